@@ -1,0 +1,106 @@
+/*
+ * zantvideoscaling.h - public interface of the video frame scaling library.
+ *
+ * A host obtains a processor from ZantCreateVideoScalingProcessor (or its
+ * second name CreateVideoProcessor), sets the source size with SetInputSize,
+ * the output frame with SetProperty(PROPERTY_OUTPUT_FRAME, ...), optionally
+ * the scaling mode with SetProperty(PROPERTY_SCALING_MODE, ...), calls
+ * ProcessFrame once per packed YUY2 frame and releases the processor with
+ * ZantDeleteVideoScalingProcessor.
+ *
+ * The order of the virtual operations below is part of the binary interface:
+ * hosts call them by slot number. Every result code and every integer of the
+ * interface is 32 bits wide on every platform.
+ *
+ * This header needs nothing but <stdint.h> and compiles as C++11 or later.
+ */
+#ifndef ZANTVIDEOSCALING_H
+#define ZANTVIDEOSCALING_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#  if defined(ZANT_BUILDING_LIBRARY)
+#    define ZANT_API __declspec(dllexport)
+#  else
+#    define ZANT_API __declspec(dllimport)
+#  endif
+#elif defined(__GNUC__)
+#  define ZANT_API __attribute__((visibility("default")))
+#else
+#  define ZANT_API
+#endif
+
+/* Result codes. Hosts that include the Windows headers already have these
+ * names with the same values. */
+#ifndef S_OK
+#  define S_OK ((int32_t)0x00000000)
+#endif
+#ifndef S_FALSE
+#  define S_FALSE ((int32_t)0x00000001)
+#endif
+#ifndef E_POINTER
+#  define E_POINTER ((int32_t)0x80004003)
+#endif
+#ifndef E_FAIL
+#  define E_FAIL ((int32_t)0x80004005)
+#endif
+
+/* Property ids, for GetProperty and SetProperty. */
+static const int32_t PROPERTY_OUTPUT_FRAME = 0x20000001; /* 6 words: w, h, src aspect x, y, dst aspect x, y */
+static const int32_t PROPERTY_SCALING_MODE = 0x20000002; /* 7 words: algorithm, stretch %, linear %, max border, 3 reserved */
+static const int32_t PROPERTY_CAPABILITY = 0x20000003;   /* 1 word, read only */
+static const int32_t PROPERTY_CORNER_QUAD = 0x20000004;  /* 8 words, write only */
+
+/* Algorithm ids, word 0 of PROPERTY_SCALING_MODE. */
+static const int32_t SCALING_LINEAR = 0x20000001;
+static const int32_t SCALING_CUBIC = 0x20000002;
+static const int32_t SCALING_CUBIC_EX = 0x21000001;
+
+/* The one frame format: packed YUY2 (bytes Y0 U Y1 V per pixel pair). */
+static const int32_t FORMAT_DEFAULT = 0x20000001;
+
+class CZantBaseVideoProcessor {
+public:
+    CZantBaseVideoProcessor() : m_nFormat(FORMAT_DEFAULT), m_nInputWidth(0), m_nInputHeight(0) {}
+
+    /* slot 0 */ virtual ~CZantBaseVideoProcessor() {}
+    /* slot 1 */ virtual void SetFormat(int32_t format) { m_nFormat = format; }
+    /* slot 2 */ virtual void SetInputSize(int32_t width, int32_t height)
+    {
+        m_nInputWidth = width;
+        m_nInputHeight = height;
+    }
+    /* slot 3 */ virtual int32_t Initialize() = 0;
+    /* slot 4 */ virtual int32_t Uninitialize() = 0;
+    /* slot 5 */ virtual int32_t Reserved1() = 0;
+    /* slot 6 */ virtual int32_t GetProperty(int32_t id, int32_t* record) = 0;
+    /* slot 7 */ virtual int32_t SetProperty(int32_t id, const int32_t* record) = 0;
+    /* slot 8 */ virtual int32_t Reserved2() = 0;
+    /* slot 9 */ virtual int32_t ProcessFrame(const uint8_t* src, uint8_t* dst, int32_t srcStride,
+                                              int32_t dstStride) = 0;
+
+protected:
+    int32_t m_nFormat;
+    int32_t m_nInputWidth;
+    int32_t m_nInputHeight;
+
+private:
+    CZantBaseVideoProcessor(const CZantBaseVideoProcessor&);
+    CZantBaseVideoProcessor& operator=(const CZantBaseVideoProcessor&);
+};
+
+class CZantBaseVideoProcessor2 : public CZantBaseVideoProcessor {
+public:
+    /* slot 10 */ virtual int32_t ProcessFrame2(void* first, void* second) = 0;
+};
+
+extern "C" {
+/* Creates a processor; null when it cannot be allocated. Both names are one function. */
+ZANT_API CZantBaseVideoProcessor* ZantCreateVideoScalingProcessor(void);
+ZANT_API CZantBaseVideoProcessor* CreateVideoProcessor(void);
+/* Destroys a processor made by the factory; null is ignored. */
+ZANT_API void ZantDeleteVideoScalingProcessor(CZantBaseVideoProcessor* processor);
+}
+
+#endif /* ZANTVIDEOSCALING_H */

@@ -1,0 +1,83 @@
+// Events and threads on the C++ standard library.
+#include <atomic>
+#include <condition_variable>
+#include <new>
+#include <thread>
+
+#include "platform/platform.h"
+
+namespace zant {
+
+struct EventObject {
+    std::mutex mutex;
+    std::condition_variable signalled;
+    bool state = false;
+};
+
+EventHandle CreateAutoResetEvent() { return new (std::nothrow) EventObject; }
+
+void SetEvent(EventHandle event)
+{
+    {
+        std::lock_guard<std::mutex> hold(event->mutex);
+        event->state = true;
+    }
+    event->signalled.notify_one();
+}
+
+void ResetEvent(EventHandle event)
+{
+    std::lock_guard<std::mutex> hold(event->mutex);
+    event->state = false;
+}
+
+int32_t WaitEvent(EventHandle event)
+{
+    std::unique_lock<std::mutex> hold(event->mutex);
+    event->signalled.wait(hold, [event] { return event->state; });
+    event->state = false;
+    return 0;
+}
+
+void CloseEvent(EventHandle event) { delete event; }
+
+namespace {
+std::atomic<int> g_liveThreads{0};
+}
+
+int LiveThreadCount() { return g_liveThreads.load(); }
+
+struct ThreadObject {
+    std::thread thread;
+};
+
+ThreadHandle StartThread(ThreadProc proc, void* arg)
+{
+    auto* handle = new (std::nothrow) ThreadObject;
+    if (!handle) return nullptr;
+    g_liveThreads.fetch_add(1);
+    try {
+        handle->thread = std::thread([proc, arg] {
+            proc(arg);
+            g_liveThreads.fetch_sub(1);
+        });
+    } catch (...) {
+        g_liveThreads.fetch_sub(1);
+        delete handle;
+        return nullptr;
+    }
+    return handle;
+}
+
+void WaitThread(ThreadHandle thread)
+{
+    if (thread->thread.joinable()) thread->thread.join();
+}
+
+void CloseThread(ThreadHandle thread)
+{
+    if (thread->thread.joinable()) thread->thread.detach();
+    delete thread;
+}
+
+}  // namespace zant

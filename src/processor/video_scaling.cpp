@@ -1,0 +1,53 @@
+// Construction, destruction, the input size and the small operations.
+#include "processor/video_scaling.h"
+
+#include <atomic>
+
+namespace zant {
+
+CZantVideoScaling::CZantVideoScaling() : CZantVideoScaling(DetectCpu()) {}
+
+CZantVideoScaling::CZantVideoScaling(CpuFeatures cpu, int32_t capability)
+    : m_nCapability(capability), m_kernels(SelectKernels(cpu))
+{
+}
+
+CZantVideoScaling::~CZantVideoScaling()
+{
+    StopWorker();
+    ReleaseTables();
+}
+
+int32_t CZantVideoScaling::InputWidth() const
+{
+    return std::atomic_ref<const int32_t>(m_nInputWidth).load();
+}
+
+int32_t CZantVideoScaling::InputHeight() const
+{
+    return std::atomic_ref<const int32_t>(m_nInputHeight).load();
+}
+
+void CZantVideoScaling::SetInputSize(int32_t width, int32_t height)
+{
+    if (height == InputHeight() && width == InputWidth()) return;
+    CLockGuard hold(m_csLock);
+    std::atomic_ref<int32_t>(m_nInputWidth).store(width);
+    std::atomic_ref<int32_t>(m_nInputHeight).store(height);
+    Uninitialize();
+    Initialize();
+}
+
+int32_t CZantVideoScaling::Reserved1() { return S_OK; }
+
+int32_t CZantVideoScaling::Reserved2() { return S_OK; }
+
+// Nothing is processed here, so no success is reported either.
+int32_t CZantVideoScaling::ProcessFrame2(void* first, void* second)
+{
+    if (!first || !second) return S_FALSE;
+    CLockGuard hold(m_csLock);
+    return S_FALSE;
+}
+
+}  // namespace zant

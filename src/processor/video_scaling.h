@@ -1,0 +1,131 @@
+// CZantVideoScaling: the one processor class the factory creates.
+//
+// The class is internal: the host sees it as CZantBaseVideoProcessor. Its
+// fields are public so that the scalers (member functions defined in
+// src/linear and src/cubic) and the tests read them by name.
+//
+// Threads. Every operation may be called from any host thread. Writes of the
+// configuration and of the plan happen under m_csLock. The fields that are
+// read without the lock (the input size by SetInputSize's comparison and
+// Initialize's zero test, the property fields by GetProperty) are atomics, or
+// in the case of the root's two input size fields are accessed atomically
+// wherever they can meet a lock-free read.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/cpu.h"
+#include "platform/platform.h"
+#include "processor/kernel_set.h"
+#include "zantvideoscaling.h"
+
+#ifndef ZANT_CAPABILITY
+#define ZANT_CAPABILITY 0x00000100
+#endif
+
+namespace zant {
+
+// Start value of m_nCapability. Any bit of mask 0xffff00 lets a host select
+// SCALING_CUBIC_EX (and sends unknown algorithm ids there).
+constexpr int32_t kCapability = ZANT_CAPABILITY;
+constexpr int32_t kCapabilityCubicExMask = 0x00ffff00;
+
+class CZantVideoScaling final : public CZantBaseVideoProcessor2 {
+public:
+    CZantVideoScaling();
+    // Tests choose the kernel forms and the capability word.
+    explicit CZantVideoScaling(CpuFeatures cpu, int32_t capability = kCapability);
+    ~CZantVideoScaling() override;
+
+    // CZantBaseVideoProcessor
+    void SetInputSize(int32_t width, int32_t height) override;
+    int32_t Initialize() override;
+    int32_t Uninitialize() override;
+    int32_t Reserved1() override;
+    int32_t GetProperty(int32_t id, int32_t* record) override;
+    int32_t SetProperty(int32_t id, const int32_t* record) override;
+    int32_t Reserved2() override;
+    int32_t ProcessFrame(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride) override;
+    // CZantBaseVideoProcessor2
+    int32_t ProcessFrame2(void* first, void* second) override;
+
+    // Frame entries, called by ProcessFrame with the lock held.
+    int32_t ProcessFrameLinear(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride);
+    int32_t ProcessFrameCubic(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride);
+
+    // Bilinear scaler (src/linear).
+    void BuildLinearTables();
+    void ScaleLinear(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
+
+    // Cubic scaler (src/cubic).
+    void BuildCubicTables();
+    void ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
+    void ScaleCubicLowerHalf(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
+    static uint32_t CubicWorkerProc(void* processor);
+    void StartWorker();  // Initialize's last step for the cubic ids
+    void StopWorker();   // Uninitialize's and the destructor's first step
+
+    // Input size, read and written atomically (see the note at the top).
+    int32_t InputWidth() const;
+    int32_t InputHeight() const;
+
+    bool IsCubic() const { return m_nAlgorithm.load() != SCALING_LINEAR; }
+    bool TablesInPlace() const;  // the full table set of m_nAlgorithm exists
+    void ReleaseTables();
+
+    // m_nFormat, m_nInputWidth and m_nInputHeight are the root's.
+    CRecursiveLock m_csLock;
+    const int32_t m_nCapability;
+    std::atomic<uint32_t> m_nOutputWidth{0};
+    std::atomic<uint32_t> m_nOutputHeight{0};
+    std::atomic<uint32_t> m_nSrcAspectX{0};
+    std::atomic<uint32_t> m_nSrcAspectY{0};
+    std::atomic<uint32_t> m_nDstAspectX{0};
+    std::atomic<uint32_t> m_nDstAspectY{0};
+    std::atomic<int32_t> m_nAlgorithm{SCALING_LINEAR};
+    std::atomic<uint32_t> m_nStretchPercent{0};
+    std::atomic<uint32_t> m_nLinearPercent{100};
+    std::atomic<uint32_t> m_nMaxBorder{0};
+    std::atomic<uint32_t> m_nReserved4{0};
+    std::atomic<int32_t> m_nReserved5{0};
+    const int32_t m_nReserved6 = 0;  // reported, never taken from a record
+
+    // The plan (planner.h), written by Initialize.
+    int32_t m_nActiveWidth = 0;
+    int32_t m_nActiveHeight = 0;
+    int32_t m_nBorder = 0;
+    int32_t m_bPanorama = 0;
+
+    // Tables of the current algorithm; null when absent.
+    uint32_t* m_pColIndex = nullptr;
+    uint32_t* m_pRowIndex = nullptr;
+    uint16_t* m_pColWeight = nullptr;
+    uint16_t* m_pPixelWeight = nullptr;
+    uint8_t* m_pPlanar = nullptr;     // AlignedAlloc16
+    int16_t* m_pColCubic = nullptr;   // AlignedAlloc16, 4 weights per column
+    int16_t* m_pRowCubic = nullptr;   // AlignedAlloc16, 4 weights per row
+
+    // The cubic worker's job, written by ScaleCubic before the start signal.
+    const uint8_t* m_pJobSrc = nullptr;
+    uint8_t* m_pJobDst = nullptr;
+    int32_t m_nJobSrcStride = 0;
+    int32_t m_nJobDstStride = 0;
+    ThreadHandle m_hWorker = nullptr;
+    EventHandle m_hStartEvent = nullptr;
+    EventHandle m_hDoneEvent = nullptr;
+    std::atomic<int32_t> m_bWorkerStopped{1};
+
+    int32_t m_nCornerQuad[8] = {};
+
+    const KernelSet m_kernels;
+
+    // Paints the border and returns the first byte of the active area, or
+    // null when this frame is not scaled.
+    uint8_t* PrepareFrame(uint8_t* dst, int32_t dstStride);
+
+private:
+    bool AllocateTables();
+};
+
+}  // namespace zant
