@@ -1,0 +1,1 @@
+// Bilinear scaler benchmarks.

@@ -1,0 +1,55 @@
+#include "guarded_buffer.h"
+
+#include <cstdlib>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace zant::test {
+
+namespace {
+size_t PageSize()
+{
+#if defined(_WIN32)
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+#else
+    return size_t(sysconf(_SC_PAGESIZE));
+#endif
+}
+}  // namespace
+
+GuardedBuffer::GuardedBuffer(size_t bytes) : m_size(bytes)
+{
+    const size_t page = PageSize();
+    const size_t dataPages = (bytes + page - 1) / page;
+    m_mappingBytes = (dataPages + 1) * page;
+#if defined(_WIN32)
+    m_mapping = static_cast<uint8_t*>(VirtualAlloc(nullptr, m_mappingBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    if (!m_mapping) std::abort();
+    DWORD old;
+    VirtualProtect(m_mapping + dataPages * page, page, PAGE_NOACCESS, &old);
+#else
+    void* mapping = mmap(nullptr, m_mappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) std::abort();
+    m_mapping = static_cast<uint8_t*>(mapping);
+    mprotect(m_mapping + dataPages * page, page, PROT_NONE);
+#endif
+    m_data = m_mapping + dataPages * page - bytes;
+}
+
+GuardedBuffer::~GuardedBuffer()
+{
+#if defined(_WIN32)
+    VirtualFree(m_mapping, 0, MEM_RELEASE);
+#else
+    munmap(m_mapping, m_mappingBytes);
+#endif
+}
+
+}  // namespace zant::test
