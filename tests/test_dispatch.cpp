@@ -1,1 +1,166 @@
+// Frame dispatch: null checks, strides, the black border and where the
+// active area starts.
 #include <gtest/gtest.h>
+
+#include <random>
+
+#include "fixtures.h"
+#include "guarded_buffer.h"
+#include "processor/fill.h"
+
+namespace zant::test {
+namespace {
+
+std::unique_ptr<CZantVideoScaling> Configured(int32_t inW, int32_t inH, int32_t outW, int32_t outH, int32_t sx,
+                                              int32_t sy, int32_t dx, int32_t dy)
+{
+    auto p = NewProcessor();
+    p->SetInputSize(inW, inH);
+    EXPECT_EQ(SetOutputFrame(*p, outW, outH, sx, sy, dx, dy), S_OK);
+    return p;
+}
+
+bool Black(const uint8_t* bytes, size_t first, size_t end)
+{
+    for (size_t k = first; k < end; ++k)
+        if (bytes[k] != ((k & 1) ? 0x80 : 0x00)) return false;
+    return true;
+}
+
+TEST(Dispatch, PillarboxPaintsTheSidesAndPlacesThePictureAtTheBorder)
+{
+    auto p = Configured(720, 480, 1920, 1080, 4, 3, 16, 9);
+    ASSERT_EQ(p->m_nBorder, 480);
+    Frame dst(1920, 1080, 3840, 0x11);
+    EXPECT_EQ(p->PrepareFrame(dst.bytes.data(), dst.stride), dst.bytes.data() + 480);
+    EXPECT_TRUE(IsBlackPair(dst.bytes.data()));
+    for (int32_t y = 0; y < 1080; ++y) {
+        ASSERT_TRUE(Black(dst.Row(y), 0, 480)) << "row " << y;             // pixels 0..239
+        ASSERT_TRUE(Black(dst.Row(y), 2 * 1680, 3840)) << "row " << y;     // pixels 1680..1919
+    }
+}
+
+TEST(Dispatch, LetterboxPlacesThePictureHalfTheBorderDown)
+{
+    auto p = Configured(720, 480, 720, 480, 16, 9, 4, 3);
+    ASSERT_EQ(p->m_nBorder, 120);
+    Frame dst(720, 480, 1440 + 64, 0x11);
+    EXPECT_EQ(p->PrepareFrame(dst.bytes.data(), dst.stride), dst.Row(60));
+    EXPECT_TRUE(Black(dst.bytes.data(), 0, size_t(60) * dst.stride));
+    EXPECT_TRUE(Black(dst.bytes.data(), size_t(420) * dst.stride, dst.bytes.size()));
+}
+
+TEST(Dispatch, BorderFillReachesTheLastByteOfAnyFrameSize)
+{
+    // 481 rows of 1440 bytes: 692,640 bytes, not a multiple of 256.
+    auto p = Configured(720, 480, 720, 481, 21, 9, 4, 3);
+    ASSERT_EQ(p->m_nBorder, 206);
+    GuardedBuffer out(size_t(481) * 1440);
+    std::fill(out.data(), out.data() + out.size(), 0x11);
+    Frame src(720, 480, 1440, 0x40);
+    EXPECT_EQ(p->ProcessFrame(src.bytes.data(), out.data(), src.stride, 1440), S_OK);
+    EXPECT_TRUE(Black(out.data(), 0, size_t(103) * 1440));
+    EXPECT_TRUE(Black(out.data(), size_t(103 + 275) * 1440, out.size()));
+    EXPECT_EQ(out.data()[out.size() - 1], 0x80);
+}
+
+TEST(Dispatch, ZeroBorderLeavesTheCallersBytes)
+{
+    struct Case {
+        const char* name;
+        int32_t sx, sy, dx, dy, stretch, linear;
+    };
+    const Case cases[] = {
+        {"equal aspects", 4, 3, 4, 3, 0, 100},
+        {"full stretch", 4, 3, 16, 9, 100, 100},
+        {"full-width panorama", 4, 3, 16, 9, 0, 50},
+    };
+    for (const Case& c : cases) {
+        auto p = NewProcessor();
+        SetScalingMode(*p, SCALING_LINEAR, c.stretch, c.linear, 0);
+        p->SetInputSize(720, 480);
+        SetOutputFrame(*p, 1280, 720, c.sx, c.sy, c.dx, c.dy);
+        ASSERT_EQ(p->m_nBorder, 0) << c.name;
+        Frame dst(1280, 720, 2560 + 32, 0x11);
+        EXPECT_EQ(p->PrepareFrame(dst.bytes.data(), dst.stride), dst.bytes.data()) << c.name;
+        for (uint8_t b : dst.bytes) ASSERT_EQ(b, 0x11) << c.name;
+    }
+}
+
+TEST(Dispatch, FramesThatAreNotScaled)
+{
+    Frame src(720, 480, 1440, 0x40);
+    {
+        SCOPED_TRACE("null pointers");
+        auto p = Configured(720, 480, 1920, 1080, 4, 3, 16, 9);
+        Frame dst(1920, 1080, 3840, 0x11);
+        EXPECT_EQ(p->ProcessFrame(nullptr, dst.bytes.data(), 1440, 3840), S_FALSE);
+        EXPECT_EQ(p->ProcessFrame(src.bytes.data(), nullptr, 1440, 3840), S_FALSE);
+        for (uint8_t b : dst.bytes) ASSERT_EQ(b, 0x11);
+    }
+    {
+        SCOPED_TRACE("new processor");
+        auto p = NewProcessor();
+        Frame dst(1920, 1080, 3840, 0x11);
+        EXPECT_EQ(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), 1440, 3840), S_OK);
+        for (uint8_t b : dst.bytes) ASSERT_EQ(b, 0x11);
+    }
+    {
+        SCOPED_TRACE("input size set to 0 after a plan with a border");
+        auto p = Configured(720, 480, 1920, 1080, 4, 3, 16, 9);
+        p->SetInputSize(0, 0);
+        Frame dst(1920, 1080, 3840, 0x11);
+        EXPECT_EQ(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), 1440, 3840), S_OK);
+        EXPECT_TRUE(Black(dst.bytes.data(), 0, dst.bytes.size())) << "painted black, no picture";
+    }
+}
+
+TEST(Dispatch, StridesShorterThanARowAreRefused)
+{
+    struct Case {
+        int32_t srcStride, dstStride;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {1440, 3840, S_OK},   {1440, 3838, S_FALSE}, {1438, 3840, S_FALSE}, {0, 3840, S_FALSE},
+        {1440, 0, S_FALSE},   {-1440, 3840, S_FALSE}, {1440, -3840, S_FALSE}, {1504, 3904, S_OK},
+    };
+    for (const Case& c : cases) {
+        auto p = Configured(720, 480, 1920, 1080, 4, 3, 16, 9);
+        Frame src(720, 480, 1504, 0x40);
+        Frame dst(1920, 1080, 3904, 0x11);
+        EXPECT_EQ(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), c.srcStride, c.dstStride), c.expected)
+            << c.srcStride << " " << c.dstStride;
+        if (c.expected != S_OK) {
+            for (uint8_t b : dst.bytes) ASSERT_EQ(b, 0x11);
+        }
+    }
+}
+
+TEST(Dispatch, FillKernelsAgreeByteForByte)
+{
+    const auto simd = SelectFillBlack(DetectCpu());
+    if (DetectCpu().sse2) {
+#if defined(ZANT_SIMD)
+        EXPECT_EQ(simd, &FillBlackSse2);
+#endif
+    } else {
+        GTEST_SKIP() << "no SIMD form in this build";
+    }
+    std::mt19937 random(7);
+    for (size_t bytes : {size_t(0), size_t(1), size_t(2), size_t(15), size_t(16), size_t(255), size_t(256),
+                         size_t(257), size_t(511), size_t(4099), size_t(692640)}) {
+        for (size_t offset : {size_t(0), size_t(1), size_t(7)}) {
+            const size_t guard = 32;
+            std::vector<uint8_t> a(bytes + offset + 2 * guard), b;
+            for (auto& x : a) x = uint8_t(random());
+            b = a;
+            FillBlackScalar(a.data() + guard + offset, bytes);
+            simd(b.data() + guard + offset, bytes);
+            ASSERT_EQ(a, b) << bytes << " bytes at offset " << offset;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zant::test

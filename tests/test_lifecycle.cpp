@@ -1,1 +1,154 @@
+// Re-initialisation: when it happens, what an allocation failure leaves, and
+// that repeated set-ups lose no memory.
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fixtures.h"
+
+namespace zant::test {
+namespace {
+
+// A re-initialisation allocates the tables afresh; counting allocations tells
+// whether one happened.
+int64_t AllocationsDuring(const std::function<void()>& action)
+{
+    ScopedAllocSpy spy;
+    action();
+    return spy.Count();
+}
+
+std::unique_ptr<CZantVideoScaling> Configured(int32_t algorithm = SCALING_LINEAR)
+{
+    auto p = NewProcessor();
+    SetScalingMode(*p, algorithm);
+    p->SetInputSize(720, 480);
+    EXPECT_EQ(SetOutputFrame(*p, 1920, 1080, 4, 3, 16, 9), S_OK);
+    EXPECT_TRUE(p->TablesInPlace());
+    return p;
+}
+
+TEST(Lifecycle, WhichSettingsReinitialise)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CZantVideoScaling&)> change;
+        bool reinitialises;
+    };
+    const Case cases[] = {
+        {"same input size", [](CZantVideoScaling& p) { p.SetInputSize(720, 480); }, false},
+        {"new input size", [](CZantVideoScaling& p) { p.SetInputSize(720, 576); }, true},
+        {"same output frame", [](CZantVideoScaling& p) { SetOutputFrame(p, 1920, 1080, 4, 3, 16, 9); }, true},
+        {"refused output frame", [](CZantVideoScaling& p) { SetOutputFrame(p, 1920, 1080, 0, 3, 16, 9); }, false},
+        {"same mode words 0 to 3", [](CZantVideoScaling& p) { SetScalingMode(p, SCALING_LINEAR, 0, 100, 0); }, false},
+        {"mode words 4 and 5 only", [](CZantVideoScaling& p) { SetScalingMode(p, SCALING_LINEAR, 0, 100, 0, 7, 9); },
+         false},
+        {"stretch clamps to its value",
+         [](CZantVideoScaling& p) {
+             SetScalingMode(p, SCALING_LINEAR, 100);
+             SetScalingMode(p, SCALING_LINEAR, 250);
+         },
+         true},
+        {"algorithm", [](CZantVideoScaling& p) { SetScalingMode(p, SCALING_CUBIC); }, true},
+        {"stretch", [](CZantVideoScaling& p) { SetScalingMode(p, SCALING_LINEAR, 1); }, true},
+        {"linear percent", [](CZantVideoScaling& p) { SetScalingMode(p, SCALING_LINEAR, 0, 99); }, true},
+        {"maximum border", [](CZantVideoScaling& p) { SetScalingMode(p, SCALING_LINEAR, 0, 100, 8); }, true},
+        {"corner quad", [](CZantVideoScaling& p) {
+             const int32_t quad[8] = {0, 0, 1919, 0, 0, 1079, 1919, 1079};
+             p.SetProperty(PROPERTY_CORNER_QUAD, quad);
+         }, false},
+        {"format", [](CZantVideoScaling& p) { p.SetFormat(7); }, false},
+    };
+    for (const Case& c : cases) {
+        auto p = Configured();
+        EXPECT_EQ(AllocationsDuring([&] { c.change(*p); }) > 0, c.reinitialises) << c.name;
+        EXPECT_TRUE(p->TablesInPlace()) << c.name;
+    }
+}
+
+TEST(Lifecycle, AllocationFailureLeavesNoTables)
+{
+    for (int32_t algorithm : {SCALING_LINEAR, SCALING_CUBIC}) {
+        // Each of the four tables in turn.
+        for (int64_t failAt = 0; failAt < 4; ++failAt) {
+            auto p = Configured(algorithm);
+            const int64_t blocksBefore = LiveBlockCount();
+            int32_t result;
+            {
+                ScopedAllocSpy spy(failAt);
+                p->Uninitialize();
+                result = p->Initialize();
+            }
+            EXPECT_EQ(result, S_FALSE) << failAt;
+            EXPECT_FALSE(p->TablesInPlace());
+            EXPECT_EQ(p->m_pColIndex, nullptr);
+            EXPECT_EQ(p->m_pRowIndex, nullptr);
+            EXPECT_EQ(p->m_pColWeight, nullptr);
+            EXPECT_EQ(p->m_pPixelWeight, nullptr);
+            EXPECT_EQ(p->m_pColCubic, nullptr);
+            EXPECT_EQ(p->m_pRowCubic, nullptr);
+            EXPECT_LT(LiveBlockCount(), blocksBefore) << "every table of the set is released";
+            EXPECT_EQ(p->m_nActiveWidth, 1440) << "the plan is kept";
+
+            // Frames are accepted; the border is painted, nothing is scaled.
+            Frame src(720, 480, 1440, 0x40), dst(1920, 1080, 3840, 0x11);
+            EXPECT_EQ(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
+            EXPECT_TRUE(IsBlackPair(dst.Row(540) + 1920));
+
+            // The next re-initialisation succeeds again.
+            p->SetInputSize(720, 576);
+            EXPECT_TRUE(p->TablesInPlace());
+        }
+    }
+}
+
+TEST(Lifecycle, SetPropertyReportsSuccessWhenTablesCannotBeAllocated)
+{
+    auto p = NewProcessor();
+    p->SetInputSize(720, 480);
+    ScopedAllocSpy spy(0);
+    EXPECT_EQ(SetOutputFrame(*p, 1920, 1080, 4, 3, 16, 9), S_OK);
+    EXPECT_FALSE(p->TablesInPlace());
+}
+
+TEST(Lifecycle, RepeatedSetupsLoseNoMemory)
+{
+    for (int32_t algorithm : {SCALING_LINEAR, SCALING_CUBIC}) {
+        auto p = Configured(algorithm);
+        const int64_t blocks = LiveBlockCount();
+        EXPECT_EQ(p->Initialize(), S_OK);
+        EXPECT_EQ(p->Initialize(), S_OK);
+        EXPECT_EQ(LiveBlockCount(), blocks) << "Initialize twice keeps one table set";
+        p->Uninitialize();
+        p->Uninitialize();
+        EXPECT_FALSE(p->TablesInPlace());
+        EXPECT_EQ(p->Initialize(), S_OK);
+        EXPECT_EQ(LiveBlockCount(), blocks);
+    }
+    const int64_t before = LiveBlockCount();
+    {
+        auto p = Configured(SCALING_CUBIC);
+        Frame src(720, 480, 1440, 0x40), dst(1920, 1080, 3840, 0x11);
+        p->ProcessFrame(src.bytes.data(), dst.bytes.data(), src.stride, dst.stride);
+    }
+    EXPECT_EQ(LiveBlockCount(), before) << "destruction releases every block";
+}
+
+TEST(Lifecycle, FactoryAndDelete)
+{
+    CZantBaseVideoProcessor* p = ZantCreateVideoScalingProcessor();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Reserved1(), S_OK);
+    EXPECT_EQ(p->Reserved2(), S_OK);
+    auto* p2 = static_cast<CZantBaseVideoProcessor2*>(p);
+    uint8_t byte = 0;
+    EXPECT_EQ(p2->ProcessFrame2(nullptr, &byte), S_FALSE);
+    EXPECT_EQ(p2->ProcessFrame2(&byte, nullptr), S_FALSE);
+    EXPECT_EQ(p2->ProcessFrame2(&byte, &byte), S_FALSE) << "nothing is processed, so no success";
+    EXPECT_EQ(byte, 0);
+    ZantDeleteVideoScalingProcessor(p);
+    ZantDeleteVideoScalingProcessor(nullptr);
+}
+
+}  // namespace
+}  // namespace zant::test

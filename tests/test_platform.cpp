@@ -1,1 +1,150 @@
+// The platform layer: aligned blocks, the lock, events and threads; and a
+// processor driven from several host threads at once.
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "fixtures.h"
+
+namespace zant::test {
+namespace {
+
+TEST(Platform, AlignedBlocksRememberTheirDistance)
+{
+    std::vector<void*> blocks;
+    for (uint64_t n : {0u, 1u, 7u, 16u, 100u, 4096u, 100000u}) {
+        for (int k = 0; k < 16; ++k) {  // many raw addresses, hence many distances
+            auto* p = static_cast<unsigned char*>(AlignedAlloc16(n + uint64_t(k)));
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+            int32_t distance;
+            std::memcpy(&distance, p - 4, 4);
+            EXPECT_GE(distance, 5);
+            EXPECT_LE(distance, 20);
+            std::memset(p, 0xab, size_t(n) + size_t(k));  // all usable bytes are ours (ASan checks)
+            blocks.push_back(p);
+        }
+    }
+    for (void* p : blocks) AlignedFree16(p);
+    AlignedFree16(nullptr);
+}
+
+TEST(Platform, AllocationFailures)
+{
+    EXPECT_EQ(AlignedAlloc16(UINT64_MAX - 4), nullptr) << "n + 20 does not fit";
+    EXPECT_EQ(NewElements<uint32_t>(UINT64_MAX / 2), nullptr) << "the byte size does not fit";
+    {
+        ScopedAllocSpy spy(0);
+        EXPECT_EQ(AlignedAlloc16(64), nullptr);
+        EXPECT_EQ(spy.Count(), 1);
+    }
+    void* p = AlignedAlloc16(64);
+    EXPECT_NE(p, nullptr);
+    AlignedFree16(p);
+}
+
+TEST(Platform, LockIsRecursive)
+{
+    CRecursiveLock lock;
+    {
+        CLockGuard outer(lock);
+        CLockGuard inner(lock);
+    }
+    std::thread other([&lock] { CLockGuard hold(lock); });
+    other.join();
+}
+
+TEST(Platform, AutoResetEvent)
+{
+    EventHandle event = CreateAutoResetEvent();
+    ASSERT_NE(event, nullptr);
+    SetEvent(event);
+    SetEvent(event);  // stays signalled once, not twice
+    EXPECT_EQ(WaitEvent(event), 0);
+
+    // The wait cleared it: a second waiter blocks until the next set.
+    std::atomic<bool> woke{false};
+    std::thread waiter([&] {
+        WaitEvent(event);
+        woke = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(woke.load());
+    SetEvent(event);
+    waiter.join();
+    EXPECT_TRUE(woke.load());
+
+    SetEvent(event);
+    ResetEvent(event);
+    std::thread late([&] { WaitEvent(event); });
+    SetEvent(event);
+    late.join();
+    CloseEvent(event);
+}
+
+TEST(Platform, ThreadsRunTheirRoutineAndAreCounted)
+{
+    const int before = LiveThreadCount();
+    EventHandle release = CreateAutoResetEvent();
+    static std::atomic<int> ran{0};
+    ran = 0;
+    ThreadHandle thread = StartThread(
+        [](void* arg) -> uint32_t {
+            WaitEvent(static_cast<EventHandle>(arg));
+            ++ran;
+            return 1;
+        },
+        release);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(LiveThreadCount(), before + 1);
+    SetEvent(release);
+    WaitThread(thread);
+    CloseThread(thread);
+    EXPECT_EQ(ran.load(), 1);
+    EXPECT_EQ(LiveThreadCount(), before);
+    CloseEvent(release);
+}
+
+// Settings, reads and frames from four host threads at once: every call
+// returns a specified code and nothing races (ThreadSanitizer watches).
+TEST(Platform, ProcessorCalledFromSeveralThreads)
+{
+    auto p = NewProcessor();
+    p->SetInputSize(720, 480);
+    SetOutputFrame(*p, 1280, 720, 4, 3, 16, 9);
+    std::atomic<bool> failed{false};
+    auto check = [&failed](bool ok) {
+        if (!ok) failed = true;
+    };
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] {
+        for (int k = 0; k < 40; ++k) {
+            p->SetInputSize(720, k % 2 ? 480 : 576);
+            check(SetScalingMode(*p, k % 3 ? SCALING_LINEAR : SCALING_CUBIC, k % 101) == S_OK);
+        }
+    });
+    threads.emplace_back([&] {
+        for (int k = 0; k < 40; ++k) check(SetOutputFrame(*p, 1280 + 2 * (k % 4), 720, 4, 3, 16, 9) == S_OK);
+    });
+    threads.emplace_back([&] {
+        int32_t record[7];
+        for (int k = 0; k < 2000; ++k) {
+            check(p->GetProperty(PROPERTY_SCALING_MODE, record) == S_OK);
+            check(p->GetProperty(PROPERTY_OUTPUT_FRAME, record) == S_OK);
+        }
+    });
+    threads.emplace_back([&] {
+        Frame src(720, 576, 1440, 0x40);
+        Frame dst(1288, 720, 2576, 0x11);
+        for (int k = 0; k < 40; ++k)
+            check(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), src.stride, dst.stride) == S_OK);
+    });
+    for (auto& t : threads) t.join();
+    EXPECT_FALSE(failed.load());
+}
+
+}  // namespace
+}  // namespace zant::test
