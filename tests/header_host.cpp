@@ -1,13 +1,13 @@
 // A host that knows only the public header: it loads the shared library by
 // path, finds the entry points by name and drives a processor through its
 // virtual operations. Exits non-zero on the first mismatch.
+// The header comes first: it must compile alone.
+#include "zantvideoscaling.h"
+
 #include <dlfcn.h>
 #include <stdio.h>
-#include <string.h>
 
 #include <vector>
-
-#include "zantvideoscaling.h"
 
 namespace {
 

@@ -20,12 +20,12 @@ CZantVideoScaling::~CZantVideoScaling()
 
 int32_t CZantVideoScaling::InputWidth() const
 {
-    return std::atomic_ref<const int32_t>(m_nInputWidth).load();
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_nInputWidth)).load();
 }
 
 int32_t CZantVideoScaling::InputHeight() const
 {
-    return std::atomic_ref<const int32_t>(m_nInputHeight).load();
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_nInputHeight)).load();
 }
 
 void CZantVideoScaling::SetInputSize(int32_t width, int32_t height)
