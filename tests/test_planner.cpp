@@ -24,6 +24,16 @@ PlanInput Input(int32_t w, int32_t h, uint32_t ow, uint32_t oh, uint32_t sx, uin
 
 constexpr Plan kRefused{false, 0, 0, 0, 0};
 
+void ExpectPlan(const PlanCase& c)
+{
+    const Plan p = PlanOutput(c.input);
+    EXPECT_EQ(p.served, c.expected.served) << c.name;
+    EXPECT_EQ(p.activeWidth, c.expected.activeWidth) << c.name;
+    EXPECT_EQ(p.activeHeight, c.expected.activeHeight) << c.name;
+    EXPECT_EQ(p.border, c.expected.border) << c.name;
+    EXPECT_EQ(p.panorama, c.expected.panorama) << c.name;
+}
+
 const PlanCase kWorked[] = {
     {"pillarbox", Input(720, 480, 1920, 1080, 4, 3, 16, 9), {true, 1440, 1080, 480, 0}},
     {"stretch 100", Input(720, 480, 1920, 1080, 4, 3, 16, 9, 100), {true, 1920, 1080, 0, 0}},
@@ -42,14 +52,7 @@ const PlanCase kWorked[] = {
 
 TEST(Planner, WorkedExamples)
 {
-    for (const PlanCase& c : kWorked) {
-        const Plan p = PlanOutput(c.input);
-        EXPECT_EQ(p.served, c.expected.served) << c.name;
-        EXPECT_EQ(p.activeWidth, c.expected.activeWidth) << c.name;
-        EXPECT_EQ(p.activeHeight, c.expected.activeHeight) << c.name;
-        EXPECT_EQ(p.border, c.expected.border) << c.name;
-        EXPECT_EQ(p.panorama, c.expected.panorama) << c.name;
-    }
+    for (const PlanCase& c : kWorked) ExpectPlan(c);
 }
 
 TEST(Planner, NaturalWidthOf1366Frame)
@@ -88,14 +91,7 @@ const PlanCase kDomain[] = {
 
 TEST(Planner, Domain)
 {
-    for (const PlanCase& c : kDomain) {
-        const Plan p = PlanOutput(c.input);
-        EXPECT_EQ(p.served, c.expected.served) << c.name;
-        EXPECT_EQ(p.activeWidth, c.expected.activeWidth) << c.name;
-        EXPECT_EQ(p.activeHeight, c.expected.activeHeight) << c.name;
-        EXPECT_EQ(p.border, c.expected.border) << c.name;
-        EXPECT_EQ(p.panorama, c.expected.panorama) << c.name;
-    }
+    for (const PlanCase& c : kDomain) ExpectPlan(c);
 }
 
 // Whatever the configuration, a served plan lies inside the frame, and a
