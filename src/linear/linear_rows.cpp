@@ -1,0 +1,108 @@
+// Scalar forms of the general and the horizontal-only row kernels.
+#include <algorithm>
+
+#include "linear/linear_format.h"
+#include "linear/linear_kernels.h"
+
+namespace zant {
+
+namespace {
+
+// Chroma rule. An output pixel whose luma taps are pixels c and c + 1 takes
+// its chroma from macropixel c / 2 alone when c is even; when c is odd it
+// blends macropixel (c - 1) / 2 and the next one with the luma's two weights.
+// first/second are the byte offsets of those two macropixels in the row: the
+// same macropixel twice for an even c, so "K(first) * wa + K(second) * wb" is
+// the rule in both cases.
+struct ChromaTaps {
+    size_t first;
+    size_t second;
+};
+
+ChromaTaps ChromaTapsOf(uint32_t c)
+{
+    return {4 * size_t(c >> 1), 4 * size_t((c + 1) >> 1)};
+}
+
+uint8_t Limit255(uint32_t v) { return static_cast<uint8_t>(std::min<uint32_t>(v, 255)); }
+
+}  // namespace
+
+// Per output pixel x with taps c, c + 1 on lines r (upper) and r + 1 (lower)
+// and record (w0, w1, w2, w3) in 256ths:
+//   S0 = Y(r, c) w0 + Y(r, c + 1) w1          S1 = Y(r + 1, c) w2 + Y(r + 1, c + 1) w3
+//   Y_out(x) = (S0 / 2 + S1 / 2) >> 7
+//   P0 = K(r, first) w0 + K(r, second) w1     P1 = K(r + 1, first) w2 + K(r + 1, second) w3
+//   T_K(x) = P0 / 4 + P1 / 4
+// and per output macropixel K_out = (T_K(i) + T_K(i + 1)) >> 7, for K = U, V.
+// Every division truncates and no rounding term is added. With weights
+// summing to at most 256 every S and P is below 65536, so the halved and
+// quartered terms fit 15 bits, which is what lets the SIMD form pack them into
+// signed 16-bit lanes; the limit to 255 is the saturating pack there.
+void GeneralRowScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint32_t* colIndex,
+                      const uint16_t* records, int32_t width)
+{
+    for (int32_t i = 0; i < width; i += 2) {
+        uint32_t y[2];
+        uint32_t tu = 0, tv = 0;
+        for (int32_t x = 0; x < 2; ++x) {
+            const uint32_t c = colIndex[i + x];
+            const uint16_t* w = records + 4 * size_t(i + x);
+            const uint8_t* a = upper + 2 * size_t(c);
+            const uint8_t* b = lower + 2 * size_t(c);
+            const uint32_t s0 = a[0] * uint32_t{w[0]} + a[2] * uint32_t{w[1]};
+            const uint32_t s1 = b[0] * uint32_t{w[2]} + b[2] * uint32_t{w[3]};
+            y[x] = (s0 / 2 + s1 / 2) >> 7;
+
+            const ChromaTaps t = ChromaTapsOf(c);
+            const auto term = [&](size_t k) {  // k = 1: U, k = 3: V
+                const uint32_t p0 = upper[t.first + k] * uint32_t{w[0]} + upper[t.second + k] * uint32_t{w[1]};
+                const uint32_t p1 = lower[t.first + k] * uint32_t{w[2]} + lower[t.second + k] * uint32_t{w[3]};
+                return p0 / 4 + p1 / 4;
+            };
+            tu += term(1);
+            tv += term(3);
+        }
+        uint8_t* out = dst + 2 * size_t(i);
+        out[0] = Limit255(y[0]);
+        out[1] = Limit255(tu >> 7);
+        out[2] = Limit255(y[1]);
+        out[3] = Limit255(tv >> 7);
+    }
+}
+
+// Per output pixel x with taps c, c + 1 of one line and pair (a0, a1) in
+// 4096ths (a0 + a1 = 4096):
+//   Y_out(x) = (Y(c) a0 + Y(c + 1) a1 + 2048) >> 12
+//   K_x = K(c / 2) for an even c, else (K(first) a0 + K(second) a1 + 2048) >> 12
+// and per output macropixel K_out = (K_i + K_(i+1) + 1) >> 1, for K = U, V.
+void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
+                         int32_t width)
+{
+    constexpr uint32_t half = kPairOne / 2;
+    for (int32_t i = 0; i < width; i += 2) {
+        uint32_t y[2], u[2], v[2];
+        for (int32_t x = 0; x < 2; ++x) {
+            const uint32_t c = colIndex[i + x];
+            const uint32_t a0 = pairs[2 * size_t(i + x)];
+            const uint32_t a1 = pairs[2 * size_t(i + x) + 1];
+            const uint8_t* p = src + 2 * size_t(c);
+            y[x] = (p[0] * a0 + p[2] * a1 + half) >> kPairBits;
+            const ChromaTaps t = ChromaTapsOf(c);
+            if ((c & 1) == 0) {
+                u[x] = src[t.first + 1];
+                v[x] = src[t.first + 3];
+            } else {
+                u[x] = (src[t.first + 1] * a0 + src[t.second + 1] * a1 + half) >> kPairBits;
+                v[x] = (src[t.first + 3] * a0 + src[t.second + 3] * a1 + half) >> kPairBits;
+            }
+        }
+        uint8_t* out = dst + 2 * size_t(i);
+        out[0] = Limit255(y[0]);
+        out[1] = Limit255((u[0] + u[1] + 1) >> 1);
+        out[2] = Limit255(y[1]);
+        out[3] = Limit255((v[0] + v[1] + 1) >> 1);
+    }
+}
+
+}  // namespace zant

@@ -1,0 +1,303 @@
+// Row kernels of the bilinear scaler: worked values, and every SSE2 form
+// against its scalar form on seeded random rows with guarded edges.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "guarded_buffer.h"
+#include "linear/linear_helpers.h"
+#include "linear/linear_kernels.h"
+
+namespace zant::test {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The row kernel forms this build has, scalar first.
+struct Forms {
+    const char* name;
+    LinearKernels kernels;
+};
+std::vector<Forms> AllForms()
+{
+    std::vector<Forms> forms{{"scalar", SelectLinearKernels(CpuFeatures{false})}};
+#if defined(ZANT_SIMD)
+    forms.push_back({"sse2", SelectLinearKernels(CpuFeatures{true})});
+#endif
+    return forms;
+}
+
+// A row of macropixels from (Y0, U, Y1, V) quadruples.
+Bytes Row(std::initializer_list<uint8_t> bytes) { return Bytes(bytes); }
+
+// --- worked values -------------------------------------------------------------
+
+TEST(GeneralRow, WorkedValues)
+{
+    // Row r: luma 10, 11 and U 100 in macropixel 0; row r + 1: luma 20, 21 and U 103.
+    const Bytes upper = Row({10, 100, 11, 50, 12, 104, 13, 54});
+    const Bytes lower = Row({20, 103, 21, 60, 22, 107, 23, 64});
+    struct Case {
+        uint32_t col[2];
+        uint16_t records[8];
+        uint8_t out[4];
+    };
+    const Case cases[] = {
+        // (a) c = 0 twice, all weights 64: Y = (672 + 1312) >> 7 = 15; T_U = 3200 + 3296, U = 12992 >> 7 = 101.
+        //     V 50 and 60: T_V = 1600 + 1920 = 3520 twice, 7040 >> 7 = 55.
+        {{0, 0}, {64, 64, 64, 64, 64, 64, 64, 64}, {15, 101, 15, 55}},
+        // (b) second pixel at the odd c = 1 with (256, 0, 0, 0): Y = 11, T_U = 6400, U = 12896 >> 7 = 100.
+        //     V: T_V(i + 1) = 50 * 256 / 4 = 3200, (3520 + 3200) >> 7 = 52.
+        {{0, 1}, {64, 64, 64, 64, 256, 0, 0, 0}, {15, 100, 11, 52}},
+        // The identity record over c = 0, 1 reproduces the source macropixel of row r.
+        {{0, 1}, {256, 0, 0, 0, 256, 0, 0, 0}, {10, 100, 11, 50}},
+        // The last column's record (0, 256, 0, 0) at c = 2 takes pixel 3.
+        {{2, 2}, {0, 256, 0, 0, 0, 256, 0, 0}, {13, 104, 13, 54}},
+    };
+    for (const Forms& f : AllForms())
+        for (const Case& c : cases) {
+            uint8_t out[4] = {};
+            f.kernels.generalRow(out, upper.data(), lower.data(), c.col, c.records, 2);
+            EXPECT_EQ(Bytes(out, out + 4), Bytes(c.out, c.out + 4)) << f.name << " c = " << c.col[0] << "," << c.col[1];
+        }
+}
+
+TEST(HorizontalRow, WorkedValues)
+{
+    const Bytes src = Row({7, 100, 10, 80, 11, 100, 9, 90, 40, 103, 41, 70});
+    struct Case {
+        uint32_t col[2];
+        uint16_t pairs[4];
+        uint8_t out[4];
+    };
+    const Case cases[] = {
+        // Pixel i at c = 1 with (2048, 2048) over luma 10, 11: 11 (halves round up); its chroma
+        // blends 100 and 100, and pixel i + 1 at c = 4 takes 103: U = (100 + 103 + 1) >> 1 = 102.
+        // V: (80 * 2048 + 90 * 2048 + 2048) >> 12 = 85 and 70 give (85 + 70 + 1) >> 1 = 78.
+        {{1, 4}, {2048, 2048, 4096, 0}, {11, 102, 40, 78}},
+        // (4096, 0) at even indices of one macropixel gives its samples exactly.
+        {{2, 2}, {4096, 0, 4096, 0}, {11, 100, 11, 90}},
+    };
+    for (const Forms& f : AllForms())
+        for (const Case& c : cases) {
+            uint8_t out[4] = {};
+            f.kernels.horizontalRow(out, src.data(), c.col, c.pairs, 2);
+            EXPECT_EQ(Bytes(out, out + 4), Bytes(c.out, c.out + 4)) << f.name;
+        }
+}
+
+Bytes Source720(uint8_t (*y)(int), uint8_t (*u)(int), uint8_t (*v)(int))
+{
+    Bytes row(1440);
+    for (int p = 0; p < 720; ++p) row[2 * size_t(p)] = y(p);
+    for (int m = 0; m < 360; ++m) {
+        row[4 * size_t(m) + 1] = u(m);
+        row[4 * size_t(m) + 3] = v(m);
+    }
+    return row;
+}
+
+TEST(FixedRatioRows, ConstantColourStays)
+{
+    const Bytes src = Source720([](int) -> uint8_t { return 201; }, [](int) -> uint8_t { return 17; },
+                                [](int) -> uint8_t { return 255; });
+    for (const Forms& f : AllForms()) {
+        Bytes out(1408);
+        f.kernels.row720To640(out.data(), src.data());
+        for (size_t k = 0; k < 1280; k += 4) ASSERT_EQ(Bytes(&out[k], &out[k] + 4), (Bytes{201, 17, 201, 255})) << k;
+        f.kernels.row720To704(out.data(), src.data());
+        for (size_t k = 0; k < 1408; k += 4) ASSERT_EQ(Bytes(&out[k], &out[k] + 4), (Bytes{201, 17, 201, 255})) << k;
+    }
+}
+
+TEST(FixedRatioRows, WorkedValues)
+{
+    // Luma ramp Y(p) = p mod 256; U 100 in macropixels 4 and 22, 103 in 5 and 23.
+    const Bytes src = Source720([](int p) -> uint8_t { return uint8_t(p); },
+                                [](int m) -> uint8_t { return (m == 5 || m == 23) ? 103 : 100; },
+                                [](int m) -> uint8_t { return uint8_t(3 * m); });
+    for (const Forms& f : AllForms()) {
+        Bytes out(1408);
+        f.kernels.row720To640(out.data(), src.data());
+        // Position 4.5 rounds up to 5; position 9 is source pixel 9.
+        const uint8_t ramp[16] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17};
+        for (int n = 0; n < 16; ++n) EXPECT_EQ(out[2 * size_t(n)], ramp[n]) << f.name << " n = " << n;
+        EXPECT_EQ(out[4 * 4 + 1], 102) << f.name;  // (100 * 8 + 103 * 8 + 8) >> 4, the rounded mean
+
+        f.kernels.row720To704(out.data(), src.data());
+        EXPECT_EQ(out[2 * 44], 45) << f.name;      // i = 44: G = 1, g = 0, b = 45: Y(45) exactly
+        EXPECT_EQ(out[2 * 45], 46) << f.name;      // (46 * 43 + 47 + 22) / 44
+        EXPECT_EQ(out[2 * 44 + 1], 102) << f.name; // (100 * 44 + 103 * 44 + 44) / 88
+        EXPECT_EQ(out[0], 0) << f.name;            // Y_out(0) = Y(0)
+        EXPECT_EQ(out[3], (87 * 0 + 3 + 44) / 88) << f.name;
+    }
+}
+
+// --- SSE2 against scalar ---------------------------------------------------------
+
+#if defined(ZANT_SIMD)
+
+constexpr uint8_t kCanary = 0xA5;
+constexpr size_t kGuard = 32;  // canary bytes each side of an output row
+
+// An output row with canary bands; Check reports where two differ.
+struct OutputRow {
+    Bytes bytes;
+    explicit OutputRow(size_t rowBytes) : bytes(rowBytes + 2 * kGuard, kCanary) {}
+    uint8_t* data() { return bytes.data() + kGuard; }
+    bool GuardsIntact() const
+    {
+        const auto canary = [](uint8_t b) { return b == kCanary; };
+        return std::all_of(bytes.begin(), bytes.begin() + kGuard, canary) &&
+               std::all_of(bytes.end() - kGuard, bytes.end(), canary);
+    }
+};
+
+::testing::AssertionResult SameRow(const OutputRow& a, const OutputRow& b)
+{
+    if (!a.GuardsIntact()) return ::testing::AssertionFailure() << "scalar wrote outside its row";
+    if (!b.GuardsIntact()) return ::testing::AssertionFailure() << "sse2 wrote outside its row";
+    const auto d = std::mismatch(a.bytes.begin(), a.bytes.end(), b.bytes.begin());
+    if (d.first == a.bytes.end()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "first difference at row byte " << (d.first - a.bytes.begin()) - ptrdiff_t(kGuard)
+                                         << ": scalar " << int(*d.first) << ", sse2 " << int(*d.second);
+}
+
+// Two source lines of in_w pixels, placed once flush against a protected page
+// at the end (the lower line ends the frame) and once flush against one at the
+// front (the upper line starts it), so a read outside either crashes.
+struct GuardedLines {
+    size_t lineBytes;
+    GuardedBuffer back;
+    FrontGuardedBuffer front;
+    GuardedLines(int32_t inW, uint32_t seed) : lineBytes(2 * size_t(inW)), back(2 * lineBytes), front(2 * lineBytes)
+    {
+        uint32_t state = seed;
+        for (size_t k = 0; k < 2 * lineBytes; ++k) back.data()[k] = uint8_t(Lcg16(state) >> 8);
+        std::memcpy(front.data(), back.data(), 2 * lineBytes);
+    }
+};
+
+TEST(LinearSse2, SelectedWhenTheCpuHasIt)
+{
+    const LinearKernels k = SelectLinearKernels(CpuFeatures{true});
+    EXPECT_EQ(k.generalRow, &GeneralRowSse2);
+    EXPECT_EQ(k.row720To640, &Row720To640Sse2);
+    EXPECT_EQ(k.row720To704, &Row720To704Sse2);
+    EXPECT_EQ(k.copyRows, &CopyRowsSse2);
+    const LinearKernels s = SelectLinearKernels(CpuFeatures{false});
+    EXPECT_EQ(s.generalRow, &GeneralRowScalar);
+    EXPECT_EQ(s.copyRows, &CopyRowsScalar);
+    // A processor scales with the forms its CPU features chose.
+    EXPECT_EQ(NewProcessor(CpuFeatures{true})->m_kernels.linear.generalRow, &GeneralRowSse2);
+    EXPECT_EQ(NewProcessor(CpuFeatures{false})->m_kernels.linear.generalRow, &GeneralRowScalar);
+}
+
+// Random tables: indices anywhere in 0 .. in_w - 2 (odd ones, c = 1 and the
+// last one forced in), records of up to 256 in all, over widths of every
+// residue of the four-macropixel store.
+TEST(LinearSse2, GeneralRowMatchesScalar)
+{
+    const int32_t sourceWidths[] = {4, 6, 18, 64, 720};
+    const int32_t widths[] = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 30, 718, 854};
+    uint32_t state = 12345;
+    for (const int32_t inW : sourceWidths)
+        for (const int32_t width : widths) {
+            std::vector<uint32_t> col(static_cast<size_t>(width));
+            std::vector<uint16_t> records(4 * static_cast<size_t>(width));
+            for (int32_t i = 0; i < width; ++i) {
+                col[size_t(i)] = Lcg16(state) % uint32_t(inW - 1);
+                uint16_t* w = &records[4 * size_t(i)];
+                const uint32_t total = 254 + Lcg16(state) % 3;  // 254 .. 256, as the tables have
+                w[1] = uint16_t(Lcg16(state) % (total + 1));
+                w[2] = uint16_t(Lcg16(state) % (total - w[1] + 1));
+                w[3] = uint16_t(Lcg16(state) % (total - w[1] - w[2] + 1));
+                w[0] = uint16_t(total - w[1] - w[2] - w[3]);
+            }
+            col[0] = 1;
+            col[size_t(width) - 1] = uint32_t(inW - 2);
+            if (width > 2) col[size_t(width) - 2] = uint32_t(inW - 3);  // the last odd index
+
+            GuardedLines lines(inW, state);
+            for (uint8_t* base : {lines.back.data(), lines.front.data()}) {
+                OutputRow scalar(2 * size_t(width)), sse2(2 * size_t(width));
+                GeneralRowScalar(scalar.data(), base, base + lines.lineBytes, col.data(), records.data(), width);
+                GeneralRowSse2(sse2.data(), base, base + lines.lineBytes, col.data(), records.data(), width);
+                ASSERT_TRUE(SameRow(scalar, sse2)) << "in_w " << inW << ", width " << width;
+            }
+        }
+}
+
+// Extreme samples exercise the saturation limits of every lane.
+TEST(LinearSse2, GeneralRowMatchesScalarOnExtremes)
+{
+    for (const uint8_t value : {uint8_t{0}, uint8_t{1}, uint8_t{254}, uint8_t{255}}) {
+        const Bytes upper(64, value), lower(64, 255);
+        std::vector<uint32_t> col = {0, 1, 2, 3, 5, 30, 30, 29};
+        const std::vector<uint16_t> records = {256, 0, 0, 0, 0, 256, 0, 0, 0, 0, 256, 0, 0, 0, 0, 256,
+                                               64,  64, 64, 64, 128, 0, 128, 0, 1, 2, 3, 250, 85, 85, 85, 1};
+        OutputRow scalar(16), sse2(16);
+        GeneralRowScalar(scalar.data(), upper.data(), lower.data(), col.data(), records.data(), 8);
+        GeneralRowSse2(sse2.data(), upper.data(), lower.data(), col.data(), records.data(), 8);
+        ASSERT_TRUE(SameRow(scalar, sse2)) << int(value);
+    }
+}
+
+TEST(LinearSse2, FixedRatioRowsMatchScalar)
+{
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        GuardedLines lines(720, seed);
+        for (const uint8_t* row : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
+            OutputRow s640(1280), v640(1280), s704(1408), v704(1408);
+            Row720To640Scalar(s640.data(), row);
+            Row720To640Sse2(v640.data(), row);
+            ASSERT_TRUE(SameRow(s640, v640)) << "720 to 640, seed " << seed;
+            Row720To704Scalar(s704.data(), row);
+            Row720To704Sse2(v704.data(), row);
+            ASSERT_TRUE(SameRow(s704, v704)) << "720 to 704, seed " << seed;
+        }
+    }
+}
+
+// Row lengths of every residue of 16 and the tails of 854- and 718-pixel rows.
+TEST(LinearSse2, CopyRowsMatchesScalar)
+{
+    std::vector<int32_t> lengths;
+    for (int32_t n = 0; n <= 48; ++n) lengths.push_back(n);
+    lengths.push_back(1708);
+    lengths.push_back(1436);
+    for (const int32_t rowBytes : lengths) {
+        constexpr int32_t rows = 3;
+        const size_t srcStep = 2 * size_t(rowBytes) + 5;  // every second row of an odd stride
+        const size_t bytes = srcStep * (rows - 1) + size_t(rowBytes);
+        GuardedBuffer src(bytes == 0 ? 1 : bytes);
+        uint32_t state = uint32_t(rowBytes) + 1;
+        for (size_t k = 0; k < src.size(); ++k) src.data()[k] = uint8_t(Lcg16(state) >> 8);
+        const size_t dstStep = size_t(rowBytes) + 2 * kGuard;
+        OutputRow scalar(dstStep * rows - 2 * kGuard), sse2(dstStep * rows - 2 * kGuard);
+        CopyRowsScalar(src.data(), scalar.data(), rowBytes, rows, ptrdiff_t(srcStep), ptrdiff_t(dstStep));
+        CopyRowsSse2(src.data(), sse2.data(), rowBytes, rows, ptrdiff_t(srcStep), ptrdiff_t(dstStep));
+        ASSERT_TRUE(SameRow(scalar, sse2)) << rowBytes;
+        for (int32_t k = 0; k < rows; ++k) {
+            ASSERT_EQ(0, std::memcmp(sse2.data() + k * dstStep, src.data() + k * srcStep, size_t(rowBytes)));
+            // Between rows the destination keeps its canaries.
+            if (k + 1 < rows) {
+                ASSERT_TRUE(std::all_of(sse2.data() + k * dstStep + rowBytes, sse2.data() + (k + 1) * dstStep,
+                                        [](uint8_t b) { return b == kCanary; }));
+            }
+        }
+    }
+    // No rows, or a negative count: nothing is touched.
+    OutputRow untouched(16);
+    const uint8_t one[16] = {};
+    CopyRowsSse2(one, untouched.data(), 16, 0, 16, 16);
+    CopyRowsSse2(one, untouched.data(), 16, -1, 16, 16);
+    EXPECT_TRUE(std::all_of(untouched.bytes.begin(), untouched.bytes.end(), [](uint8_t b) { return b == kCanary; }));
+}
+
+#endif  // ZANT_SIMD
+
+}  // namespace
+}  // namespace zant::test

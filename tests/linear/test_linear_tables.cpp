@@ -1,0 +1,274 @@
+// Tables of the bilinear scaler: the uniform mappings and the panorama mapping.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "linear/linear_helpers.h"
+#include "linear/panorama.h"
+#include "processor/geometry.h"
+
+namespace zant::test {
+namespace {
+
+using Record = std::array<int, 4>;
+
+Record RecordAt(const CZantVideoScaling& p, int32_t i, int32_t j)
+{
+    const uint16_t* w = p.m_pPixelWeight + 4 * (size_t(j) * size_t(p.m_nActiveWidth) + size_t(i));
+    return {w[0], w[1], w[2], w[3]};
+}
+
+LinearSetup Equal(int32_t inW, int32_t inH, int32_t outW, int32_t outH) { return {inW, inH, outW, outH, 1, 1, 1, 1}; }
+
+// 720 x 480 at 4:3 into 1920 x 1080 at 16:9, panorama by default.
+LinearSetup Wide(int32_t stretch, int32_t linear)
+{
+    return {720, 480, 1920, 1080, 4, 3, 16, 9, stretch, linear, 0};
+}
+
+TEST(LinearTables, EqualSizesAreTheIdentityWithForcedLastColumnAndRow)
+{
+    const auto p = NewLinearProcessor(Equal(18, 16, 18, 16), CpuFeatures{false});
+    ASSERT_TRUE(p->TablesInPlace());
+    for (int32_t j = 0; j < 16; ++j) {
+        EXPECT_EQ(p->m_pRowIndex[j], uint32_t(j < 15 ? j : 14));
+        for (int32_t i = 0; i < 18; ++i) {
+            const bool lastI = i == 17, lastJ = j == 15;
+            const Record expected = lastI && lastJ ? Record{0, 0, 0, 256}
+                                    : lastI        ? Record{0, 256, 0, 0}
+                                    : lastJ        ? Record{0, 0, 256, 0}
+                                                   : Record{256, 0, 0, 0};
+            EXPECT_EQ(RecordAt(*p, i, j), expected) << i << "," << j;
+        }
+    }
+    for (int32_t i = 0; i < 18; ++i) EXPECT_EQ(p->m_pColIndex[i], uint32_t(i < 17 ? i : 16));
+}
+
+TEST(LinearTables, HorizontalOnlyPairs)
+{
+    const auto p = NewLinearProcessor(Equal(720, 480, 640, 480), CpuFeatures{false});
+    ASSERT_EQ(p->m_nActiveWidth, 640);
+    struct Case {
+        int32_t column;
+        uint32_t index;
+        int a0, a1;
+    };
+    for (const Case c : {Case{1, 1, 3584, 512}, Case{8, 9, 4090, 6}, Case{320, 360, 3840, 256},
+                         Case{639, 718, 0, 4096}, Case{0, 0, 4096, 0}}) {
+        EXPECT_EQ(p->m_pColIndex[c.column], c.index) << c.column;
+        EXPECT_EQ(p->m_pPixelWeight[2 * c.column], c.a0) << c.column;
+        EXPECT_EQ(p->m_pPixelWeight[2 * c.column + 1], c.a1) << c.column;
+    }
+    for (int32_t i = 0; i < 640; ++i) EXPECT_EQ(p->m_pPixelWeight[2 * i] + p->m_pPixelWeight[2 * i + 1], 4096);
+    for (int32_t j = 0; j < 478; ++j) EXPECT_EQ(p->m_pRowIndex[j], uint32_t(j));
+    EXPECT_EQ(p->m_pRowIndex[478], 478u);
+    EXPECT_EQ(p->m_pRowIndex[479], 478u);
+}
+
+TEST(LinearTables, TwoDimensionalRecordsWithTheSumCorrection)
+{
+    const auto p = NewLinearProcessor(Equal(720, 480, 1440, 1080), CpuFeatures{false});
+    ASSERT_EQ(p->m_nActiveWidth, 1440);
+    ASSERT_EQ(p->m_nActiveHeight, 1080);
+    EXPECT_EQ(p->m_pColIndex[1], 0u);
+    EXPECT_EQ(p->m_pRowIndex[1], 0u);
+    EXPECT_EQ(RecordAt(*p, 1, 1), (Record{71, 71, 57, 57}));
+    EXPECT_EQ(p->m_pColIndex[2], 0u);
+    EXPECT_EQ(RecordAt(*p, 2, 0), (Record{0, 256, 0, 0}));
+    // fx = 65352, fy = 58186 round to w1 = 29, w2 = 1, w3 = 227 (257 in all): w1 gives one.
+    EXPECT_EQ(RecordAt(*p, 8, 2), (Record{0, 28, 1, 227}));
+    EXPECT_EQ(p->m_pColIndex[1439], 718u);
+    EXPECT_EQ(p->m_pRowIndex[1079], 478u);
+    EXPECT_EQ(RecordAt(*p, 1439, 1079), (Record{0, 0, 0, 256}));
+}
+
+TEST(LinearTables, OnlyEqualHeightsSelectWeightPairs)
+{
+    // 720 x 480 to 720 x 479 changes the height: records, although the width is unchanged.
+    const auto p = NewLinearProcessor(Equal(720, 480, 720, 479), CpuFeatures{false});
+    ASSERT_EQ(p->m_nActiveHeight, 479);
+    EXPECT_EQ(RecordAt(*p, 0, 0), (Record{256, 0, 0, 0}));
+    EXPECT_EQ(RecordAt(*p, 719, 0), (Record{0, 256, 0, 0}));
+}
+
+// Properties every uniform table has: indices in range and non-decreasing, the
+// last ones forced, record sums exactly 256.
+TEST(LinearTables, UniformTablesStayInRange)
+{
+    for (const LinearSetup s : {Equal(720, 480, 1440, 1080), Equal(1920, 1080, 1280, 720), Equal(4, 4, 16, 16),
+                                Equal(6, 4, 18, 17), Equal(32768, 4, 16, 16), Equal(4, 32768, 22, 17),
+                                Equal(720, 576, 640, 480), Equal(854, 480, 718, 333)}) {
+        const auto p = NewLinearProcessor(s, CpuFeatures{false});
+        ASSERT_TRUE(p->TablesInPlace()) << s.inW << "x" << s.inH;
+        const int32_t a = p->m_nActiveWidth, h = p->m_nActiveHeight;
+        for (int32_t i = 0; i < a; ++i) {
+            ASSERT_LE(p->m_pColIndex[i], uint32_t(s.inW - 2));
+            if (i) {
+                ASSERT_GE(p->m_pColIndex[i], p->m_pColIndex[i - 1]);
+            }
+        }
+        for (int32_t j = 0; j < h; ++j) {
+            ASSERT_LE(p->m_pRowIndex[j], uint32_t(s.inH - 2));
+            if (j) {
+                ASSERT_GE(p->m_pRowIndex[j], p->m_pRowIndex[j - 1]);
+            }
+        }
+        EXPECT_EQ(p->m_pColIndex[a - 1], uint32_t(s.inW - 2));
+        EXPECT_EQ(p->m_pRowIndex[h - 1], uint32_t(s.inH - 2));
+        if (s.inH == h) continue;  // weight pairs
+        for (size_t k = 0; k < 4 * size_t(a) * size_t(h); k += 4) {
+            const uint16_t* w = p->m_pPixelWeight + k;
+            ASSERT_EQ(w[0] + w[1] + w[2] + w[3], 256) << k;
+        }
+    }
+}
+
+// --- panorama ----------------------------------------------------------------
+
+PanoramaMap MapOf(const LinearSetup& s)
+{
+    int64_t natural = 0;
+    EXPECT_TRUE(NaturalWidth(uint32_t(s.inW), uint32_t(s.srcAspectX), uint32_t(s.srcAspectY), uint32_t(s.dstAspectX),
+                             uint32_t(s.dstAspectY), uint32_t(s.stretch), uint32_t(s.outW), &natural));
+    PanoramaMap map{};
+    EXPECT_TRUE(MakePanoramaMap(uint32_t(s.inW), natural, uint32_t(s.linear), s.outW, &map));
+    return map;
+}
+
+TEST(PanoramaMapping, DerivedQuantities)
+{
+    struct Case {
+        LinearSetup setup;
+        int64_t natural, centre, scale, q;
+    };
+    for (const Case& c : {Case{Wide(0, 50), 1440, 720, 599, 1148882}, Case{Wide(50, 50), 1680, 840, 539, 1033802},
+                          Case{Wide(0, 0), 1440, 0, 959, 1839362}, Case{Wide(0, 99), 1440, 1424, 247, 473746},
+                          Case{{1280, 720, 2560, 1440, 4, 3, 16, 9, 0, 0, 0}, 1920, 0, 1279, 3271682}}) {
+        const PanoramaMap m = MapOf(c.setup);
+        EXPECT_EQ(m.natural, c.natural);
+        EXPECT_EQ(m.centre, c.centre);
+        EXPECT_EQ(m.half, c.setup.outW / 2);
+        EXPECT_EQ(m.halfCentre, c.centre / 2);
+        EXPECT_EQ(m.scale, c.scale);
+        EXPECT_EQ(m.q, c.q);
+    }
+}
+
+// Column positions in sixteenths: index = position >> 4, pair (16 - f, f).
+TEST(PanoramaMapping, WorkedColumns)
+{
+    struct Column {
+        int32_t column;
+        int64_t index;
+        uint16_t c0, c1;
+    };
+    struct Case {
+        LinearSetup setup;
+        std::vector<Column> columns;
+    };
+    const Case cases[] = {
+        {Wide(0, 50),
+         {{960, 359, 5, 11},    // 5755, the first column right of the middle
+          {959, 359, 12, 4},    // 5748
+          {1319, 539, 14, 2},   // 8626, the last centre column
+          {1320, 539, 8, 8},    // 8632, the first outer column
+          {0, 0, 13, 3}}},      // 3
+        {Wide(50, 50), {{0, 0, 15, 1}}},
+        {Wide(0, 0), {{0, 0, 14, 2}}},
+        {Wide(0, 99), {{0, 0, 9, 7}}},
+        {{1280, 720, 2560, 1440, 4, 3, 16, 9, 0, 0, 0}, {{0, 0, 14, 2}}},
+    };
+    for (const Case& c : cases) {
+        const PanoramaMap m = MapOf(c.setup);
+        for (const Column& e : c.columns) {
+            const PanoramaColumn got = PanoramaColumnAt(m, e.column);
+            EXPECT_EQ(got.index, e.index) << e.column;
+            EXPECT_EQ(got.c0, e.c0) << e.column;
+            EXPECT_EQ(got.c1, e.c1) << e.column;
+        }
+    }
+}
+
+bool Pinned(const PanoramaColumn& c, int64_t inW) { return c.index == inW - 4 && c.c0 == 1 && c.c1 == 15; }
+bool ClampedLeft(const PanoramaColumn& c) { return c.index == 0 && c.c0 == 16 && c.c1 == 0; }
+
+// The right-hand clamp pins the last columns at in_w - 4, pair (1, 15); where
+// the parabola turns back, the left-hand clamp puts a band at index 0, (16, 0).
+TEST(PanoramaMapping, PinnedAndClampedColumns)
+{
+    struct Case {
+        LinearSetup setup;
+        int32_t firstPinned;             // every column from here to A - 1
+        int32_t clampedFrom, clampedTo;  // left clamp, inclusive; none when from > to
+    };
+    for (const Case& c : {Case{Wide(0, 50), 1909, 1, 0}, Case{Wide(50, 50), 1913, 1, 0}, Case{Wide(0, 0), 1912, 1, 0},
+                          Case{Wide(0, 99), 1687, 6, 214},
+                          Case{{1280, 720, 2560, 1440, 4, 3, 16, 9, 0, 0, 0}, 2554, 1, 0}}) {
+        const PanoramaMap m = MapOf(c.setup);
+        for (int32_t i = c.firstPinned; i < c.setup.outW; ++i) EXPECT_TRUE(Pinned(PanoramaColumnAt(m, i), c.setup.inW)) << i;
+        for (int32_t i = c.clampedFrom; i <= c.clampedTo; ++i) EXPECT_TRUE(ClampedLeft(PanoramaColumnAt(m, i))) << i;
+    }
+}
+
+// Column 1919 of the worked example would lie at 11500, beyond 16 * 720 - 49.
+// Without a turning parabola the mapping is monotonic over the whole width.
+TEST(PanoramaMapping, MonotonicWithoutTurningBack)
+{
+    for (const LinearSetup s : {Wide(0, 50), Wide(50, 50), Wide(0, 0), LinearSetup{1280, 720, 2560, 1440, 4, 3, 16, 9, 0, 0, 0}}) {
+        const PanoramaMap m = MapOf(s);
+        int64_t previous = -1;
+        for (int32_t i = 0; i < s.outW; ++i) {
+            const PanoramaColumn col = PanoramaColumnAt(m, i);
+            const int64_t position = 16 * col.index + col.c1;
+            ASSERT_GE(position, previous) << i;
+            previous = position;
+        }
+    }
+}
+
+TEST(PanoramaTables, BuiltFromTheMappingWithTruncatedRecords)
+{
+    const auto p = NewLinearProcessor(Wide(0, 50), CpuFeatures{false});
+    ASSERT_TRUE(p->m_bPanorama);
+    ASSERT_EQ(p->m_nActiveWidth, 1920);
+    ASSERT_EQ(p->m_nActiveHeight, 1080);
+    const PanoramaMap m = MapOf(Wide(0, 50));
+    for (int32_t i = 0; i < 1920; ++i) {
+        const PanoramaColumn col = PanoramaColumnAt(m, i);
+        ASSERT_EQ(p->m_pColIndex[i], uint32_t(col.index));
+        ASSERT_EQ(p->m_pColWeight[2 * i], col.c0);
+        ASSERT_EQ(p->m_pColWeight[2 * i + 1], col.c1);
+    }
+    EXPECT_EQ(p->m_pColIndex[960], 359u);
+    EXPECT_EQ(p->m_pColIndex[1919], 716u);
+    // Column 0, pair (13, 3): fy = 0, 29093 and, on the last row, 0xFFFF.
+    EXPECT_EQ(RecordAt(*p, 0, 0), (Record{208, 48, 0, 0}));
+    EXPECT_EQ(RecordAt(*p, 0, 1), (Record{115, 26, 92, 21}));
+    EXPECT_EQ(RecordAt(*p, 0, 1079), (Record{0, 0, 207, 47}));
+    EXPECT_EQ(p->m_pRowIndex[1079], 478u);
+    for (size_t k = 0; k < 4 * size_t(1920) * 1080; k += 4) {
+        const uint16_t* w = p->m_pPixelWeight + k;
+        const int sum = w[0] + w[1] + w[2] + w[3];
+        ASSERT_TRUE(sum >= 254 && sum <= 256) << k;
+    }
+}
+
+// Unchanged height with a changed width: still four-weight records, never pairs.
+TEST(PanoramaTables, UnchangedHeightKeepsRecords)
+{
+    const auto p = NewLinearProcessor({720, 480, 854, 480, 4, 3, 16, 9, 0, 50, 0}, CpuFeatures{false});
+    ASSERT_TRUE(p->m_bPanorama);
+    ASSERT_EQ(p->m_nActiveWidth, 854);
+    ASSERT_EQ(p->m_nActiveHeight, 480);
+    const PanoramaMap m = MapOf({720, 480, 854, 480, 4, 3, 16, 9, 0, 50, 0});
+    EXPECT_EQ(m.natural, 640);
+    EXPECT_EQ(m.centre, 320);
+    for (int32_t i = 0; i < 854; ++i) {
+        const PanoramaColumn col = PanoramaColumnAt(m, i);
+        // Row 0 has fy = 0: the record is the pair scaled to 256ths.
+        EXPECT_EQ(RecordAt(*p, i, 0), (Record{16 * col.c0, 16 * col.c1, 0, 0})) << i;
+    }
+}
+
+}  // namespace
+}  // namespace zant::test
