@@ -60,11 +60,37 @@ static const int32_t SCALING_CUBIC_EX = 0x21000001;
 /* The one frame format: packed YUY2 (bytes Y0 U Y1 V per pixel pair). */
 static const int32_t FORMAT_DEFAULT = 0x20000001;
 
+/* Slot 0 is the destructor as Microsoft's C++ ABI lays it out: one slot, the
+ * scalar deleting destructor, called with the object and a flags word; it
+ * destroys the object, frees its memory as well when bit 0 of the flags is
+ * set, and returns the object's address. The Itanium C++ ABI, which GCC and
+ * Clang use for MinGW targets, would give a virtual destructor two slots and
+ * move every operation one slot down. So when such a compiler builds for
+ * Windows, slot 0 is an ordinary virtual function with exactly that meaning
+ * and the destructor stays out of the table; a Microsoft compiler (or Clang in
+ * its mode, which defines _MSC_VER) reads the ordinary virtual destructor, and
+ * both see the same table. Other systems keep the ordinary virtual destructor.
+ * No operation is overloaded: the two ABIs order overloads differently. */
+#if defined(_WIN32) && !defined(_MSC_VER)
+#  define ZANT_SLOT0_DELETING_DESTRUCTOR 1
+#else
+#  define ZANT_SLOT0_DELETING_DESTRUCTOR 0
+#endif
+
 class CZantBaseVideoProcessor {
 public:
     CZantBaseVideoProcessor() : m_nFormat(FORMAT_DEFAULT), m_nInputWidth(0), m_nInputHeight(0) {}
 
+#if ZANT_SLOT0_DELETING_DESTRUCTOR
+    /* slot 0 */ virtual void* ScalarDeletingDestructor(uint32_t flags)
+    {
+        this->~CZantBaseVideoProcessor();
+        if (flags & 1) ::operator delete(this);
+        return this;
+    }
+#else
     /* slot 0 */ virtual ~CZantBaseVideoProcessor() {}
+#endif
     /* slot 1 */ virtual void SetFormat(int32_t format) { m_nFormat = format; }
     /* slot 2 */ virtual void SetInputSize(int32_t width, int32_t height)
     {
@@ -81,6 +107,10 @@ public:
                                               int32_t dstStride) = 0;
 
 protected:
+#if ZANT_SLOT0_DELETING_DESTRUCTOR
+    /* Not virtual, and reached only through slot 0. */
+    ~CZantBaseVideoProcessor() {}
+#endif
     int32_t m_nFormat;
     int32_t m_nInputWidth;
     int32_t m_nInputHeight;
@@ -93,6 +123,11 @@ private:
 class CZantBaseVideoProcessor2 : public CZantBaseVideoProcessor {
 public:
     /* slot 10 */ virtual int32_t ProcessFrame2(void* first, void* second) = 0;
+
+#if ZANT_SLOT0_DELETING_DESTRUCTOR
+protected:
+    ~CZantBaseVideoProcessor2() {}
+#endif
 };
 
 extern "C" {

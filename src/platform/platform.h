@@ -1,28 +1,43 @@
 // The operating-system services the processor needs, behind one small
 // interface: a recursive lock, auto-reset events, one worker thread per
-// processor, and 16-byte aligned blocks. The portable implementation sits on
-// the C++ standard library; a Win32 one can sit beside it with the same
-// declarations.
+// processor, and 16-byte aligned blocks. Windows builds implement the lock,
+// the events and the threads on the Win32 kernel objects (threads_win32.cpp);
+// other systems on the C++ standard library (threads_std.cpp). The aligned
+// blocks are portable (alloc.cpp).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#if !defined(_WIN32)
 #include <mutex>
+#endif
 
 namespace zant {
 
 // Recursive lock: the thread that holds it may enter it again.
 class CRecursiveLock {
 public:
-    CRecursiveLock() = default;
     CRecursiveLock(const CRecursiveLock&) = delete;
     CRecursiveLock& operator=(const CRecursiveLock&) = delete;
 
+#if defined(_WIN32)
+    CRecursiveLock();   // InitializeCriticalSection
+    ~CRecursiveLock();  // DeleteCriticalSection
+    void Enter();
+    void Leave();
+
+private:
+    // The CRITICAL_SECTION itself, kept opaque so that this header does not
+    // pull in <windows.h>; threads_win32.cpp checks that it fits.
+    alignas(8) unsigned char m_section[40];
+#else
+    CRecursiveLock() = default;
     void Enter() { m_mutex.lock(); }
     void Leave() { m_mutex.unlock(); }
 
 private:
     std::recursive_mutex m_mutex;
+#endif
 };
 
 // Enters the lock when made, leaves it on every way out of the scope.

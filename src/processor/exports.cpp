@@ -10,13 +10,18 @@ ZANT_API CZantBaseVideoProcessor* ZantCreateVideoScalingProcessor(void)
     return new (std::nothrow) zant::CZantVideoScaling();
 }
 
+// Destroys and frees through slot 0, as a host's own delete would.
 ZANT_API void ZantDeleteVideoScalingProcessor(CZantBaseVideoProcessor* processor)
 {
+#if ZANT_SLOT0_DELETING_DESTRUCTOR
+    if (processor) processor->ScalarDeletingDestructor(1);
+#else
     delete processor;
+#endif
 }
 
 #if defined(_WIN32)
-// PE has no symbol aliases; the module definition file names this the same entry.
+// PE has no symbol aliases: exports.def exports this name for the same entry.
 #else
 ZANT_API CZantBaseVideoProcessor* CreateVideoProcessor(void) __attribute__((alias("ZantCreateVideoScalingProcessor")));
 #endif

@@ -18,6 +18,17 @@ CZantVideoScaling::~CZantVideoScaling()
     ReleaseTables();
 }
 
+#if ZANT_SLOT0_DELETING_DESTRUCTOR
+void* CZantVideoScaling::ScalarDeletingDestructor(uint32_t flags)
+{
+    if (flags & 1)
+        delete this;
+    else
+        this->~CZantVideoScaling();
+    return this;
+}
+#endif
+
 int32_t CZantVideoScaling::InputWidth() const
 {
     return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_nInputWidth)).load();

@@ -36,7 +36,12 @@ public:
     CZantVideoScaling();
     // Tests choose the kernel forms and the capability word.
     explicit CZantVideoScaling(CpuFeatures cpu, int32_t capability = kCapability);
+#if ZANT_SLOT0_DELETING_DESTRUCTOR
+    ~CZantVideoScaling();
+    void* ScalarDeletingDestructor(uint32_t flags) override;  // slot 0, see zantvideoscaling.h
+#else
     ~CZantVideoScaling() override;
+#endif
 
     // CZantBaseVideoProcessor
     void SetInputSize(int32_t width, int32_t height) override;
