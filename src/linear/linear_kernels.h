@@ -39,7 +39,7 @@ using CopyRowsFn = void (*)(const uint8_t* src, uint8_t* dst, int32_t rowBytes, 
 
 struct LinearKernels {
     GeneralRowFn generalRow;
-    HorizontalRowFn horizontalRow;  // scalar on every target: 12-bit weights, 32-bit products
+    HorizontalRowFn horizontalRow;
     FixedRowFn row720To640;
     FixedRowFn row720To704;
     CopyRowsFn copyRows;
@@ -62,6 +62,8 @@ void CopyRowsScalar(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t 
 #if defined(ZANT_SIMD)
 void GeneralRowSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint32_t* colIndex,
                     const uint16_t* records, int32_t width);
+void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
+                       int32_t width);
 void Row720To640Sse2(uint8_t* dst, const uint8_t* src);
 void Row720To704Sse2(uint8_t* dst, const uint8_t* src);
 void CopyRowsSse2(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t rows, ptrdiff_t srcStep,

@@ -1,4 +1,5 @@
-// SSE2 form of the general row kernel; the same bytes as GeneralRowScalar.
+// SSE2 forms of the general and the horizontal-only row kernels; the same
+// bytes as GeneralRowScalar and HorizontalRowScalar.
 #include <emmintrin.h>
 
 #include <cstring>
@@ -85,6 +86,67 @@ void GeneralRowSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, co
         const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
         std::memcpy(dst + 2 * size_t(i), &bytes, sizeof bytes);
     }
+}
+
+namespace {
+
+// Two output macropixels of the horizontal-only path as 8 bytes. The chroma of
+// an even index c is K(c / 2) itself; it is computed as the blend of that
+// macropixel with itself, (K a0 + K a1 + 2048) >> 12 = K because a0 + a1 =
+// 4096, so both parities share one sequence. Products reach 255 * 4096, so
+// the multiply-adds go to 32-bit lanes; the mean of the two pixels' chroma,
+// (K_i + K_(i+1) + 1) >> 1, is the unsigned 16-bit average.
+__m128i HorizontalPair(const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs)
+{
+    const __m128i lowBytes = _mm_set1_epi16(0x00ff);
+    const __m128i half = _mm_set1_epi32(2048);
+    const uint32_t c[4] = {colIndex[0], colIndex[1], colIndex[2], colIndex[3]};
+    // Y(c) Y(c + 1) of the four pixels, 16-bit lanes, matching their pairs.
+    const __m128i l01 = _mm_unpacklo_epi32(Load32(src + 2 * size_t(c[0])), Load32(src + 2 * size_t(c[1])));
+    const __m128i l23 = _mm_unpacklo_epi32(Load32(src + 2 * size_t(c[2])), Load32(src + 2 * size_t(c[3])));
+    const __m128i luma = _mm_and_si128(_mm_unpacklo_epi64(l01, l23), lowBytes);
+    // U(first) U(second) V(first) V(second) of each pixel.
+    __m128i k[4];
+    for (int x = 0; x < 4; ++x) {
+        const size_t first = 4 * size_t(c[x] >> 1);
+        const size_t second = 4 * size_t((c[x] + 1) >> 1);
+        k[x] = _mm_unpacklo_epi16(Load32(src + first), Load32(src + second));
+    }
+    const __m128i chroma01 = _mm_srli_epi16(_mm_unpacklo_epi64(k[0], k[1]), 8);
+    const __m128i chroma23 = _mm_srli_epi16(_mm_unpacklo_epi64(k[2], k[3]), 8);
+
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs));  // (a0, a1) of pixels 0 .. 3
+    const __m128i y = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(luma, w), half), 12);
+    const __m128i k01 = _mm_srli_epi32(
+        _mm_add_epi32(_mm_madd_epi16(chroma01, _mm_shuffle_epi32(w, _MM_SHUFFLE(1, 1, 0, 0))), half), 12);
+    const __m128i k23 = _mm_srli_epi32(
+        _mm_add_epi32(_mm_madd_epi16(chroma23, _mm_shuffle_epi32(w, _MM_SHUFFLE(3, 3, 2, 2))), half), 12);
+
+    // 16-bit lanes U0 V0 U1 V1 U2 V2 U3 V3; lanes 0, 1 and 4, 5 of the average are the two macropixels' U, V.
+    const __m128i k16 = _mm_packs_epi32(k01, k23);
+    const __m128i mean = _mm_shuffle_epi32(_mm_avg_epu16(k16, _mm_srli_si128(k16, 4)), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m128i out = _mm_unpacklo_epi16(_mm_packs_epi32(y, y), mean);  // Y0 U Y1 V Y2 U Y3 V
+    return _mm_packus_epi16(out, out);
+}
+
+}  // namespace
+
+void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
+                       int32_t width)
+{
+    int32_t i = 0;
+    for (; i + 8 <= width; i += 8) {
+        const __m128i lo = HorizontalPair(src, colIndex + i, pairs + 2 * size_t(i));
+        const __m128i hi = HorizontalPair(src, colIndex + i + 4, pairs + 2 * size_t(i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * size_t(i)), _mm_unpacklo_epi64(lo, hi));
+    }
+    if (i + 4 <= width) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 2 * size_t(i)),
+                         HorizontalPair(src, colIndex + i, pairs + 2 * size_t(i)));
+        i += 4;
+    }
+    // A last single macropixel by the rule itself.
+    if (i < width) HorizontalRowScalar(dst + 2 * size_t(i), src, colIndex + i, pairs + 2 * size_t(i), width - i);
 }
 
 }  // namespace zant

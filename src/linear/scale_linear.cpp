@@ -12,6 +12,7 @@ LinearKernels SelectLinearKernels(CpuFeatures cpu)
 #if defined(ZANT_SIMD)
     if (cpu.sse2) {
         k.generalRow = GeneralRowSse2;
+        k.horizontalRow = HorizontalRowSse2;
         k.row720To640 = Row720To640Sse2;
         k.row720To704 = Row720To704Sse2;
         k.copyRows = CopyRowsSse2;

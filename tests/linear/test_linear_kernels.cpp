@@ -184,11 +184,13 @@ TEST(LinearSse2, SelectedWhenTheCpuHasIt)
 {
     const LinearKernels k = SelectLinearKernels(CpuFeatures{true});
     EXPECT_EQ(k.generalRow, &GeneralRowSse2);
+    EXPECT_EQ(k.horizontalRow, &HorizontalRowSse2);
     EXPECT_EQ(k.row720To640, &Row720To640Sse2);
     EXPECT_EQ(k.row720To704, &Row720To704Sse2);
     EXPECT_EQ(k.copyRows, &CopyRowsSse2);
     const LinearKernels s = SelectLinearKernels(CpuFeatures{false});
     EXPECT_EQ(s.generalRow, &GeneralRowScalar);
+    EXPECT_EQ(s.horizontalRow, &HorizontalRowScalar);
     EXPECT_EQ(s.copyRows, &CopyRowsScalar);
     // A processor scales with the forms its CPU features chose.
     EXPECT_EQ(NewProcessor(CpuFeatures{true})->m_kernels.linear.generalRow, &GeneralRowSse2);
@@ -225,6 +227,37 @@ TEST(LinearSse2, GeneralRowMatchesScalar)
                 OutputRow scalar(2 * size_t(width)), sse2(2 * size_t(width));
                 GeneralRowScalar(scalar.data(), base, base + lines.lineBytes, col.data(), records.data(), width);
                 GeneralRowSse2(sse2.data(), base, base + lines.lineBytes, col.data(), records.data(), width);
+                ASSERT_TRUE(SameRow(scalar, sse2)) << "in_w " << inW << ", width " << width;
+            }
+        }
+}
+
+// As above for the horizontal-only kernel, with pairs in 4096ths (the extreme
+// pairs (4096, 0) and (0, 4096) among them) and one source line.
+TEST(LinearSse2, HorizontalRowMatchesScalar)
+{
+    const int32_t sourceWidths[] = {4, 6, 18, 64, 720};
+    const int32_t widths[] = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 30, 718, 854};
+    uint32_t state = 777;
+    for (const int32_t inW : sourceWidths)
+        for (const int32_t width : widths) {
+            std::vector<uint32_t> col(static_cast<size_t>(width));
+            std::vector<uint16_t> pairs(2 * static_cast<size_t>(width));
+            for (int32_t i = 0; i < width; ++i) {
+                col[size_t(i)] = Lcg16(state) % uint32_t(inW - 1);
+                const uint16_t f = (i % 5 == 0) ? uint16_t(4096 * (i % 2)) : uint16_t(Lcg16(state) % 4097);
+                pairs[2 * size_t(i)] = uint16_t(4096 - f);
+                pairs[2 * size_t(i) + 1] = f;
+            }
+            col[0] = 1;
+            col[size_t(width) - 1] = uint32_t(inW - 2);
+            if (width > 2) col[size_t(width) - 2] = uint32_t(inW - 3);
+
+            GuardedLines lines(inW, state);
+            for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
+                OutputRow scalar(2 * size_t(width)), sse2(2 * size_t(width));
+                HorizontalRowScalar(scalar.data(), line, col.data(), pairs.data(), width);
+                HorizontalRowSse2(sse2.data(), line, col.data(), pairs.data(), width);
                 ASSERT_TRUE(SameRow(scalar, sse2)) << "in_w " << inW << ", width " << width;
             }
         }
