@@ -1,13 +1,83 @@
 // Staging and filter kernels of the cubic scaler, scalar and SIMD forms behind one table.
+//
+// A frame passes three kernels:
+//
+// 1. Staging converts one packed YUY2 source line into a staged line of three
+//    full-width plane rows, planeStride bytes apart:
+//        Y[x] = b[2x],  U[x] = b[4 (x div 2) + 1],  V[x] = b[4 (x div 2) + 3]
+//    so each chroma sample is repeated for both pixels of its pair, and every
+//    tap group of the filter is four consecutive bytes of one plane row.
+//
+// 2. The horizontal pass filters one staged line at every output column j,
+//    for each plane P, with c = colIndex[j] and (C0..C3) = entry j:
+//        h(j) = ((P[c-1] C0 + P[c] C1) >> 1) + ((P[c+1] C2 + P[c+2] C3) >> 1)
+//    Each tap pair is halved on its own, so h <= 32640 fits a signed 16-bit
+//    lane. A staged line's h row depends on nothing but the line, so it is
+//    computed once per frame and shared by every output row that reads it.
+//
+// 3. The vertical pass combines the h rows of the four lines L-1 .. L+2 of an
+//    output row with its weights (R0..R3) and packs YUY2:
+//        T(j) = h_{L-1}(j) R0 + h_L(j) R1,   B(j) = h_{L+1}(j) R2 + h_{L+2}(j) R3
+//        Y'(j)  = ((T_Y(j) >> 8) + (B_Y(j) >> 8)) >> 7
+//        U'(m)  = (((T_U(2m) + T_U(2m+1)) >> 9) + ((B_U(2m) + B_U(2m+1)) >> 9)) >> 7
+//    (V' as U'), each limited to 0..255 and stored as Y'(2m) U'(m) Y'(2m+1) V'(m).
+//    Gain: 256 / 2 horizontally, 256 / 256 vertically, / 128 at the end = 1.
+//    There is no rounding term anywhere.
+//
+// Widths. Every kernel serves any count (the filter kernels any even count);
+// the SSE2 forms process 16 pixels (staging) or 8 columns (filter) per step
+// and finish with the scalar form. No kernel reads a table entry, a source
+// byte or an h element beyond its count, nor writes beyond it.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
 
 #include "platform/cpu.h"
 
 namespace zant {
 
+// Number of h rows the vertical pass combines, and the planes of a staged line.
+constexpr int kCubicLines = 4;
+constexpr int kCubicPlanes = 3;
+
+// Stages count pixels of the YUY2 line src (count even) into the Y row at
+// staged, the U row at staged + planeStride and the V row at
+// staged + 2 * planeStride.
+using CubicStageFn = void (*)(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count);
+
+// Horizontal pass of one staged line (plane rows planeStride bytes apart) at
+// columns 0..count-1: h of plane P, column j goes to h[P * hStride + j].
+// colCubic holds 4 weights per column and is 16-byte aligned.
+using CubicHorizontalFn = void (*)(const uint8_t* staged, ptrdiff_t planeStride, const uint32_t* colIndex,
+                                   const int16_t* colCubic, int32_t count, int16_t* h, ptrdiff_t hStride);
+
+// Vertical pass of one output row: rows[t] holds the h rows of line L-1+t
+// (planes hStride elements apart), rowCubic the row's four weights; writes
+// 2 * count bytes of YUY2 to dst (count even).
+using CubicVerticalFn = void (*)(const int16_t* const rows[kCubicLines], ptrdiff_t hStride,
+                                 const int16_t* rowCubic, int32_t count, uint8_t* dst);
+
 struct CubicKernels {
-    // The cubic scaler's kernels are added here with their issue.
+    CubicStageFn stage;
+    CubicHorizontalFn horizontal;
+    CubicVerticalFn vertical;
 };
+
+// The rules, one sample at a time.
+void CubicStageScalar(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count);
+void CubicHorizontalScalar(const uint8_t* staged, ptrdiff_t planeStride, const uint32_t* colIndex,
+                           const int16_t* colCubic, int32_t count, int16_t* h, ptrdiff_t hStride);
+void CubicVerticalScalar(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
+                         int32_t count, uint8_t* dst);
+
+#if defined(ZANT_SIMD)
+void CubicStageSse2(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count);
+void CubicHorizontalSse2(const uint8_t* staged, ptrdiff_t planeStride, const uint32_t* colIndex,
+                         const int16_t* colCubic, int32_t count, int16_t* h, ptrdiff_t hStride);
+void CubicVerticalSse2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
+                       int32_t count, uint8_t* dst);
+#endif
 
 CubicKernels SelectCubicKernels(CpuFeatures cpu);
 

@@ -1,18 +1,80 @@
 // The cubic worker thread: start, the routine, stop.
+//
+// Protocol. Two auto-reset events drive the worker; it never takes m_csLock.
+// A frame (ScaleCubic, lock held) writes the four job fields, sets
+// m_hStartEvent, does the upper half, waits on m_hDoneEvent and resets it.
+// Each pass of the worker consumes one start signal and produces one done
+// signal, which the same frame consumes, so no frame is ever released by an
+// earlier frame's signal. The event operations order the job fields and the
+// staging buffer before the worker's reads, and the worker's rows before the
+// frame returns.
+//
+// Stop (under the lock, so never during a frame): m_bWorkerStopped = 1,
+// m_pJobDst = null, set m_hStartEvent, join, close. Whether the worker is
+// waiting, has just signalled a frame done, or has not yet started, it ends
+// with exit code 1: an empty pass (null destination) or the flag ends it.
+// The flag is atomic because the worker reads it right after signalling done,
+// which may coincide with the stop writing it.
 #include "processor/video_scaling.h"
 
 namespace zant {
 
+namespace {
+
+void CloseWorkerHandles(CZantVideoScaling& p)
+{
+    if (p.m_hStartEvent) {
+        CloseEvent(p.m_hStartEvent);
+        p.m_hStartEvent = nullptr;
+    }
+    if (p.m_hDoneEvent) {
+        CloseEvent(p.m_hDoneEvent);
+        p.m_hDoneEvent = nullptr;
+    }
+    if (p.m_hWorker) {
+        CloseThread(p.m_hWorker);
+        p.m_hWorker = nullptr;
+    }
+}
+
+}  // namespace
+
 void CZantVideoScaling::StartWorker()
 {
-    // Not built yet: no worker is started.
+    if (m_bWorkerStopped.load() != 1) return;  // a worker runs already and is left running
+    // Cleared before the thread exists: the routine ends at once when it finds the flag set.
+    m_bWorkerStopped.store(0);
+    m_hStartEvent = CreateAutoResetEvent();
+    m_hDoneEvent = CreateAutoResetEvent();
+    if (m_hStartEvent && m_hDoneEvent) m_hWorker = StartThread(&CubicWorkerProc, this);
+    if (!m_hWorker) {
+        // No worker: frames then do both halves on the calling thread.
+        m_bWorkerStopped.store(1);
+        CloseWorkerHandles(*this);
+    }
 }
 
 void CZantVideoScaling::StopWorker()
 {
-    // Not built yet: no worker runs.
+    if (m_bWorkerStopped.load() != 0) return;
+    m_bWorkerStopped.store(1);
+    m_pJobDst = nullptr;  // the worker's last pass does no work
+    SetEvent(m_hStartEvent);
+    WaitThread(m_hWorker);
+    CloseWorkerHandles(*this);
 }
 
-uint32_t CZantVideoScaling::CubicWorkerProc(void*) { return 1; }
+uint32_t CZantVideoScaling::CubicWorkerProc(void* processor)
+{
+    auto& p = *static_cast<CZantVideoScaling*>(processor);
+    if (p.m_bWorkerStopped.load() != 0) return 1;  // stopped before it started
+    do {
+        const int32_t waited = WaitEvent(p.m_hStartEvent);
+        ResetEvent(p.m_hStartEvent);
+        if (waited == 0) p.ScaleCubicLowerHalf(p.m_pJobDst, p.m_pJobSrc, p.m_nJobSrcStride, p.m_nJobDstStride);
+        SetEvent(p.m_hDoneEvent);  // also after a failed wait, so no frame is left waiting
+    } while (p.m_bWorkerStopped.load() == 0);
+    return 1;
+}
 
 }  // namespace zant

@@ -1,0 +1,72 @@
+// The cubic kernels as the rules read (see cubic_kernels.h).
+#include <algorithm>
+
+#include "cubic/cubic_kernels.h"
+
+namespace zant {
+
+namespace {
+
+// Step 5 of the filter: with tables whose entries sum to 256 the value is
+// already at most 255, so the limit never changes a result.
+uint8_t LimitToByte(uint32_t value) { return static_cast<uint8_t>(std::min<uint32_t>(value, 255)); }
+
+}  // namespace
+
+void CubicStageScalar(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count)
+{
+    uint8_t* y = staged;
+    uint8_t* u = staged + planeStride;
+    uint8_t* v = staged + 2 * planeStride;
+    for (int32_t x = 0; x < count; ++x) {
+        const uint8_t* pair = src + 4 * ptrdiff_t{x / 2};  // Y0 U Y1 V
+        y[x] = src[2 * ptrdiff_t{x}];
+        u[x] = pair[1];
+        v[x] = pair[3];
+    }
+}
+
+void CubicHorizontalScalar(const uint8_t* staged, ptrdiff_t planeStride, const uint32_t* colIndex,
+                           const int16_t* colCubic, int32_t count, int16_t* h, ptrdiff_t hStride)
+{
+    for (int plane = 0; plane < kCubicPlanes; ++plane) {
+        const uint8_t* row = staged + plane * planeStride;
+        int16_t* out = h + plane * hStride;
+        for (int32_t j = 0; j < count; ++j) {
+            const uint8_t* tap = row + colIndex[j] - 1;  // samples c-1 .. c+2
+            const int16_t* w = colCubic + 4 * ptrdiff_t{j};
+            const int32_t left = (tap[0] * w[0] + tap[1] * w[1]) >> 1;
+            const int32_t right = (tap[2] * w[2] + tap[3] * w[3]) >> 1;
+            out[j] = static_cast<int16_t>(left + right);
+        }
+    }
+}
+
+void CubicVerticalScalar(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
+                         int32_t count, uint8_t* dst)
+{
+    const int32_t r0 = rowCubic[0], r1 = rowCubic[1], r2 = rowCubic[2], r3 = rowCubic[3];
+    // Upper and lower partial sums of plane `plane` at column j.
+    auto top = [&](int plane, int32_t j) {
+        return uint32_t(rows[0][plane * hStride + j] * r0 + rows[1][plane * hStride + j] * r1);
+    };
+    auto bottom = [&](int plane, int32_t j) {
+        return uint32_t(rows[2][plane * hStride + j] * r2 + rows[3][plane * hStride + j] * r3);
+    };
+    auto luma = [&](int32_t j) { return LimitToByte(((top(0, j) >> 8) + (bottom(0, j) >> 8)) >> 7); };
+    // The chroma of a pair is filtered at both of its columns, each with its
+    // own index and weights, and the two are averaged by shifting by 9.
+    auto chroma = [&](int plane, int32_t j) {
+        return LimitToByte((((top(plane, j) + top(plane, j + 1)) >> 9) +
+                            ((bottom(plane, j) + bottom(plane, j + 1)) >> 9)) >> 7);
+    };
+    for (int32_t j = 0; j + 1 < count; j += 2) {
+        uint8_t* out = dst + 2 * ptrdiff_t{j};
+        out[0] = luma(j);
+        out[1] = chroma(1, j);
+        out[2] = luma(j + 1);
+        out[3] = chroma(2, j);
+    }
+}
+
+}  // namespace zant

@@ -1,0 +1,192 @@
+// Cubic kernels: every SSE2 form against its scalar form, byte for byte, on
+// seeded random inputs over every width residue, with canary bands around
+// each output row and source rows that end against an inaccessible page.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "cubic/cubic_kernels.h"
+#include "cubic/cubic_tables.h"
+#include "fixtures.h"
+#include "guarded_buffer.h"
+
+namespace zant::test {
+namespace {
+
+constexpr uint8_t kCanary = 0xa5;
+constexpr int16_t kCanary16 = -23456;
+constexpr ptrdiff_t kBand = 32;  // canary elements before, between and after output rows
+
+struct AlignedFree {
+    void operator()(void* p) const { AlignedFree16(p); }
+};
+
+// The cubic tables of one axis; the weights in a 16-byte aligned block, as Initialize makes them.
+struct AxisTables {
+    std::vector<uint32_t> index;
+    std::unique_ptr<int16_t, AlignedFree> weights;
+    AxisTables(int32_t in, int32_t out)
+        : index(size_t(out)), weights(static_cast<int16_t*>(AlignedAlloc16(8 * uint64_t(out))))
+    {
+        BuildCubicAxis(in, out, index.data(), weights.get());
+    }
+};
+
+template <class T>
+void FillRandom(T* p, size_t n, std::mt19937& random, uint32_t limit)
+{
+    for (size_t k = 0; k < n; ++k) p[k] = static_cast<T>(random() % (limit + 1));
+}
+
+CubicKernels Scalar() { return SelectCubicKernels(CpuFeatures{false}); }
+CubicKernels Simd() { return SelectCubicKernels(CpuFeatures{true}); }
+
+bool HaveSimd()
+{
+#if defined(ZANT_SIMD)
+    return true;
+#else
+    return false;
+#endif
+}
+
+TEST(CubicKernels, SelectionFollowsTheCpu)
+{
+    const CubicKernels scalar = NewProcessor(CpuFeatures{false})->m_kernels.cubic;
+    EXPECT_EQ(scalar.stage, &CubicStageScalar);
+    EXPECT_EQ(scalar.horizontal, &CubicHorizontalScalar);
+    EXPECT_EQ(scalar.vertical, &CubicVerticalScalar);
+#if defined(ZANT_SIMD)
+    const CubicKernels simd = NewProcessor(CpuFeatures{true})->m_kernels.cubic;
+    EXPECT_EQ(simd.stage, &CubicStageSse2);
+    EXPECT_EQ(simd.horizontal, &CubicHorizontalSse2);
+    EXPECT_EQ(simd.vertical, &CubicVerticalSse2);
+#endif
+}
+
+TEST(CubicKernels, StagingFollowsTheRule)
+{
+    const uint8_t src[8] = {1, 2, 3, 4, 5, 6, 7, 8};  // Y0 U0 Y1 V0 Y2 U1 Y3 V1
+    for (const CubicKernels& k : {Scalar(), Simd()}) {
+        uint8_t staged[12] = {};
+        k.stage(src, staged, 4, 4);
+        const uint8_t expected[12] = {1, 3, 5, 7, 2, 2, 6, 6, 4, 4, 8, 8};
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(staged[i], expected[i]) << i;
+    }
+}
+
+TEST(CubicKernels, StagingSimdMatchesScalar)
+{
+    if (!HaveSimd()) GTEST_SKIP() << "no SIMD form in this build";
+    std::vector<int32_t> widths;
+    for (int32_t w = 2; w <= 50; w += 2) widths.push_back(w);
+    for (int32_t w : {718, 720, 1920, 1926}) widths.push_back(w);
+    for (int32_t width : widths) {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        std::mt19937 random{uint32_t(width)};
+        GuardedBuffer src(2 * size_t(width));  // the line ends against the guard page
+        FillRandom(src.data(), src.size(), random, 255);
+        const ptrdiff_t planeStride = width + kBand;
+        std::vector<uint8_t> expected(size_t(kBand + 3 * planeStride), kCanary), actual = expected;
+        Scalar().stage(src.data(), expected.data() + kBand, planeStride, width);
+        Simd().stage(src.data(), actual.data() + kBand, planeStride, width);
+        for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "byte " << i;
+        for (ptrdiff_t i = 0; i < kBand; ++i) ASSERT_EQ(actual[size_t(i)], kCanary) << "before the Y row";
+    }
+}
+
+TEST(CubicKernels, HorizontalSimdMatchesScalar)
+{
+    if (!HaveSimd()) GTEST_SKIP() << "no SIMD form in this build";
+    std::vector<int32_t> counts;
+    for (int32_t n = 2; n <= 34; n += 2) counts.push_back(n);
+    for (int32_t n : {640, 718, 1920}) counts.push_back(n);
+    for (int32_t width : {4, 6, 34, 720, 1920}) {
+        for (int32_t count : counts) {
+            SCOPED_TRACE(testing::Message() << width << " -> " << count);
+            std::mt19937 random{uint32_t(width * 7919 + count)};
+            const AxisTables cols(width, count);
+            // Three tight plane rows; the V row ends against the guard page, so
+            // a tap read past sample W - 1 crashes.
+            GuardedBuffer staged(3 * size_t(width));
+            FillRandom(staged.data(), staged.size(), random, 255);
+            const ptrdiff_t hStride = count + kBand;
+            std::vector<int16_t> expected(size_t(kBand + 3 * hStride), kCanary16), actual = expected;
+            Scalar().horizontal(staged.data(), width, cols.index.data(), cols.weights.get(), count,
+                                expected.data() + kBand, hStride);
+            Simd().horizontal(staged.data(), width, cols.index.data(), cols.weights.get(), count,
+                              actual.data() + kBand, hStride);
+            for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "element " << i;
+            for (ptrdiff_t i = 0; i < kBand; ++i) ASSERT_EQ(actual[size_t(i)], kCanary16) << "before the Y row";
+            for (int plane = 0; plane < 3; ++plane)
+                for (ptrdiff_t i = count; i < hStride; ++i)
+                    ASSERT_EQ(actual[size_t(kBand + plane * hStride + i)], kCanary16) << "after plane " << plane;
+        }
+    }
+}
+
+TEST(CubicKernels, VerticalSimdMatchesScalar)
+{
+    if (!HaveSimd()) GTEST_SKIP() << "no SIMD form in this build";
+    std::vector<int32_t> counts;
+    for (int32_t n = 2; n <= 34; n += 2) counts.push_back(n);
+    for (int32_t n : {640, 718, 1920}) counts.push_back(n);
+    // Row weights from real tables, including the extreme entries.
+    const AxisTables rows(480, 1080);
+    for (int32_t count : counts) {
+        for (int entry : {0, 1, 2, 500, 1079}) {
+            SCOPED_TRACE(testing::Message() << "count " << count << " entry " << entry);
+            std::mt19937 random{uint32_t(count * 131 + entry)};
+            const ptrdiff_t hStride = count;
+            // Each h line in its own guarded block: a read past its V row crashes.
+            std::vector<std::unique_ptr<GuardedBuffer>> lines;
+            const int16_t* h[kCubicLines];
+            for (int t = 0; t < kCubicLines; ++t) {
+                lines.push_back(std::make_unique<GuardedBuffer>(3 * size_t(count) * sizeof(int16_t)));
+                auto* values = reinterpret_cast<int16_t*>(lines.back()->data());
+                FillRandom(values, 3 * size_t(count), random, 32640);  // the range of h
+                h[t] = values;
+            }
+            const int16_t* weights = rows.weights.get() + 4 * entry;
+            std::vector<uint8_t> expected(size_t(2 * kBand + 2 * count), kCanary), actual = expected;
+            Scalar().vertical(h, hStride, weights, count, expected.data() + kBand);
+            Simd().vertical(h, hStride, weights, count, actual.data() + kBand);
+            for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "byte " << i;
+            for (ptrdiff_t i = 0; i < kBand; ++i) {
+                ASSERT_EQ(actual[size_t(i)], kCanary);
+                ASSERT_EQ(actual[size_t(kBand + 2 * count + i)], kCanary);
+            }
+        }
+    }
+}
+
+// When the two columns of a pair see different chroma, U' and V' are their mean.
+TEST(CubicKernels, ChromaOfAPairIsTheMeanOfItsColumns)
+{
+    const int32_t count = 16;
+    const struct { uint8_t left, right, mean; } cases[] = {{40, 200, 120}, {0, 100, 50}, {252, 4, 128}, {8, 8, 8}};
+    const int16_t weights[4] = {29, 167, 60, 0};
+    for (const CubicKernels& k : {Scalar(), Simd()}) {
+        for (const auto& c : cases) {
+            // h of a sample value v is 128 v; luma stays 0.
+            std::vector<int16_t> line(3 * size_t(count), 0);
+            for (int32_t j = 0; j < count; ++j) {
+                line[size_t(count + j)] = int16_t(128 * ((j & 1) ? c.right : c.left));
+                line[size_t(2 * count + j)] = int16_t(128 * ((j & 1) ? c.left : c.right));
+            }
+            const int16_t* h[kCubicLines] = {line.data(), line.data(), line.data(), line.data()};
+            std::vector<uint8_t> out(2 * size_t(count), kCanary);
+            k.vertical(h, count, weights, count, out.data());
+            for (int32_t m = 0; m < count / 2; ++m) {
+                ASSERT_EQ(out[4 * size_t(m) + 1], c.mean) << "U of pair " << m;
+                ASSERT_EQ(out[4 * size_t(m) + 3], c.mean) << "V of pair " << m;
+                ASSERT_EQ(out[4 * size_t(m)], 0);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zant::test

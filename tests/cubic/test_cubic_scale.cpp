@@ -1,0 +1,212 @@
+// Cubic frames end to end: the rules' output for every output byte, the
+// worked example, uniform frames, what is and is not written, the staging
+// buffer.
+#include <gtest/gtest.h>
+
+#include "cubic/cubic_layout.h"
+#include "cubic_reference.h"
+
+namespace zant::test {
+namespace {
+
+constexpr uint8_t kCanary = 0x5a;
+
+struct FrameCase {
+    const char* name;
+    CubicSetup setup;
+    int32_t activeWidth, activeHeight;
+};
+
+// Sizes: up and down, pillarbox and letterbox, input widths that are not
+// multiples of 16, an active width of 2 more than a multiple of 4, odd active
+// heights, an active height of 1, ratios where rows skip source lines.
+const FrameCase kFrames[] = {
+    {"720x480 into 1920x1080 pillarbox", {720, 480, 1920, 1080, 4, 3, 16, 9}, 1440, 1080},
+    {"720x576 into 720x480", {720, 576, 720, 480, 4, 3, 4, 3}, 720, 480},
+    {"720x480 into 718x481", {720, 480, 718, 481, 718, 481, 718, 481}, 718, 481},
+    {"1280x720 into 642x361", {1280, 720, 642, 361, 16, 9, 16, 9}, 642, 361},
+    {"1920x1080 into 202x100, rows skip lines", {1920, 1080, 202, 100, 202, 100, 202, 100}, 202, 100},
+    {"86x20 into 100x31", {86, 20, 100, 31, 100, 31, 100, 31}, 100, 31},
+    {"36x8 into 50x17", {36, 8, 50, 17, 50, 17, 50, 17}, 50, 17},
+    {"4x4 into 16x16", {4, 4, 16, 16, 1, 1, 1, 1}, 16, 16},
+    {"6x5 into 18x16 pillarbox", {6, 5, 18, 16, 1, 8, 1, 1}, 2, 16},
+    {"720x480 into 64x17 letterbox", {720, 480, 64, 17, 10, 1, 1, 1}, 64, 1},
+    {"34x40 into 30x17 letterbox", {34, 40, 30, 17, 17, 3, 1, 1}, 30, 3},
+};
+
+// Scales one frame of src into an output frame whose rows end in a canary
+// band; checks the band and returns the active area.
+std::vector<uint8_t> ScaleOnce(CZantVideoScaling& p, GuardedFrame& src)
+{
+    const int32_t outW = int32_t(p.m_nOutputWidth), outH = int32_t(p.m_nOutputHeight);
+    Frame dst(outW, outH, 2 * outW + 24, kCanary);
+    EXPECT_EQ(p.ProcessFrame(src.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
+    if (p.m_nBorder == 0) {  // otherwise the whole frame, padding included, is painted first
+        for (int32_t y = 0; y < outH; ++y)
+            for (int32_t x = 2 * outW; x < dst.stride; ++x) EXPECT_EQ(dst.Row(y)[x], kCanary) << "row " << y << " byte " << x;
+    }
+    return ActiveArea(p, dst);
+}
+
+TEST(CubicScale, EveryFormGivesTheRulesBytes)
+{
+    for (const FrameCase& c : kFrames) {
+        for (bool sse2 : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (sse2 ? ", SSE2" : ", scalar"));
+            auto p = CubicProcessor(c.setup, CpuFeatures{sse2});
+            ASSERT_TRUE(p->TablesInPlace());
+            ASSERT_EQ(p->m_nActiveWidth, c.activeWidth);
+            ASSERT_EQ(p->m_nActiveHeight, c.activeHeight);
+            GuardedFrame src(c.setup.inW, c.setup.inH, 2 * c.setup.inW + 6);
+            for (uint32_t seed = 1; seed <= 2; ++seed) {
+                FillRandom(src, seed);
+                const std::vector<uint8_t> area = ScaleOnce(*p, src);
+                const std::vector<uint8_t> expected = ReferenceCubicArea(*p, src.data(), src.stride);
+                ASSERT_EQ(area.size(), expected.size());
+                for (size_t i = 0; i < area.size(); ++i) {
+                    const size_t rowBytes = 2 * size_t(p->m_nActiveWidth);
+                    ASSERT_EQ(area[i], expected[i]) << "row " << i / rowBytes << " byte " << i % rowBytes;
+                }
+            }
+        }
+    }
+}
+
+TEST(CubicScale, WorkedLumaValue)
+{
+    // Luma of lines 0..3, columns 0..3; the first output pixel of any frame
+    // has column and row entries (43, 170, 43, 0) at index 1.
+    const uint8_t luma[4][4] = {{10, 20, 30, 40}, {50, 60, 70, 80}, {90, 100, 110, 120}, {130, 140, 150, 160}};
+    for (bool sse2 : {false, true}) {
+        auto p = CubicProcessor({4, 4, 16, 16, 1, 1, 1, 1}, CpuFeatures{sse2});
+        GuardedFrame src(4, 4, 8);
+        for (int32_t y = 0; y < 4; ++y)
+            for (int32_t x = 0; x < 4; ++x) {
+                src.Row(y)[2 * x] = luma[y][x];
+                src.Row(y)[2 * x + 1] = 0x80;
+            }
+        Frame dst(16, 16, 32, kCanary);
+        ASSERT_EQ(p->ProcessFrame(src.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
+        EXPECT_EQ(dst.Row(0)[0], 60) << (sse2 ? "SSE2" : "scalar");
+    }
+}
+
+// Even values come out exact; odd ones may lose one step to the truncating
+// shifts, never more.
+TEST(CubicScale, UniformFrames)
+{
+    const CubicSetup setups[] = {{720, 480, 1920, 1080, 4, 3, 16, 9}, {86, 20, 100, 31, 100, 31, 100, 31}};
+    for (const CubicSetup& setup : setups) {
+        for (bool sse2 : {false, true}) {
+            auto p = CubicProcessor(setup, CpuFeatures{sse2});
+            GuardedFrame src(setup.inW, setup.inH, 2 * setup.inW);
+            for (int v : {0, 2, 128, 254, 1, 127, 255}) {
+                SCOPED_TRACE(testing::Message() << setup.inW << "x" << setup.inH << " value " << v
+                                                << (sse2 ? " SSE2" : " scalar"));
+                std::fill(src.data(), src.data() + src.buffer.size(), uint8_t(v));
+                const std::vector<uint8_t> area = ScaleOnce(*p, src);
+                bool sawLower = false;
+                for (uint8_t b : area) {
+                    if (v % 2 == 0) {
+                        ASSERT_EQ(b, v);
+                    } else {
+                        ASSERT_TRUE(b == v || b == v - 1) << int(b);
+                    }
+                    sawLower |= b != v;
+                }
+                if (v == 255) {
+                    EXPECT_TRUE(sawLower) << "255 is not reached exactly everywhere";
+                }
+            }
+        }
+    }
+}
+
+TEST(CubicScale, HalvesOf576LinesInto480)
+{
+    auto p = CubicProcessor({720, 576, 720, 480, 4, 3, 4, 3});
+    ASSERT_EQ(p->m_nActiveHeight, 480);
+    EXPECT_EQ(p->m_pRowIndex[239], 286u);
+    EXPECT_EQ(p->m_pRowIndex[240], 287u);  // lines 286 .. 288 are read by both halves
+}
+
+// After a frame every source line is staged as the planar rows say: Y of pixel
+// x, and the chroma of its pair repeated for both pixels.
+TEST(CubicScale, StagedLines)
+{
+    for (bool sse2 : {false, true}) {
+        for (const CubicSetup& setup : {CubicSetup{720, 576, 720, 480, 4, 3, 4, 3}, CubicSetup{86, 20, 100, 31, 1, 1, 1, 1}}) {
+            SCOPED_TRACE(testing::Message() << setup.inW << "x" << setup.inH << (sse2 ? " SSE2" : " scalar"));
+            auto p = CubicProcessor(setup, CpuFeatures{sse2});
+            GuardedFrame src(setup.inW, setup.inH, 2 * setup.inW + 2);
+            FillRandom(src, 7);
+            ScaleOnce(*p, src);
+            ASSERT_NE(p->m_pPlanar, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_pPlanar) % 16, 0u);
+            const ptrdiff_t w = setup.inW;
+            for (int32_t l = 0; l < setup.inH; ++l) {
+                const uint8_t* staged = p->m_pPlanar + 3 * w * l;
+                const uint8_t* b = src.Row(l);
+                for (ptrdiff_t x = 0; x < w; ++x) {
+                    ASSERT_EQ(staged[x], b[2 * x]) << "Y, line " << l << " x " << x;
+                    ASSERT_EQ(staged[w + x], b[4 * (x / 2) + 1]) << "U, line " << l << " x " << x;
+                    ASSERT_EQ(staged[2 * w + x], b[4 * (x / 2) + 3]) << "V, line " << l << " x " << x;
+                }
+            }
+        }
+    }
+}
+
+TEST(CubicScale, OnlyTheFirstFrameAllocates)
+{
+    auto p = CubicProcessor({720, 480, 1920, 1080, 4, 3, 16, 9});
+    GuardedFrame src(720, 480, 1440);
+    FillRandom(src, 3);
+    {
+        ScopedAllocSpy spy;
+        ScaleOnce(*p, src);
+        EXPECT_EQ(spy.Count(), 1) << "the staging buffer";
+    }
+    ScopedAllocSpy spy;
+    for (int frame = 0; frame < 4; ++frame) ScaleOnce(*p, src);
+    EXPECT_EQ(spy.Count(), 0);
+}
+
+// Without a staging buffer the frame is not scaled and the worker is not
+// signalled; the next frame creates the buffer and comes out whole.
+TEST(CubicScale, FrameWithoutStagingBuffer)
+{
+    const CubicSetup setup{720, 480, 720, 480, 4, 3, 4, 3};
+    auto p = CubicProcessor(setup);
+    GuardedFrame src(720, 480, 1440);
+    FillRandom(src, 11);
+    {
+        ScopedAllocSpy spy(0);
+        Frame dst(720, 480, 1440, kCanary);
+        EXPECT_EQ(p->ProcessFrame(src.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
+        EXPECT_EQ(p->m_pPlanar, nullptr);
+        for (uint8_t b : dst.bytes) ASSERT_EQ(b, kCanary);
+    }
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_EQ(ScaleOnce(*p, src), ReferenceCubicArea(*p, src.data(), src.stride)) << "frame " << frame;
+}
+
+// The buffer is one block: the staged lines first, then the work regions, the
+// two threads' regions in separate cache lines.
+TEST(CubicScale, StagingBufferLayout)
+{
+    const CubicLayout a = CubicLayout::For(720, 480, 1440);
+    EXPECT_EQ(a.lineBytes, 2160);
+    EXPECT_EQ(a.hStride, 1440);
+    EXPECT_GE(a.copiesOffset, 3u * 720 * 480);
+    EXPECT_GE(a.ringOffset[0], a.copiesOffset + 4 * 2160);
+    EXPECT_GE(a.ringOffset[1], a.ringOffset[0] + 4 * 3 * 1440 * 2);
+    EXPECT_EQ(a.totalBytes, a.ringOffset[1] + 4 * 3 * 1440 * 2);
+    for (uint64_t offset : {a.copiesOffset, a.ringOffset[0], a.ringOffset[1]}) EXPECT_EQ(offset % 64, 0u);
+    // The largest input: the product is formed in 64 bits.
+    EXPECT_GE(CubicLayout::For(32768, 32768, 2).copiesOffset, 3ull * 32768 * 32768);
+    EXPECT_EQ(CubicLayout::For(720, 480, 718).hStride, 720);
+}
+
+}  // namespace
+}  // namespace zant::test

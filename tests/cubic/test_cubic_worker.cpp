@@ -1,0 +1,180 @@
+// The cubic worker: its lifecycle, the stop handshake, and the two-thread
+// frame split against one thread doing both halves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "cubic_reference.h"
+
+namespace zant::test {
+namespace {
+
+// Threads of this process as the system sees them, or -1 where it cannot tell.
+// A sanitizer's runtime may add a thread of its own at the first thread
+// creation, so a baseline is taken after one thread has come and gone.
+int OsThreadCount()
+{
+    std::error_code error;
+    std::filesystem::directory_iterator tasks("/proc/self/task", error);
+    if (error) return -1;
+    int count = 0;
+    for (auto it = tasks; it != std::filesystem::directory_iterator(); it.increment(error)) ++count;
+    return count;
+}
+
+int OsThreadBaseline()
+{
+    std::thread([] {}).join();
+    return OsThreadCount();
+}
+
+bool WorkerRuns(const CZantVideoScaling& p)
+{
+    return p.m_bWorkerStopped.load() == 0 && p.m_hWorker && p.m_hStartEvent && p.m_hDoneEvent;
+}
+
+bool WorkerGone(const CZantVideoScaling& p)
+{
+    return p.m_bWorkerStopped.load() == 1 && !p.m_hWorker && !p.m_hStartEvent && !p.m_hDoneEvent;
+}
+
+const CubicSetup kSmall{64, 48, 96, 72, 4, 3, 4, 3};
+
+TEST(CubicWorker, StartsOnceAndEndsWithUninitialize)
+{
+    const int threads = LiveThreadCount(), tasks = OsThreadBaseline();
+    auto p = CubicProcessor(kSmall);
+    ASSERT_TRUE(WorkerRuns(*p));
+    EXPECT_EQ(LiveThreadCount(), threads + 1);
+    const ThreadHandle worker = p->m_hWorker;
+    EXPECT_EQ(p->Initialize(), S_OK);
+    EXPECT_EQ(p->m_hWorker, worker) << "a running worker is left running";
+    EXPECT_EQ(LiveThreadCount(), threads + 1);
+
+    EXPECT_EQ(p->Uninitialize(), S_OK);
+    EXPECT_TRUE(WorkerGone(*p));
+    EXPECT_EQ(LiveThreadCount(), threads);
+    EXPECT_EQ(OsThreadCount(), tasks);
+}
+
+TEST(CubicWorker, StopRightAfterStart)
+{
+    // The stop may find the worker not yet started, waiting, or anywhere between.
+    const int threads = LiveThreadCount();
+    auto p = CubicProcessor(kSmall);
+    for (int i = 0; i < 50; ++i) {
+        p->Uninitialize();
+        ASSERT_TRUE(WorkerGone(*p));
+        ASSERT_EQ(LiveThreadCount(), threads);
+        p->Initialize();
+        ASSERT_TRUE(WorkerRuns(*p));
+    }
+}
+
+TEST(CubicWorker, AlgorithmAndInputSizeChanges)
+{
+    const int threads = LiveThreadCount();
+    auto p = CubicProcessor(kSmall);
+    GuardedFrame src(kSmall.inW, kSmall.inH, 2 * kSmall.inW);
+    FillRandom(src, 5);
+    Frame dst(kSmall.outW, kSmall.outH, 2 * kSmall.outW, 0);
+
+    ASSERT_EQ(SetScalingMode(*p, SCALING_LINEAR), S_OK);
+    EXPECT_TRUE(WorkerGone(*p)) << "SCALING_LINEAR stops the worker";
+    EXPECT_EQ(LiveThreadCount(), threads);
+    ASSERT_EQ(SetScalingMode(*p, SCALING_CUBIC), S_OK);
+    EXPECT_TRUE(WorkerRuns(*p)) << "switching back starts a new one";
+    EXPECT_EQ(LiveThreadCount(), threads + 1);
+
+    ASSERT_EQ(p->ProcessFrame(src.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
+    p->SetInputSize(kSmall.inW + 16, kSmall.inH + 2);
+    EXPECT_TRUE(WorkerRuns(*p));
+    EXPECT_EQ(LiveThreadCount(), threads + 1) << "the old worker ended, one new one runs";
+    GuardedFrame bigger(kSmall.inW + 16, kSmall.inH + 2, 2 * (kSmall.inW + 16));
+    FillRandom(bigger, 6);
+    ASSERT_EQ(p->ProcessFrame(bigger.data(), dst.bytes.data(), bigger.stride, dst.stride), S_OK);
+    EXPECT_EQ(ActiveArea(*p, dst), ReferenceCubicArea(*p, bigger.data(), bigger.stride));
+
+    p->SetInputSize(0, 0);
+    EXPECT_TRUE(WorkerGone(*p)) << "no plan, no worker";
+    EXPECT_EQ(LiveThreadCount(), threads);
+}
+
+TEST(CubicWorker, DeletingAProcessorJoinsItsWorker)
+{
+    const int threads = LiveThreadCount(), tasks = OsThreadBaseline();
+    CZantBaseVideoProcessor* p = ZantCreateVideoScalingProcessor();
+    ASSERT_NE(p, nullptr);
+    p->SetInputSize(720, 480);
+    SetOutputFrame(*p, 1920, 1080, 4, 3, 16, 9);
+    SetScalingMode(*p, SCALING_CUBIC_EX);
+    // The default capability may not allow SCALING_CUBIC_EX; SCALING_CUBIC takes the same path.
+    SetScalingMode(*p, SCALING_CUBIC);
+    EXPECT_EQ(LiveThreadCount(), threads + 1);
+    GuardedFrame src(720, 480, 1440);
+    FillRandom(src, 9);
+    Frame dst(1920, 1080, 3840, 0);
+    EXPECT_EQ(p->ProcessFrame(src.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
+    ZantDeleteVideoScalingProcessor(p);
+    EXPECT_EQ(LiveThreadCount(), threads);
+    EXPECT_EQ(OsThreadCount(), tasks);
+}
+
+// The routine on its own: an empty pass still signals done, the stop ends it
+// with exit code 1, and a routine that finds the flag set returns at once.
+TEST(CubicWorker, RoutineAndStopHandshake)
+{
+    auto p = NewProcessor();
+    EXPECT_EQ(CZantVideoScaling::CubicWorkerProc(p.get()), 1u) << "stopped before it started";
+
+    p->m_hStartEvent = CreateAutoResetEvent();
+    p->m_hDoneEvent = CreateAutoResetEvent();
+    p->m_pJobDst = nullptr;
+    p->m_bWorkerStopped.store(0);
+    uint32_t exitCode = 0;
+    std::thread worker([&] { exitCode = CZantVideoScaling::CubicWorkerProc(p.get()); });
+    for (int pass = 0; pass < 3; ++pass) {
+        SetEvent(p->m_hStartEvent);
+        EXPECT_EQ(WaitEvent(p->m_hDoneEvent), 0);
+    }
+    p->m_bWorkerStopped.store(1);
+    SetEvent(p->m_hStartEvent);
+    worker.join();
+    EXPECT_EQ(exitCode, 1u);
+    CloseEvent(p->m_hStartEvent);
+    CloseEvent(p->m_hDoneEvent);
+    p->m_hStartEvent = p->m_hDoneEvent = nullptr;
+}
+
+// Many frames in a row, each compared with a processor whose worker is
+// stopped, so that its calling thread computes both halves in order.
+TEST(CubicWorker, TwoThreadsGiveTheBytesOfOne)
+{
+    const CubicSetup setups[] = {{720, 480, 1920, 1080, 4, 3, 16, 9},
+                                 {720, 576, 720, 481, 4, 3, 4, 3},
+                                 {86, 20, 100, 31, 1, 1, 1, 1},
+                                 {720, 480, 64, 17, 10, 1, 1, 1},
+                                 {40, 12, 36, 17, 17, 3, 1, 1}};
+    for (const CubicSetup& setup : setups) {
+        SCOPED_TRACE(testing::Message() << setup.inW << "x" << setup.inH << " into " << setup.outW << "x" << setup.outH);
+        auto split = CubicProcessor(setup);
+        auto single = CubicProcessor(setup);
+        single->StopWorker();
+        ASSERT_TRUE(WorkerRuns(*split));
+        ASSERT_TRUE(WorkerGone(*single));
+        GuardedFrame src(setup.inW, setup.inH, 2 * setup.inW + 4);
+        Frame a(setup.outW, setup.outH, 2 * setup.outW + 8, 0x11), b = a;
+        const int frames = setup.inW * setup.inH > 100000 ? 8 : 40;
+        for (int frame = 0; frame < frames; ++frame) {
+            FillRandom(src, uint32_t(1000 + frame));
+            ASSERT_EQ(split->ProcessFrame(src.data(), a.bytes.data(), src.stride, a.stride), S_OK);
+            ASSERT_EQ(single->ProcessFrame(src.data(), b.bytes.data(), src.stride, b.stride), S_OK);
+            ASSERT_EQ(a.bytes, b.bytes) << "frame " << frame;
+        }
+        EXPECT_EQ(ActiveArea(*split, a), ReferenceCubicArea(*split, src.data(), src.stride));
+    }
+}
+
+}  // namespace
+}  // namespace zant::test
