@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The Windows part of CI: cross-build zantvideoscaling.dll and the suite with
+# MinGW-w64, then run under Wine, through CTest, the whole suite, the check of
+# the DLL's export and import tables, and the host built in Microsoft's ABI.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export DEBIAN_FRONTEND=noninteractive
+
+packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64 clang lld)
+missing=()
+for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+build=build/windows
+export WINEPREFIX="$PWD/$build/wineprefix"
+# Wine's server and helper processes outlive the programs; end them on the way out.
+trap 'WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1 || true' EXIT
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+cmake --build "$build"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
