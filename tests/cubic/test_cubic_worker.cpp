@@ -5,6 +5,11 @@
 #include <filesystem>
 #include <thread>
 
+#if defined(_WIN32)
+#include <windows.h>
+#include <tlhelp32.h>
+#endif
+
 #include "cubic_reference.h"
 
 namespace zant::test {
@@ -15,12 +20,24 @@ namespace {
 // creation, so a baseline is taken after one thread has come and gone.
 int OsThreadCount()
 {
+#if defined(_WIN32)
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    CloseHandle(snapshot);
+    return count;
+#else
     std::error_code error;
     std::filesystem::directory_iterator tasks("/proc/self/task", error);
     if (error) return -1;
     int count = 0;
     for (auto it = tasks; it != std::filesystem::directory_iterator(); it.increment(error)) ++count;
     return count;
+#endif
 }
 
 int OsThreadBaseline()
