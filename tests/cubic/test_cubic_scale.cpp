@@ -43,7 +43,8 @@ std::vector<uint8_t> ScaleOnce(CZantVideoScaling& p, GuardedFrame& src)
     EXPECT_EQ(p.ProcessFrame(src.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
     if (p.m_nBorder == 0) {  // otherwise the whole frame, padding included, is painted first
         for (int32_t y = 0; y < outH; ++y)
-            for (int32_t x = 2 * outW; x < dst.stride; ++x) EXPECT_EQ(dst.Row(y)[x], kCanary) << "row " << y << " byte " << x;
+            for (int32_t x = 2 * outW; x < dst.stride; ++x)
+                EXPECT_EQ(dst.Row(y)[x], kCanary) << "row " << y << " byte " << x;
     }
     return ActiveArea(p, dst);
 }
@@ -135,7 +136,8 @@ TEST(CubicScale, HalvesOf576LinesInto480)
 TEST(CubicScale, StagedLines)
 {
     for (bool sse2 : {false, true}) {
-        for (const CubicSetup& setup : {CubicSetup{720, 576, 720, 480, 4, 3, 4, 3}, CubicSetup{86, 20, 100, 31, 1, 1, 1, 1}}) {
+        for (const CubicSetup& setup :
+             {CubicSetup{720, 576, 720, 480, 4, 3, 4, 3}, CubicSetup{86, 20, 100, 31, 1, 1, 1, 1}}) {
             SCOPED_TRACE(testing::Message() << setup.inW << "x" << setup.inH << (sse2 ? " SSE2" : " scalar"));
             auto p = CubicProcessor(setup, CpuFeatures{sse2});
             GuardedFrame src(setup.inW, setup.inH, 2 * setup.inW + 2);

@@ -45,21 +45,22 @@ TEST(CubicTables, ProcessorTablesOf720x480Into640x480)
     ASSERT_EQ(SetScalingMode(*p, SCALING_CUBIC), S_OK);
     ASSERT_EQ(p->m_nActiveWidth, 640);
     ASSERT_EQ(p->m_nActiveHeight, 480);
-    auto col = [&](int k) { return Weights{p->m_pColCubic[4 * k], p->m_pColCubic[4 * k + 1], p->m_pColCubic[4 * k + 2], p->m_pColCubic[4 * k + 3]}; };
-    auto row = [&](int k) { return Weights{p->m_pRowCubic[4 * k], p->m_pRowCubic[4 * k + 1], p->m_pRowCubic[4 * k + 2], p->m_pRowCubic[4 * k + 3]}; };
+    auto entry = [](const int16_t* table, int k) {
+        return Weights{table[4 * k], table[4 * k + 1], table[4 * k + 2], table[4 * k + 3]};
+    };
 
     const struct { int k; uint32_t index; Weights w; } columns[] = {
         {0, 1, {43, 170, 43, 0}}, {1, 2, {29, 167, 60, 0}}, {2, 3, {19, 157, 79, 1}}, {639, 716, {0, 60, 167, 29}}};
     for (const auto& c : columns) {
         EXPECT_EQ(p->m_pColIndex[c.k], c.index) << "column " << c.k;
-        EXPECT_EQ(col(c.k), c.w) << "column " << c.k;
+        EXPECT_EQ(entry(p->m_pColCubic, c.k), c.w) << "column " << c.k;
     }
     // Equal sizes are not an identity mapping: the picture spans source lines 1 .. 478.
     const struct { int k; uint32_t index; Weights w; } rows[] = {
         {0, 1, {43, 170, 43, 0}}, {1, 1, {0, 43, 171, 42}}, {2, 2, {0, 44, 171, 41}}};
     for (const auto& r : rows) {
         EXPECT_EQ(p->m_pRowIndex[r.k], r.index) << "row " << r.k;
-        EXPECT_EQ(row(r.k), r.w) << "row " << r.k;
+        EXPECT_EQ(entry(p->m_pRowCubic, r.k), r.w) << "row " << r.k;
     }
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_pColCubic) % 16, 0u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_pRowCubic) % 16, 0u);

@@ -125,9 +125,10 @@ TEST(CubicWorker, DeletingAProcessorJoinsItsWorker)
     ASSERT_NE(p, nullptr);
     p->SetInputSize(720, 480);
     SetOutputFrame(*p, 1920, 1080, 4, 3, 16, 9);
-    SetScalingMode(*p, SCALING_CUBIC_EX);
-    // The default capability may not allow SCALING_CUBIC_EX; SCALING_CUBIC takes the same path.
-    SetScalingMode(*p, SCALING_CUBIC);
+    // SCALING_CUBIC_EX takes the cubic path where the capability word allows it.
+    int32_t capability = 0;
+    p->GetProperty(PROPERTY_CAPABILITY, &capability);
+    SetScalingMode(*p, (capability & kCapabilityCubicExMask) ? SCALING_CUBIC_EX : SCALING_CUBIC);
     EXPECT_EQ(LiveThreadCount(), threads + 1);
     GuardedFrame src(720, 480, 1440);
     FillRandom(src, 9);
@@ -174,7 +175,8 @@ TEST(CubicWorker, TwoThreadsGiveTheBytesOfOne)
                                  {720, 480, 64, 17, 10, 1, 1, 1},
                                  {40, 12, 36, 17, 17, 3, 1, 1}};
     for (const CubicSetup& setup : setups) {
-        SCOPED_TRACE(testing::Message() << setup.inW << "x" << setup.inH << " into " << setup.outW << "x" << setup.outH);
+        SCOPED_TRACE(testing::Message() << setup.inW << "x" << setup.inH << " into " << setup.outW << "x"
+                                        << setup.outH);
         auto split = CubicProcessor(setup);
         auto single = CubicProcessor(setup);
         single->StopWorker();
