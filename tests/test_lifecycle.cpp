@@ -69,8 +69,8 @@ TEST(Lifecycle, WhichSettingsReinitialise)
 TEST(Lifecycle, AllocationFailureLeavesNoTables)
 {
     for (int32_t algorithm : {SCALING_LINEAR, SCALING_CUBIC}) {
-        // Each of the four tables in turn.
-        for (int64_t failAt = 0; failAt < 4; ++failAt) {
+        // Each table of the set in turn.
+        for (int64_t failAt = 0; failAt < (algorithm == SCALING_LINEAR ? 5 : 4); ++failAt) {
             auto p = Configured(algorithm);
             const int64_t blocksBefore = LiveBlockCount();
             int32_t result;

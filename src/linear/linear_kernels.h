@@ -13,17 +13,55 @@
 
 namespace zant {
 
-// General path, one output row of `width` pixels (even) from source lines
-// `upper` (r) and `lower` (r + 1), with the column table and the row's
-// four-weight records (4 * width entries, summing to at most 256 each).
-// Per pixel it reads bytes 2c .. 2c + 3 of both lines for an even index c and
-// 2c - 2 .. 2c + 5 for an odd one, so c <= width of the source row - 2 keeps
-// it inside the row.
-using GeneralRowFn = void (*)(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint32_t* colIndex,
-                              const uint16_t* records, int32_t width);
+// General path. Every source line a frame uses is expanded once into a tap
+// row: for each output column i, with c = m_pColIndex[i], the samples its
+// record weighs on that line. Output rows then combine the tap rows of their
+// lines r and r + 1 with their four-weight records, so consecutive rows that
+// share a line (an enlargement by k shares each line about k times) gather it
+// only once.
+//
+// Tap row layout: groups of four columns, 24 16-bit entries per group; column
+// i is lane i % 4 of group i / 4 and has in each block the pair
+//   kTapLuma   Y(c), Y(c + 1)
+//   kTapU      U(first), U(second)
+//   kTapV      V(first), V(second)
+// where first = c / 2 and second = (c + 1) / 2 are the macropixels of the
+// chroma rule (one and the same for an even c). Each pair lines up with a
+// record half, (w0, w1) on line r and (w2, w3) on line r + 1, for a 16-bit
+// multiply-add. A last group of two columns repeats them in lanes 2 and 3.
+constexpr int32_t kTapGroupColumns = 4;
+constexpr int32_t kTapGroupEntries = 24;
+constexpr int32_t kTapLuma = 0;
+constexpr int32_t kTapU = 8;
+constexpr int32_t kTapV = 16;
+
+// Entries of one tap row of `width` columns; a whole number of 16-byte blocks.
+constexpr uint64_t TapRowEntries(int32_t width)
+{
+    return (uint64_t(width) + kTapGroupColumns - 1) / kTapGroupColumns * kTapGroupEntries;
+}
+
+// First entry of column i's pairs (add kTapLuma, kTapU or kTapV).
+constexpr size_t TapIndex(int32_t i)
+{
+    return size_t(i / kTapGroupColumns) * kTapGroupEntries + 2 * size_t(i % kTapGroupColumns);
+}
+
+// Expands one source line into the tap row of `width` columns (even).
+// Reads, per column, bytes 2c .. 2c + 3 for an even c and 2c - 2 .. 2c + 5
+// for an odd one, so c <= (source width) - 2 keeps it inside the line; writes
+// TapRowEntries(width) entries.
+using ExpandLineFn = void (*)(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t width);
+
+// One output row of `width` pixels (even) from the tap rows of its lines r
+// (upper) and r + 1 (lower) and its four-weight records (4 * width entries,
+// summing to at most 256 each). Reads TapRowEntries(width) entries of each tap
+// row and the 4 * width record entries; writes 2 * width bytes.
+using CombineLinesFn = void (*)(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
+                                int32_t width);
 
 // Horizontal-only path, one output row from one source line, with the weight
-// pairs in 4096ths (2 * width entries). Reads as the general path, one line.
+// pairs in 4096ths (2 * width entries). Reads the bytes ExpandLineFn reads.
 using HorizontalRowFn = void (*)(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
                                  int32_t width);
 
@@ -38,7 +76,8 @@ using CopyRowsFn = void (*)(const uint8_t* src, uint8_t* dst, int32_t rowBytes, 
                             ptrdiff_t dstStep);
 
 struct LinearKernels {
-    GeneralRowFn generalRow;
+    ExpandLineFn expandLine;
+    CombineLinesFn combineLines;
     HorizontalRowFn horizontalRow;
     FixedRowFn row720To640;
     FixedRowFn row720To704;
@@ -50,8 +89,9 @@ constexpr int32_t kFixedSourceWidth = 720;
 constexpr int32_t kFixedWidth640 = 640;
 constexpr int32_t kFixedWidth704 = 704;
 
-void GeneralRowScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint32_t* colIndex,
-                      const uint16_t* records, int32_t width);
+void ExpandLineScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t width);
+void CombineLinesScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
+                        int32_t width);
 void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
                          int32_t width);
 void Row720To640Scalar(uint8_t* dst, const uint8_t* src);
@@ -60,8 +100,9 @@ void CopyRowsScalar(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t 
                     ptrdiff_t dstStep);
 
 #if defined(ZANT_SIMD)
-void GeneralRowSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint32_t* colIndex,
-                    const uint16_t* records, int32_t width);
+void ExpandLineSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t width);
+void CombineLinesSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
+                      int32_t width);
 void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
                        int32_t width);
 void Row720To640Sse2(uint8_t* dst, const uint8_t* src);

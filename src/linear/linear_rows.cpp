@@ -1,4 +1,5 @@
-// Scalar forms of the general and the horizontal-only row kernels.
+// Scalar forms of the general path's kernels (line expansion, row
+// combination) and of the horizontal-only row kernel.
 #include <algorithm>
 
 #include "linear/linear_format.h"
@@ -28,6 +29,25 @@ uint8_t Limit255(uint32_t v) { return static_cast<uint8_t>(std::min<uint32_t>(v,
 
 }  // namespace
 
+// Column i's samples on one line, taken by the chroma rule: luma at c and
+// c + 1, chroma from the macropixels first and second. The lanes a last group
+// of two columns leaves free repeat that group's columns.
+void ExpandLineScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t width)
+{
+    const int32_t lanes = int32_t(TapRowEntries(width) / kTapGroupEntries) * kTapGroupColumns;
+    for (int32_t i = 0; i < lanes; ++i) {
+        const uint32_t c = colIndex[i < width ? i : i - 2];
+        const ChromaTaps t = ChromaTapsOf(c);
+        uint16_t* pair = taps + TapIndex(i);
+        pair[kTapLuma] = line[2 * size_t(c)];
+        pair[kTapLuma + 1] = line[2 * size_t(c) + 2];
+        pair[kTapU] = line[t.first + 1];
+        pair[kTapU + 1] = line[t.second + 1];
+        pair[kTapV] = line[t.first + 3];
+        pair[kTapV + 1] = line[t.second + 3];
+    }
+}
+
 // Per output pixel x with taps c, c + 1 on lines r (upper) and r + 1 (lower)
 // and record (w0, w1, w2, w3) in 256ths:
 //   S0 = Y(r, c) w0 + Y(r, c + 1) w1          S1 = Y(r + 1, c) w2 + Y(r + 1, c + 1) w3
@@ -35,33 +55,27 @@ uint8_t Limit255(uint32_t v) { return static_cast<uint8_t>(std::min<uint32_t>(v,
 //   P0 = K(r, first) w0 + K(r, second) w1     P1 = K(r + 1, first) w2 + K(r + 1, second) w3
 //   T_K(x) = P0 / 4 + P1 / 4
 // and per output macropixel K_out = (T_K(i) + T_K(i + 1)) >> 7, for K = U, V.
-// Every division truncates and no rounding term is added. With weights
-// summing to at most 256 every S and P is below 65536, so the halved and
-// quartered terms fit 15 bits, which is what lets the SIMD form pack them into
-// signed 16-bit lanes; the limit to 255 is the saturating pack there.
-void GeneralRowScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint32_t* colIndex,
-                      const uint16_t* records, int32_t width)
+// The samples come from the tap rows of lines r and r + 1. Every division
+// truncates and no rounding term is added. With weights summing to at most
+// 256 every S and P is below 65536, so the halved and quartered terms fit 15
+// bits, which is what lets the SIMD form pack them into signed 16-bit lanes;
+// the limit to 255 is the saturating pack there.
+void CombineLinesScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
+                        int32_t width)
 {
     for (int32_t i = 0; i < width; i += 2) {
         uint32_t y[2];
         uint32_t tu = 0, tv = 0;
         for (int32_t x = 0; x < 2; ++x) {
-            const uint32_t c = colIndex[i + x];
             const uint16_t* w = records + 4 * size_t(i + x);
-            const uint8_t* a = upper + 2 * size_t(c);
-            const uint8_t* b = lower + 2 * size_t(c);
-            const uint32_t s0 = a[0] * uint32_t{w[0]} + a[2] * uint32_t{w[1]};
-            const uint32_t s1 = b[0] * uint32_t{w[2]} + b[2] * uint32_t{w[3]};
-            y[x] = (s0 / 2 + s1 / 2) >> 7;
-
-            const ChromaTaps t = ChromaTapsOf(c);
-            const auto term = [&](size_t k) {  // k = 1: U, k = 3: V
-                const uint32_t p0 = upper[t.first + k] * uint32_t{w[0]} + upper[t.second + k] * uint32_t{w[1]};
-                const uint32_t p1 = lower[t.first + k] * uint32_t{w[2]} + lower[t.second + k] * uint32_t{w[3]};
-                return p0 / 4 + p1 / 4;
-            };
-            tu += term(1);
-            tv += term(3);
+            const uint16_t* a = upper + TapIndex(i + x);
+            const uint16_t* b = lower + TapIndex(i + x);
+            // Pair k of line r weighed by (w0, w1), of line r + 1 by (w2, w3).
+            const auto p0 = [&](int32_t k) { return a[k] * uint32_t{w[0]} + a[k + 1] * uint32_t{w[1]}; };
+            const auto p1 = [&](int32_t k) { return b[k] * uint32_t{w[2]} + b[k + 1] * uint32_t{w[3]}; };
+            y[x] = (p0(kTapLuma) / 2 + p1(kTapLuma) / 2) >> 7;
+            tu += p0(kTapU) / 4 + p1(kTapU) / 4;
+            tv += p0(kTapV) / 4 + p1(kTapV) / 4;
         }
         uint8_t* out = dst + 2 * size_t(i);
         out[0] = Limit255(y[0]);

@@ -1,5 +1,5 @@
-// SSE2 forms of the general and the horizontal-only row kernels; the same
-// bytes as GeneralRowScalar and HorizontalRowScalar.
+// SSE2 forms of the general path's kernels and of the horizontal-only row
+// kernel; the same bytes as their scalar forms in linear_rows.cpp.
 #include <emmintrin.h>
 
 #include <cstring>
@@ -17,74 +17,114 @@ __m128i Load32(const uint8_t* p)
     return _mm_cvtsi32_si128(v);
 }
 
-// The gathers. Per pixel and line three 4-byte loads, each inside the row:
-// at 2c (Y(c), -, Y(c + 1), -), and at the two chroma macropixels 4 * (c / 2)
-// and 4 * ((c + 1) / 2), which are one and the same for an even c. So an even
-// c reads bytes 2c .. 2c + 3, an odd c bytes 2c - 2 .. 2c + 5.
-//
-// Luma of the macropixel, 16-bit lanes, matching the two records:
-//   Y(r, c) Y(r, c+1) Y(r+1, c) Y(r+1, c+1) | the same for the second pixel
-// Chroma of one pixel, 16-bit lanes, matching its record twice:
-//   U(r, first) U(r, second) U(r+1, first) U(r+1, second) | the same for V
-__m128i ChromaOf(const uint8_t* upper, const uint8_t* lower, uint32_t c)
-{
-    const size_t first = 4 * size_t(c >> 1);
-    const size_t second = 4 * size_t((c + 1) >> 1);
-    // Interleaving the 16-bit lanes (Y|U<<8, Y|V<<8) of both macropixels puts
-    // U(first), U(second), V(first), V(second) in the high bytes.
-    const __m128i a = _mm_unpacklo_epi16(Load32(upper + first), Load32(upper + second));
-    const __m128i b = _mm_unpacklo_epi16(Load32(lower + first), Load32(lower + second));
-    return _mm_srli_epi16(_mm_unpacklo_epi32(a, b), 8);
-}
+__m128i Load128(const uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// One output macropixel as 32-bit lanes Y_out(i), U_out, Y_out(i + 1), V_out,
-// each at most 511 before the saturating pack limits it to 255.
-__m128i Macropixel(const uint8_t* upper, const uint8_t* lower, const uint32_t* colIndex, const uint16_t* records)
+// One group of four columns c[0..3] of a line. Per column three 4-byte loads,
+// each inside the line: at 2c (Y(c), -, Y(c + 1), -) and at the chroma
+// macropixels 4 * (c / 2) and 4 * ((c + 1) / 2), one and the same for an even
+// c. So an even c reads bytes 2c .. 2c + 3, an odd c bytes 2c - 2 .. 2c + 5.
+void ExpandGroup(uint16_t* taps, const uint8_t* line, const uint32_t c[4])
 {
     const __m128i lowBytes = _mm_set1_epi16(0x00ff);
-    const __m128i ones = _mm_set1_epi16(1);
-    const uint32_t c0 = colIndex[0];
-    const uint32_t c1 = colIndex[1];
-
-    const __m128i l0 = _mm_unpacklo_epi32(Load32(upper + 2 * size_t(c0)), Load32(lower + 2 * size_t(c0)));
-    const __m128i l1 = _mm_unpacklo_epi32(Load32(upper + 2 * size_t(c1)), Load32(lower + 2 * size_t(c1)));
-    const __m128i luma = _mm_and_si128(_mm_unpacklo_epi64(l0, l1), lowBytes);
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records));
-
-    // S0(i)/2, S1(i)/2, S0(i+1)/2, S1(i+1)/2
-    const __m128i s = _mm_srli_epi32(_mm_madd_epi16(luma, w), 1);
-    // P0_U/4, P1_U/4, P0_V/4, P1_V/4 of each pixel, summed over the two pixels
-    const __m128i p0 = _mm_srli_epi32(_mm_madd_epi16(ChromaOf(upper, lower, c0), _mm_unpacklo_epi64(w, w)), 2);
-    const __m128i p1 = _mm_srli_epi32(_mm_madd_epi16(ChromaOf(upper, lower, c1), _mm_unpackhi_epi64(w, w)), 2);
-    const __m128i t = _mm_add_epi32(p0, p1);
-
-    // Every term is below 32768, so the signed pack is exact. Reorder the
-    // 16-bit pairs to (S0, S1)(i), (U), (S0, S1)(i+1), (V) and add each pair.
-    const __m128i terms = _mm_shuffle_epi32(_mm_packs_epi32(s, t), _MM_SHUFFLE(3, 1, 2, 0));
-    return _mm_srli_epi32(_mm_madd_epi16(terms, ones), 7);
+    __m128i luma[4], chroma[4];
+    for (int k = 0; k < 4; ++k) {
+        luma[k] = Load32(line + 2 * size_t(c[k]));
+        // Interleaving the 16-bit lanes (Y|U<<8, Y|V<<8) of both macropixels
+        // puts U(first), U(second), V(first), V(second) in the high bytes.
+        chroma[k] = _mm_unpacklo_epi16(Load32(line + 4 * size_t(c[k] >> 1)), Load32(line + 4 * size_t((c[k] + 1) >> 1)));
+    }
+    const __m128i y = _mm_unpacklo_epi64(_mm_unpacklo_epi32(luma[0], luma[1]), _mm_unpacklo_epi32(luma[2], luma[3]));
+    // 32-bit lanes: U pairs of columns 0, 1, V pairs of columns 0, 1; then of columns 2, 3.
+    const __m128i k01 = _mm_unpacklo_epi32(chroma[0], chroma[1]);
+    const __m128i k23 = _mm_unpacklo_epi32(chroma[2], chroma[3]);
+    __m128i* out = reinterpret_cast<__m128i*>(taps);
+    _mm_store_si128(out + kTapLuma / 8, _mm_and_si128(y, lowBytes));
+    _mm_store_si128(out + kTapU / 8, _mm_srli_epi16(_mm_unpacklo_epi64(k01, k23), 8));
+    _mm_store_si128(out + kTapV / 8, _mm_srli_epi16(_mm_unpackhi_epi64(k01, k23), 8));
 }
+
+// The terms of four columns, 32-bit lanes by column: S0 / 2 + S1 / 2, T_U and
+// T_V, each below 32768. ra and rb hold the records of columns 0, 1 and 2, 3;
+// a zero rb makes columns 2 and 3 zero. Regrouping the records' 32-bit halves
+// gives (w0, w1) of the four columns against line r's pairs and (w2, w3)
+// against line r + 1's, so each block of a tap row takes one multiply-add.
+struct GroupTerms {
+    __m128i y, u, v;
+};
+
+GroupTerms CombineGroup(const uint16_t* upper, const uint16_t* lower, __m128i ra, __m128i rb)
+{
+    const __m128 a = _mm_castsi128_ps(ra);
+    const __m128 b = _mm_castsi128_ps(rb);
+    const __m128i wu = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i wl = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    const auto term = [&](int32_t block, int shift) {
+        const __m128i p0 = _mm_madd_epi16(Load128(upper + block), wu);
+        const __m128i p1 = _mm_madd_epi16(Load128(lower + block), wl);
+        return _mm_add_epi32(_mm_srli_epi32(p0, shift), _mm_srli_epi32(p1, shift));
+    };
+    return {term(kTapLuma, 1), term(kTapU, 2), term(kTapV, 2)};
+}
+
+// Eight columns' terms to their 16 output bytes. Y is (S0 / 2 + S1 / 2) >> 7;
+// a macropixel's chroma (T_K(i) + T_K(i + 1)) >> 7 is the pairwise sum of the
+// packed terms, below 32768. The 16-bit lanes Y0 .. Y7 and U0 V0 .. U3 V3
+// interleave to the output order; the unsigned pack is the limit to 255.
+__m128i Finish(const GroupTerms& lo, const GroupTerms& hi)
+{
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i y = _mm_srli_epi16(_mm_packs_epi32(lo.y, hi.y), 7);
+    const __m128i u = _mm_madd_epi16(_mm_packs_epi32(lo.u, hi.u), ones);
+    const __m128i v = _mm_madd_epi16(_mm_packs_epi32(lo.v, hi.v), ones);
+    const __m128i uv = _mm_srli_epi16(_mm_or_si128(u, _mm_slli_epi32(v, 16)), 7);
+    return _mm_packus_epi16(_mm_unpacklo_epi16(y, uv), _mm_unpackhi_epi16(y, uv));
+}
+
+__m128i LoadRecords(const uint16_t* records) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(records)); }
 
 }  // namespace
 
-void GeneralRowSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint32_t* colIndex,
-                    const uint16_t* records, int32_t width)
+void ExpandLineSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t width)
 {
-    int32_t i = 0;
-    // Four output macropixels per 16-byte store.
-    for (; i + 8 <= width; i += 8) {
-        const __m128i q0 = Macropixel(upper, lower, colIndex + i, records + 4 * size_t(i));
-        const __m128i q1 = Macropixel(upper, lower, colIndex + i + 2, records + 4 * size_t(i + 2));
-        const __m128i q2 = Macropixel(upper, lower, colIndex + i + 4, records + 4 * size_t(i + 4));
-        const __m128i q3 = Macropixel(upper, lower, colIndex + i + 6, records + 4 * size_t(i + 6));
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, q3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * size_t(i)), bytes);
+    for (int32_t i = 0; i < width; i += kTapGroupColumns, taps += kTapGroupEntries) {
+        const uint32_t* c = colIndex + i;
+        uint32_t last[4];
+        if (width - i < kTapGroupColumns) {
+            last[0] = last[2] = c[0];
+            last[1] = last[3] = c[1];
+            c = last;
+        }
+        ExpandGroup(taps, line, c);
     }
-    // The last one to three macropixels, 4 bytes each.
-    for (; i < width; i += 2) {
-        const __m128i q = Macropixel(upper, lower, colIndex + i, records + 4 * size_t(i));
-        const __m128i packed = _mm_packs_epi32(q, q);
-        const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
-        std::memcpy(dst + 2 * size_t(i), &bytes, sizeof bytes);
+}
+
+void CombineLinesSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
+                      int32_t width)
+{
+    constexpr int32_t next = kTapGroupEntries;
+    int32_t left = width;
+    for (; left >= 8; left -= 8, dst += 16, upper += 2 * next, lower += 2 * next, records += 32) {
+        const GroupTerms lo = CombineGroup(upper, lower, LoadRecords(records), LoadRecords(records + 8));
+        const GroupTerms hi = CombineGroup(upper + next, lower + next, LoadRecords(records + 16), LoadRecords(records + 24));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Finish(lo, hi));
+    }
+    if (left == 0) return;
+    // Two, four or six columns left: the records of the missing columns are
+    // zero, and only the bytes of the row are stored.
+    const __m128i zero = _mm_setzero_si128();
+    const GroupTerms none{zero, zero, zero};
+    const GroupTerms lo = CombineGroup(upper, lower, LoadRecords(records), left >= 4 ? LoadRecords(records + 8) : zero);
+    const GroupTerms hi = left == 6 ? CombineGroup(upper + next, lower + next, LoadRecords(records + 16), zero) : none;
+    const __m128i bytes = Finish(lo, hi);
+    if (left >= 4) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), bytes);
+        if (left == 6) {
+            const int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 8));
+            std::memcpy(dst + 8, &last, sizeof last);
+        }
+    } else {
+        const int32_t only = _mm_cvtsi128_si32(bytes);
+        std::memcpy(dst, &only, sizeof only);
     }
 }
 

@@ -8,10 +8,12 @@ namespace zant {
 
 LinearKernels SelectLinearKernels(CpuFeatures cpu)
 {
-    LinearKernels k{GeneralRowScalar, HorizontalRowScalar, Row720To640Scalar, Row720To704Scalar, CopyRowsScalar};
+    LinearKernels k{ExpandLineScalar,    CombineLinesScalar, HorizontalRowScalar,
+                    Row720To640Scalar,   Row720To704Scalar,  CopyRowsScalar};
 #if defined(ZANT_SIMD)
     if (cpu.sse2) {
-        k.generalRow = GeneralRowSse2;
+        k.expandLine = ExpandLineSse2;
+        k.combineLines = CombineLinesSse2;
         k.horizontalRow = HorizontalRowSse2;
         k.row720To640 = Row720To640Sse2;
         k.row720To704 = Row720To704Sse2;
@@ -28,7 +30,7 @@ LinearKernels SelectLinearKernels(CpuFeatures cpu)
 //   2. in_w = 720, A = 704, H divides in_h      720-to-704 rows, likewise
 //   3. not panorama, in_w != A, in_h = H        horizontal-only, weight pairs
 //   4. in_w = A, in_h = 2 H                     row-skipping copy of rows 0, 2, 4, ...
-//   5. otherwise (equal sizes included)         general path, four-weight records
+//   5. otherwise (equal sizes included)         general path, four-weight records, lines r and r + 1
 // Paths 1, 2 and 4 read no table and ignore the panorama flag. The planner
 // guarantees A even and >= 2, H >= 2, in_w even and >= 4, in_h >= 4, and the
 // table builder keeps every column index <= in_w - 2 and every row index
@@ -58,10 +60,30 @@ void CZantVideoScaling::ScaleLinear(uint8_t* dst, const uint8_t* src, int32_t sr
         k.copyRows(src, dst, 2 * width, height, 2 * ptrdiff_t{srcStride}, dstStep);
         return;
     }
+    // General path. The two tap rows of m_pLineTaps hold two expanded source
+    // lines; a line is expanded only when the row needs it and neither row
+    // holds it, and never into the row that holds the other line of the pair.
+    // Nothing is kept from one frame to the next.
+    uint16_t* const taps[2] = {m_pLineTaps, m_pLineTaps + TapRowEntries(width)};
+    int64_t held[2] = {-1, -1};
+    const auto expand = [&](int32_t slot, int64_t line) {
+        k.expandLine(taps[slot], src + line * srcStride, m_pColIndex, width);
+        held[slot] = line;
+    };
     for (int32_t j = 0; j < height; ++j) {
-        const uint8_t* upper = src + ptrdiff_t{m_pRowIndex[j]} * srcStride;
-        k.generalRow(dst + j * dstStep, upper, upper + srcStride, m_pColIndex,
-                     m_pPixelWeight + 4 * size_t(j) * size_t(width), width);
+        const int64_t r = m_pRowIndex[j];
+        int32_t upper = held[0] == r ? 0 : held[1] == r ? 1 : -1;
+        int32_t lower = held[0] == r + 1 ? 0 : held[1] == r + 1 ? 1 : -1;
+        if (upper < 0) {
+            upper = lower == 0 ? 1 : 0;
+            expand(upper, r);
+        }
+        if (lower < 0) {
+            lower = 1 - upper;
+            expand(lower, r + 1);
+        }
+        k.combineLines(dst + j * dstStep, taps[upper], taps[lower], m_pPixelWeight + 4 * size_t(j) * size_t(width),
+                       width);
     }
 }
 

@@ -52,6 +52,7 @@ bool CZantVideoScaling::AllocateTables()
     } else {
         m_pColWeight = NewElements<uint16_t>(2 * width);
         m_pPixelWeight = NewElements<uint16_t>(4 * width * height);
+        m_pLineTaps = static_cast<uint16_t*>(AlignedAlloc16(2 * TapRowEntries(m_nActiveWidth) * sizeof(uint16_t)));
     }
     if (TablesInPlace()) return true;
     ReleaseTables();
@@ -61,7 +62,7 @@ bool CZantVideoScaling::AllocateTables()
 bool CZantVideoScaling::TablesInPlace() const
 {
     if (!m_pColIndex || !m_pRowIndex) return false;
-    return IsCubic() ? m_pColCubic && m_pRowCubic : m_pColWeight && m_pPixelWeight;
+    return IsCubic() ? m_pColCubic && m_pRowCubic : m_pColWeight && m_pPixelWeight && m_pLineTaps;
 }
 
 void CZantVideoScaling::ReleaseTables()
@@ -70,6 +71,7 @@ void CZantVideoScaling::ReleaseTables()
     ReleaseElements(m_pRowIndex);
     ReleaseElements(m_pColWeight);
     ReleaseElements(m_pPixelWeight);
+    ReleaseAligned(m_pLineTaps);
     ReleaseAligned(m_pPlanar);
     ReleaseAligned(m_pColCubic);
     ReleaseAligned(m_pRowCubic);

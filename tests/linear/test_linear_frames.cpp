@@ -202,7 +202,7 @@ TEST(LinearFrames, PanoramaPlansOfFixedSizesAreScaledUniformly)
 // and panorama plans whose sizes send them to the fixed-ratio or copy paths.
 TEST(LinearFrames, Sse2MatchesScalar)
 {
-    ASSERT_EQ(NewProcessor(CpuFeatures{true})->m_kernels.linear.generalRow, &GeneralRowSse2);
+    ASSERT_EQ(NewProcessor(CpuFeatures{true})->m_kernels.linear.combineLines, &CombineLinesSse2);
     std::vector<LinearSetup> setups = {
         {720, 480, 1440, 1080, 1, 1, 1, 1},        // general, enlarging
         {720, 480, 640, 480, 1, 1, 1, 1},          // 720 to 640, k = 1

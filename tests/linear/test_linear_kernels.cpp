@@ -32,6 +32,39 @@ std::vector<Forms> AllForms()
 // A row of macropixels from (Y0, U, Y1, V) quadruples.
 Bytes Row(std::initializer_list<uint8_t> bytes) { return Bytes(bytes); }
 
+// Tap rows in 16-byte blocks, aligned as the processor's block is, with
+// `guard` canary blocks before and after the row.
+constexpr uint16_t kTapCanary = 0xA5A5;
+struct alignas(16) TapBlock {
+    uint16_t e[8];
+};
+struct TapRow {
+    size_t guard;
+    std::vector<TapBlock> blocks;
+    explicit TapRow(int32_t width, size_t guardBlocks = 0)
+        : guard(guardBlocks), blocks(TapRowEntries(width) / 8 + 2 * guardBlocks)
+    {
+        for (TapBlock& b : blocks) std::fill(std::begin(b.e), std::end(b.e), kTapCanary);
+    }
+    uint16_t* data() { return reinterpret_cast<uint16_t*>(blocks.data() + guard); }
+    size_t entries() const { return (blocks.size() - 2 * guard) * 8; }
+    std::vector<uint16_t> All() const  // guards included
+    {
+        const uint16_t* first = reinterpret_cast<const uint16_t*>(blocks.data());
+        return std::vector<uint16_t>(first, first + 8 * blocks.size());
+    }
+};
+
+// One general-path row: both lines expanded, then combined.
+void GeneralRow(const LinearKernels& k, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint32_t* col,
+                const uint16_t* records, int32_t width)
+{
+    TapRow a(width), b(width);
+    k.expandLine(a.data(), upper, col, width);
+    k.expandLine(b.data(), lower, col, width);
+    k.combineLines(dst, a.data(), b.data(), records, width);
+}
+
 // --- worked values -------------------------------------------------------------
 
 TEST(GeneralRow, WorkedValues)
@@ -59,9 +92,31 @@ TEST(GeneralRow, WorkedValues)
     for (const Forms& f : AllForms())
         for (const Case& c : cases) {
             uint8_t out[4] = {};
-            f.kernels.generalRow(out, upper.data(), lower.data(), c.col, c.records, 2);
+            GeneralRow(f.kernels, out, upper.data(), lower.data(), c.col, c.records, 2);
             EXPECT_EQ(Bytes(out, out + 4), Bytes(c.out, c.out + 4)) << f.name << " c = " << c.col[0] << "," << c.col[1];
         }
+}
+
+// The tap row layout: luma pairs, then U pairs, then V pairs of four columns;
+// an even c takes its macropixel's chroma twice, an odd c the two it lies
+// between; a last group of two columns repeats them.
+TEST(ExpandLine, TapsOfEvenAndOddColumns)
+{
+    const Bytes line = Row({10, 100, 11, 50, 12, 104, 13, 54, 14, 108, 15, 58});
+    const uint32_t col[6] = {0, 1, 2, 3, 4, 1};
+    const uint16_t expected[48] = {
+        10, 11, 11, 12, 12, 13, 13, 14,      100, 100, 100, 104, 104, 104, 104, 108,
+        50, 50, 50, 54, 54, 54, 54, 58,      // columns 0 .. 3
+        14, 15, 11, 12, 14, 15, 11, 12,      108, 108, 100, 104, 108, 108, 100, 104,
+        58, 58, 50, 54, 58, 58, 50, 54,      // columns 4, 5, repeated
+    };
+    for (const Forms& f : AllForms()) {
+        TapRow taps(6);
+        ASSERT_EQ(taps.entries(), 48u);
+        f.kernels.expandLine(taps.data(), line.data(), col, 6);
+        EXPECT_EQ(std::vector<uint16_t>(taps.data(), taps.data() + 48), std::vector<uint16_t>(expected, expected + 48))
+            << f.name;
+    }
 }
 
 TEST(HorizontalRow, WorkedValues)
@@ -183,50 +238,118 @@ struct GuardedLines {
 TEST(LinearSse2, SelectedWhenTheCpuHasIt)
 {
     const LinearKernels k = SelectLinearKernels(CpuFeatures{true});
-    EXPECT_EQ(k.generalRow, &GeneralRowSse2);
+    EXPECT_EQ(k.expandLine, &ExpandLineSse2);
+    EXPECT_EQ(k.combineLines, &CombineLinesSse2);
     EXPECT_EQ(k.horizontalRow, &HorizontalRowSse2);
     EXPECT_EQ(k.row720To640, &Row720To640Sse2);
     EXPECT_EQ(k.row720To704, &Row720To704Sse2);
     EXPECT_EQ(k.copyRows, &CopyRowsSse2);
     const LinearKernels s = SelectLinearKernels(CpuFeatures{false});
-    EXPECT_EQ(s.generalRow, &GeneralRowScalar);
+    EXPECT_EQ(s.expandLine, &ExpandLineScalar);
+    EXPECT_EQ(s.combineLines, &CombineLinesScalar);
     EXPECT_EQ(s.horizontalRow, &HorizontalRowScalar);
     EXPECT_EQ(s.copyRows, &CopyRowsScalar);
     // A processor scales with the forms its CPU features chose.
-    EXPECT_EQ(NewProcessor(CpuFeatures{true})->m_kernels.linear.generalRow, &GeneralRowSse2);
-    EXPECT_EQ(NewProcessor(CpuFeatures{false})->m_kernels.linear.generalRow, &GeneralRowScalar);
+    EXPECT_EQ(NewProcessor(CpuFeatures{true})->m_kernels.linear.combineLines, &CombineLinesSse2);
+    EXPECT_EQ(NewProcessor(CpuFeatures{false})->m_kernels.linear.combineLines, &CombineLinesScalar);
 }
 
-// Random tables: indices anywhere in 0 .. in_w - 2 (odd ones, c = 1 and the
-// last one forced in), records of up to 256 in all, over widths of every
-// residue of the four-macropixel store.
+const LinearKernels scalarForms = SelectLinearKernels(CpuFeatures{false});
+const LinearKernels sse2Forms = SelectLinearKernels(CpuFeatures{true});
+
+// Widths of every residue of the eight-column store and of the four-column
+// tap group, and two large ones.
+const int32_t kSourceWidths[] = {4, 6, 18, 64, 720};
+const int32_t kWidths[] = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 30, 718, 854};
+
+// Random column indices anywhere in 0 .. in_w - 2, with c = 1, the last odd
+// index and the last index forced in.
+std::vector<uint32_t> RandomColumns(int32_t inW, int32_t width, uint32_t& state)
+{
+    std::vector<uint32_t> col(static_cast<size_t>(width));
+    for (uint32_t& c : col) c = Lcg16(state) % uint32_t(inW - 1);
+    col[0] = 1;
+    col[size_t(width) - 1] = uint32_t(inW - 2);
+    if (width > 2) col[size_t(width) - 2] = uint32_t(inW - 3);
+    return col;
+}
+
+// Random four-weight records summing to 254 .. 256, as the tables have, placed
+// flush against a protected page so that a read past the row's last record
+// crashes.
+struct GuardedRecords {
+    GuardedBuffer buffer;
+    GuardedRecords(int32_t width, uint32_t& state) : buffer(8 * size_t(width))
+    {
+        for (int32_t i = 0; i < width; ++i) {
+            uint16_t w[4];
+            const uint32_t total = 254 + Lcg16(state) % 3;
+            w[1] = uint16_t(Lcg16(state) % (total + 1));
+            w[2] = uint16_t(Lcg16(state) % (total - w[1] + 1));
+            w[3] = uint16_t(Lcg16(state) % (total - w[1] - w[2] + 1));
+            w[0] = uint16_t(total - w[1] - w[2] - w[3]);
+            std::memcpy(buffer.data() + 8 * size_t(i), w, sizeof w);
+        }
+    }
+    const uint16_t* data() const { return reinterpret_cast<const uint16_t*>(buffer.data()); }
+};
+
+// Tap rows of every width, expanded from guarded lines, padding lanes
+// included; the canary blocks around each row stay.
+TEST(LinearSse2, ExpandLineMatchesScalar)
+{
+    uint32_t state = 4242;
+    for (const int32_t inW : kSourceWidths)
+        for (const int32_t width : kWidths) {
+            const std::vector<uint32_t> col = RandomColumns(inW, width, state);
+            GuardedLines lines(inW, state);
+            for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
+                TapRow scalar(width, 2), sse2(width, 2);
+                ExpandLineScalar(scalar.data(), line, col.data(), width);
+                ExpandLineSse2(sse2.data(), line, col.data(), width);
+                const std::vector<uint16_t> a = scalar.All(), b = sse2.All();
+                const auto d = std::mismatch(a.begin(), a.end(), b.begin());
+                ASSERT_TRUE(d.first == a.end()) << "in_w " << inW << ", width " << width << ": entry "
+                                                << (d.first - a.begin()) - ptrdiff_t(16) << " scalar " << *d.first
+                                                << ", sse2 " << *d.second;
+                ASSERT_TRUE(std::all_of(a.begin(), a.begin() + 16, [](uint16_t e) { return e == kTapCanary; }));
+                ASSERT_TRUE(std::all_of(a.end() - 16, a.end(), [](uint16_t e) { return e == kTapCanary; }));
+            }
+        }
+}
+
+// Rows combined from random tap rows (any byte in any entry) lying against a
+// protected page, with guarded records, into canary-banded output rows.
+TEST(LinearSse2, CombineLinesMatchesScalar)
+{
+    uint32_t state = 999;
+    for (const int32_t width : kWidths) {
+        const size_t entries = TapRowEntries(width);
+        GuardedBuffer tapBytes(2 * entries * sizeof(uint16_t));  // ends on a page, so 16-byte aligned
+        uint16_t* upper = reinterpret_cast<uint16_t*>(tapBytes.data());
+        uint16_t* lower = upper + entries;
+        for (size_t k = 0; k < 2 * entries; ++k) upper[k] = uint16_t(Lcg16(state) >> 8);
+        const GuardedRecords records(width, state);
+        OutputRow scalar(2 * size_t(width)), sse2(2 * size_t(width));
+        CombineLinesScalar(scalar.data(), upper, lower, records.data(), width);
+        CombineLinesSse2(sse2.data(), upper, lower, records.data(), width);
+        ASSERT_TRUE(SameRow(scalar, sse2)) << "width " << width;
+    }
+}
+
+// Both kernels together on whole rows of random tables over guarded lines.
 TEST(LinearSse2, GeneralRowMatchesScalar)
 {
-    const int32_t sourceWidths[] = {4, 6, 18, 64, 720};
-    const int32_t widths[] = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 30, 718, 854};
     uint32_t state = 12345;
-    for (const int32_t inW : sourceWidths)
-        for (const int32_t width : widths) {
-            std::vector<uint32_t> col(static_cast<size_t>(width));
-            std::vector<uint16_t> records(4 * static_cast<size_t>(width));
-            for (int32_t i = 0; i < width; ++i) {
-                col[size_t(i)] = Lcg16(state) % uint32_t(inW - 1);
-                uint16_t* w = &records[4 * size_t(i)];
-                const uint32_t total = 254 + Lcg16(state) % 3;  // 254 .. 256, as the tables have
-                w[1] = uint16_t(Lcg16(state) % (total + 1));
-                w[2] = uint16_t(Lcg16(state) % (total - w[1] + 1));
-                w[3] = uint16_t(Lcg16(state) % (total - w[1] - w[2] + 1));
-                w[0] = uint16_t(total - w[1] - w[2] - w[3]);
-            }
-            col[0] = 1;
-            col[size_t(width) - 1] = uint32_t(inW - 2);
-            if (width > 2) col[size_t(width) - 2] = uint32_t(inW - 3);  // the last odd index
-
+    for (const int32_t inW : kSourceWidths)
+        for (const int32_t width : kWidths) {
+            const std::vector<uint32_t> col = RandomColumns(inW, width, state);
+            const GuardedRecords records(width, state);
             GuardedLines lines(inW, state);
             for (uint8_t* base : {lines.back.data(), lines.front.data()}) {
                 OutputRow scalar(2 * size_t(width)), sse2(2 * size_t(width));
-                GeneralRowScalar(scalar.data(), base, base + lines.lineBytes, col.data(), records.data(), width);
-                GeneralRowSse2(sse2.data(), base, base + lines.lineBytes, col.data(), records.data(), width);
+                GeneralRow(scalarForms, scalar.data(), base, base + lines.lineBytes, col.data(), records.data(), width);
+                GeneralRow(sse2Forms, sse2.data(), base, base + lines.lineBytes, col.data(), records.data(), width);
                 ASSERT_TRUE(SameRow(scalar, sse2)) << "in_w " << inW << ", width " << width;
             }
         }
@@ -236,11 +359,9 @@ TEST(LinearSse2, GeneralRowMatchesScalar)
 // pairs (4096, 0) and (0, 4096) among them) and one source line.
 TEST(LinearSse2, HorizontalRowMatchesScalar)
 {
-    const int32_t sourceWidths[] = {4, 6, 18, 64, 720};
-    const int32_t widths[] = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 30, 718, 854};
     uint32_t state = 777;
-    for (const int32_t inW : sourceWidths)
-        for (const int32_t width : widths) {
+    for (const int32_t inW : kSourceWidths)
+        for (const int32_t width : kWidths) {
             std::vector<uint32_t> col(static_cast<size_t>(width));
             std::vector<uint16_t> pairs(2 * static_cast<size_t>(width));
             for (int32_t i = 0; i < width; ++i) {
@@ -272,8 +393,8 @@ TEST(LinearSse2, GeneralRowMatchesScalarOnExtremes)
         const std::vector<uint16_t> records = {256, 0, 0, 0, 0, 256, 0, 0, 0, 0, 256, 0, 0, 0, 0, 256,
                                                64,  64, 64, 64, 128, 0, 128, 0, 1, 2, 3, 250, 85, 85, 85, 1};
         OutputRow scalar(16), sse2(16);
-        GeneralRowScalar(scalar.data(), upper.data(), lower.data(), col.data(), records.data(), 8);
-        GeneralRowSse2(sse2.data(), upper.data(), lower.data(), col.data(), records.data(), 8);
+        GeneralRow(scalarForms, scalar.data(), upper.data(), lower.data(), col.data(), records.data(), 8);
+        GeneralRow(sse2Forms, sse2.data(), upper.data(), lower.data(), col.data(), records.data(), 8);
         ASSERT_TRUE(SameRow(scalar, sse2)) << int(value);
     }
 }
