@@ -1,6 +1,7 @@
 // SSE2 forms of the general path's kernels and of the horizontal-only row
 // kernel; the same bytes as their scalar forms in linear_rows.cpp.
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstring>
 
@@ -104,6 +105,7 @@ void CombineLinesSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower
     constexpr int32_t next = kTapGroupEntries;
     int32_t left = width;
     for (; left >= 8; left -= 8, dst += 16, upper += 2 * next, lower += 2 * next, records += 32) {
+        _mm_prefetch(reinterpret_cast<const char*>(records + 1024), _MM_HINT_T0);
         const GroupTerms lo = CombineGroup(upper, lower, LoadRecords(records), LoadRecords(records + 8));
         const GroupTerms hi = CombineGroup(upper + next, lower + next, LoadRecords(records + 16), LoadRecords(records + 24));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Finish(lo, hi));
