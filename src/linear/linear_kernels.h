@@ -53,6 +53,34 @@ constexpr size_t TapIndex(int32_t i)
 // TapRowEntries(width) entries.
 using ExpandLineFn = void (*)(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t width);
 
+// When the width does not shrink, a line's tap row is gathered instead from
+// its source tap table, which holds the pairs of every possible index once:
+// entry c (c = 0 .. in_w - 2) is 8 16-bit values,
+//   Y(c), Y(c + 1), Y(c), Y(c + 1), U(first), U(second), V(first), V(second),
+// so an enlargement, whose columns repeat indices, gathers one 16-byte entry
+// per column instead of three 4-byte pieces of the line.
+constexpr int32_t kSourceTapEntries = 8;
+constexpr int32_t kSourceTapLuma = 0;
+constexpr int32_t kSourceTapU = 4;
+constexpr int32_t kSourceTapV = 6;
+
+constexpr bool GathersFromSourceTaps(int32_t inW, int32_t width) { return inW <= width; }
+
+// Entries of the general path's scratch block: two tap rows, then the source
+// tap table where the width does not shrink.
+constexpr uint64_t LineTapEntries(int32_t inW, int32_t width)
+{
+    return 2 * TapRowEntries(width) + (GathersFromSourceTaps(inW, width) ? uint64_t(inW - 1) * kSourceTapEntries : 0);
+}
+
+// Fills the source tap table of one line of sourceWidth pixels (even, >= 4):
+// reads the line's 2 * sourceWidth bytes, writes (sourceWidth - 1) entries.
+using SourceTapsFn = void (*)(uint16_t* table, const uint8_t* line, int32_t sourceWidth);
+
+// Gathers the tap row of `width` columns from a source tap table: reads the
+// entries of the columns' indices, writes TapRowEntries(width) entries.
+using GatherTapsFn = void (*)(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t width);
+
 // One output row of `width` pixels (even) from the tap rows of its lines r
 // (upper) and r + 1 (lower) and its four-weight records (4 * width entries,
 // summing to at most 256 each). Reads TapRowEntries(width) entries of each tap
@@ -77,6 +105,8 @@ using CopyRowsFn = void (*)(const uint8_t* src, uint8_t* dst, int32_t rowBytes, 
 
 struct LinearKernels {
     ExpandLineFn expandLine;
+    SourceTapsFn sourceTaps;
+    GatherTapsFn gatherTaps;
     CombineLinesFn combineLines;
     HorizontalRowFn horizontalRow;
     FixedRowFn row720To640;
@@ -90,6 +120,8 @@ constexpr int32_t kFixedWidth640 = 640;
 constexpr int32_t kFixedWidth704 = 704;
 
 void ExpandLineScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t width);
+void SourceTapsScalar(uint16_t* table, const uint8_t* line, int32_t sourceWidth);
+void GatherTapsScalar(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t width);
 void CombineLinesScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
                         int32_t width);
 void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
@@ -101,6 +133,8 @@ void CopyRowsScalar(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t 
 
 #if defined(ZANT_SIMD)
 void ExpandLineSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t width);
+void SourceTapsSse2(uint16_t* table, const uint8_t* line, int32_t sourceWidth);
+void GatherTapsSse2(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t width);
 void CombineLinesSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
                       int32_t width);
 void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,

@@ -27,24 +27,64 @@ ChromaTaps ChromaTapsOf(uint32_t c)
 
 uint8_t Limit255(uint32_t v) { return static_cast<uint8_t>(std::min<uint32_t>(v, 255)); }
 
+// The samples a column with index c weighs on one line, by the chroma rule:
+// luma at c and c + 1, chroma from the macropixels first and second.
+struct ColumnSamples {
+    uint16_t y[2], u[2], v[2];
+};
+
+ColumnSamples SamplesOf(const uint8_t* line, uint32_t c)
+{
+    const ChromaTaps t = ChromaTapsOf(c);
+    return {{line[2 * size_t(c)], line[2 * size_t(c) + 2]},
+            {line[t.first + 1], line[t.second + 1]},
+            {line[t.first + 3], line[t.second + 3]}};
+}
+
+// Lane i of the tap row; a last group of two columns repeats them.
+int32_t ColumnOfLane(int32_t i, int32_t width) { return i < width ? i : i - 2; }
+int32_t LanesOf(int32_t width) { return int32_t(TapRowEntries(width) / kTapGroupEntries) * kTapGroupColumns; }
+
+void PutPairs(uint16_t* taps, int32_t i, const uint16_t y[2], const uint16_t u[2], const uint16_t v[2])
+{
+    uint16_t* pair = taps + TapIndex(i);
+    pair[kTapLuma] = y[0];
+    pair[kTapLuma + 1] = y[1];
+    pair[kTapU] = u[0];
+    pair[kTapU + 1] = u[1];
+    pair[kTapV] = v[0];
+    pair[kTapV + 1] = v[1];
+}
+
 }  // namespace
 
-// Column i's samples on one line, taken by the chroma rule: luma at c and
-// c + 1, chroma from the macropixels first and second. The lanes a last group
-// of two columns leaves free repeat that group's columns.
 void ExpandLineScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t width)
 {
-    const int32_t lanes = int32_t(TapRowEntries(width) / kTapGroupEntries) * kTapGroupColumns;
-    for (int32_t i = 0; i < lanes; ++i) {
-        const uint32_t c = colIndex[i < width ? i : i - 2];
-        const ChromaTaps t = ChromaTapsOf(c);
-        uint16_t* pair = taps + TapIndex(i);
-        pair[kTapLuma] = line[2 * size_t(c)];
-        pair[kTapLuma + 1] = line[2 * size_t(c) + 2];
-        pair[kTapU] = line[t.first + 1];
-        pair[kTapU + 1] = line[t.second + 1];
-        pair[kTapV] = line[t.first + 3];
-        pair[kTapV + 1] = line[t.second + 3];
+    for (int32_t i = 0; i < LanesOf(width); ++i) {
+        const ColumnSamples s = SamplesOf(line, colIndex[ColumnOfLane(i, width)]);
+        PutPairs(taps, i, s.y, s.u, s.v);
+    }
+}
+
+void SourceTapsScalar(uint16_t* table, const uint8_t* line, int32_t sourceWidth)
+{
+    for (int32_t c = 0; c + 1 < sourceWidth; ++c) {
+        const ColumnSamples s = SamplesOf(line, uint32_t(c));
+        uint16_t* e = table + size_t(c) * kSourceTapEntries;
+        e[kSourceTapLuma] = e[kSourceTapLuma + 2] = s.y[0];
+        e[kSourceTapLuma + 1] = e[kSourceTapLuma + 3] = s.y[1];
+        e[kSourceTapU] = s.u[0];
+        e[kSourceTapU + 1] = s.u[1];
+        e[kSourceTapV] = s.v[0];
+        e[kSourceTapV + 1] = s.v[1];
+    }
+}
+
+void GatherTapsScalar(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t width)
+{
+    for (int32_t i = 0; i < LanesOf(width); ++i) {
+        const uint16_t* e = table + size_t(colIndex[ColumnOfLane(i, width)]) * kSourceTapEntries;
+        PutPairs(taps, i, e + kSourceTapLuma, e + kSourceTapU, e + kSourceTapV);
     }
 }
 

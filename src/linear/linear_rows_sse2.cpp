@@ -32,7 +32,9 @@ void ExpandGroup(uint16_t* taps, const uint8_t* line, const uint32_t c[4])
         luma[k] = Load32(line + 2 * size_t(c[k]));
         // Interleaving the 16-bit lanes (Y|U<<8, Y|V<<8) of both macropixels
         // puts U(first), U(second), V(first), V(second) in the high bytes.
-        chroma[k] = _mm_unpacklo_epi16(Load32(line + 4 * size_t(c[k] >> 1)), Load32(line + 4 * size_t((c[k] + 1) >> 1)));
+        const __m128i first = Load32(line + 4 * size_t(c[k] >> 1));
+        const __m128i second = Load32(line + 4 * size_t((c[k] + 1) >> 1));
+        chroma[k] = _mm_unpacklo_epi16(first, second);
     }
     const __m128i y = _mm_unpacklo_epi64(_mm_unpacklo_epi32(luma[0], luma[1]), _mm_unpacklo_epi32(luma[2], luma[3]));
     // 32-bit lanes: U pairs of columns 0, 1, V pairs of columns 0, 1; then of columns 2, 3.
@@ -42,6 +44,54 @@ void ExpandGroup(uint16_t* taps, const uint8_t* line, const uint32_t c[4])
     _mm_store_si128(out + kTapLuma / 8, _mm_and_si128(y, lowBytes));
     _mm_store_si128(out + kTapU / 8, _mm_srli_epi16(_mm_unpacklo_epi64(k01, k23), 8));
     _mm_store_si128(out + kTapV / 8, _mm_srli_epi16(_mm_unpackhi_epi64(k01, k23), 8));
+}
+
+// Source tap entries of the eight indices c = 0 .. 7 from the 16 bytes at p
+// (pixels 0 .. 7) and the macropixel after them (pixel 8, U4, V4), which the
+// pairs of c = 7 reach. In 16-bit lanes:
+//   y  = Y0 .. Y7, y1 = Y1 .. Y8          pairs (Y(c), Y(c + 1)) interleave them
+//   k  = U0 V0 U1 V1 U2 V2 U3 V3, k1 = the same from U1 V1 on
+// An even c = 2m takes (Um, Um, Vm, Vm), k interleaved with itself; an odd
+// c = 2m + 1 takes (Um, Um+1, Vm, Vm+1), k interleaved with k1.
+void SourceTapsBlock(uint16_t* table, const uint8_t* p)
+{
+    const __m128i lowBytes = _mm_set1_epi16(0x00ff);
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i next = Load32(p + 16);
+    const __m128i y = _mm_and_si128(s, lowBytes);
+    const __m128i y1 = _mm_or_si128(_mm_srli_si128(y, 2), _mm_slli_si128(_mm_and_si128(next, lowBytes), 14));
+    const __m128i k = _mm_srli_epi16(s, 8);
+    const __m128i k1 = _mm_or_si128(_mm_srli_si128(k, 4), _mm_slli_si128(_mm_srli_epi16(next, 8), 12));
+    // 32-bit lanes: luma pairs of c = 0 .. 3 and 4 .. 7; 64-bit lanes: chroma
+    // pairs of c = 0, 2 / 4, 6 (even) and 1, 3 / 5, 7 (odd).
+    const __m128i pairs[2] = {_mm_unpacklo_epi16(y, y1), _mm_unpackhi_epi16(y, y1)};
+    const __m128i even[2] = {_mm_unpacklo_epi16(k, k), _mm_unpackhi_epi16(k, k)};
+    const __m128i odd[2] = {_mm_unpacklo_epi16(k, k1), _mm_unpackhi_epi16(k, k1)};
+    __m128i* out = reinterpret_cast<__m128i*>(table);
+    for (int h = 0; h < 2; ++h) {
+        const __m128i lumaEven = _mm_shuffle_epi32(pairs[h], _MM_SHUFFLE(2, 2, 0, 0));  // c = 4h, 4h + 2, twice each
+        const __m128i lumaOdd = _mm_shuffle_epi32(pairs[h], _MM_SHUFFLE(3, 3, 1, 1));
+        _mm_store_si128(out + 4 * h + 0, _mm_unpacklo_epi64(lumaEven, even[h]));
+        _mm_store_si128(out + 4 * h + 1, _mm_unpacklo_epi64(lumaOdd, odd[h]));
+        _mm_store_si128(out + 4 * h + 2, _mm_unpackhi_epi64(lumaEven, even[h]));
+        _mm_store_si128(out + 4 * h + 3, _mm_unpackhi_epi64(lumaOdd, odd[h]));
+    }
+}
+
+// The tap group of columns c[0..3] from their source tap entries: a 4 x 4
+// transpose of 32-bit pairs (luma, luma, U, V per entry) that keeps three rows.
+void GatherGroup(uint16_t* taps, const uint16_t* table, const uint32_t c[4])
+{
+    __m128i e[4];
+    for (int k = 0; k < 4; ++k) e[k] = Load128(table + size_t(c[k]) * kSourceTapEntries);
+    const __m128i luma01 = _mm_unpacklo_epi32(e[0], e[1]);
+    const __m128i luma23 = _mm_unpacklo_epi32(e[2], e[3]);
+    const __m128i chroma01 = _mm_unpackhi_epi32(e[0], e[1]);  // U pairs of columns 0, 1, V pairs of 0, 1
+    const __m128i chroma23 = _mm_unpackhi_epi32(e[2], e[3]);
+    __m128i* out = reinterpret_cast<__m128i*>(taps);
+    _mm_store_si128(out + kTapLuma / 8, _mm_unpacklo_epi64(luma01, luma23));
+    _mm_store_si128(out + kTapU / 8, _mm_unpacklo_epi64(chroma01, chroma23));
+    _mm_store_si128(out + kTapV / 8, _mm_unpackhi_epi64(chroma01, chroma23));
 }
 
 // The terms of four columns, 32-bit lanes by column: S0 / 2 + S1 / 2, T_U and
@@ -99,6 +149,31 @@ void ExpandLineSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colInde
     }
 }
 
+// Blocks of eight indices while the block and the macropixel after it lie in
+// the line; the last indices by the rule.
+void SourceTapsSse2(uint16_t* table, const uint8_t* line, int32_t sourceWidth)
+{
+    int32_t c = 0;
+    for (; 2 * c + 20 <= 2 * sourceWidth; c += 8)
+        SourceTapsBlock(table + size_t(c) * kSourceTapEntries, line + 2 * size_t(c));
+    // c is a multiple of 8, so the rest of the line starts on a macropixel.
+    SourceTapsScalar(table + size_t(c) * kSourceTapEntries, line + 2 * size_t(c), sourceWidth - c);
+}
+
+void GatherTapsSse2(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t width)
+{
+    for (int32_t i = 0; i < width; i += kTapGroupColumns, taps += kTapGroupEntries) {
+        const uint32_t* c = colIndex + i;
+        uint32_t last[4];
+        if (width - i < kTapGroupColumns) {
+            last[0] = last[2] = c[0];
+            last[1] = last[3] = c[1];
+            c = last;
+        }
+        GatherGroup(taps, table, c);
+    }
+}
+
 void CombineLinesSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
                       int32_t width)
 {
@@ -107,7 +182,8 @@ void CombineLinesSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower
     for (; left >= 8; left -= 8, dst += 16, upper += 2 * next, lower += 2 * next, records += 32) {
         _mm_prefetch(reinterpret_cast<const char*>(records + 1024), _MM_HINT_T0);
         const GroupTerms lo = CombineGroup(upper, lower, LoadRecords(records), LoadRecords(records + 8));
-        const GroupTerms hi = CombineGroup(upper + next, lower + next, LoadRecords(records + 16), LoadRecords(records + 24));
+        const GroupTerms hi =
+            CombineGroup(upper + next, lower + next, LoadRecords(records + 16), LoadRecords(records + 24));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Finish(lo, hi));
     }
     if (left == 0) return;

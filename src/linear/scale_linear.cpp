@@ -8,11 +8,13 @@ namespace zant {
 
 LinearKernels SelectLinearKernels(CpuFeatures cpu)
 {
-    LinearKernels k{ExpandLineScalar,    CombineLinesScalar, HorizontalRowScalar,
-                    Row720To640Scalar,   Row720To704Scalar,  CopyRowsScalar};
+    LinearKernels k{ExpandLineScalar,  SourceTapsScalar,  GatherTapsScalar, CombineLinesScalar,
+                    HorizontalRowScalar, Row720To640Scalar, Row720To704Scalar, CopyRowsScalar};
 #if defined(ZANT_SIMD)
     if (cpu.sse2) {
         k.expandLine = ExpandLineSse2;
+        k.sourceTaps = SourceTapsSse2;
+        k.gatherTaps = GatherTapsSse2;
         k.combineLines = CombineLinesSse2;
         k.horizontalRow = HorizontalRowSse2;
         k.row720To640 = Row720To640Sse2;
@@ -63,11 +65,21 @@ void CZantVideoScaling::ScaleLinear(uint8_t* dst, const uint8_t* src, int32_t sr
     // General path. The two tap rows of m_pLineTaps hold two expanded source
     // lines; a line is expanded only when the row needs it and neither row
     // holds it, and never into the row that holds the other line of the pair.
-    // Nothing is kept from one frame to the next.
+    // Where the width does not shrink, the expansion goes through the line's
+    // source tap table, which follows the two rows. Nothing is kept from one
+    // frame to the next.
     uint16_t* const taps[2] = {m_pLineTaps, m_pLineTaps + TapRowEntries(width)};
+    uint16_t* const table = m_pLineTaps + 2 * TapRowEntries(width);
+    const bool gather = GathersFromSourceTaps(inW, width);
     int64_t held[2] = {-1, -1};
     const auto expand = [&](int32_t slot, int64_t line) {
-        k.expandLine(taps[slot], src + line * srcStride, m_pColIndex, width);
+        const uint8_t* from = src + line * srcStride;
+        if (gather) {
+            k.sourceTaps(table, from, inW);
+            k.gatherTaps(taps[slot], table, m_pColIndex, width);
+        } else {
+            k.expandLine(taps[slot], from, m_pColIndex, width);
+        }
         held[slot] = line;
     };
     for (int32_t j = 0; j < height; ++j) {

@@ -52,7 +52,8 @@ bool CZantVideoScaling::AllocateTables()
     } else {
         m_pColWeight = NewElements<uint16_t>(2 * width);
         m_pPixelWeight = NewElements<uint16_t>(4 * width * height);
-        m_pLineTaps = static_cast<uint16_t*>(AlignedAlloc16(2 * TapRowEntries(m_nActiveWidth) * sizeof(uint16_t)));
+        m_pLineTaps =
+            static_cast<uint16_t*>(AlignedAlloc16(LineTapEntries(InputWidth(), m_nActiveWidth) * sizeof(uint16_t)));
     }
     if (TablesInPlace()) return true;
     ReleaseTables();

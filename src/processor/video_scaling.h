@@ -107,7 +107,7 @@ public:
     uint32_t* m_pRowIndex = nullptr;
     uint16_t* m_pColWeight = nullptr;
     uint16_t* m_pPixelWeight = nullptr;
-    uint16_t* m_pLineTaps = nullptr;  // AlignedAlloc16, linear: the general path's two tap rows (expanded lines)
+    uint16_t* m_pLineTaps = nullptr;  // AlignedAlloc16, linear: the general path's tap rows (expanded lines)
     uint8_t* m_pPlanar = nullptr;     // AlignedAlloc16
     int16_t* m_pColCubic = nullptr;   // AlignedAlloc16, 4 weights per column
     int16_t* m_pRowCubic = nullptr;   // AlignedAlloc16, 4 weights per row

@@ -119,6 +119,29 @@ TEST(ExpandLine, TapsOfEvenAndOddColumns)
     }
 }
 
+// A tap row gathered from the line's source tap table equals the one expanded
+// from the line itself, in every form, for source widths of every residue of
+// the eight-index block.
+TEST(ExpandLine, GatheredFromSourceTapsEqualsExpanded)
+{
+    uint32_t state = 31337;
+    for (const Forms& f : AllForms())
+        for (int32_t inW = 4; inW <= 42; inW += 2)
+            for (const int32_t width : {2, 4, 6, 30, 62}) {
+                Bytes line(2 * size_t(inW));
+                for (uint8_t& b : line) b = uint8_t(Lcg16(state) >> 8);
+                std::vector<uint32_t> col(static_cast<size_t>(width));
+                for (uint32_t& c : col) c = Lcg16(state) % uint32_t(inW - 1);
+                col.back() = uint32_t(inW - 2);
+                std::vector<TapBlock> table(static_cast<size_t>(inW));  // one block per entry
+                TapRow expanded(width), gathered(width);
+                f.kernels.sourceTaps(table.front().e, line.data(), inW);
+                f.kernels.gatherTaps(gathered.data(), table.front().e, col.data(), width);
+                f.kernels.expandLine(expanded.data(), line.data(), col.data(), width);
+                ASSERT_EQ(gathered.All(), expanded.All()) << f.name << " in_w " << inW << ", width " << width;
+            }
+}
+
 TEST(HorizontalRow, WorkedValues)
 {
     const Bytes src = Row({7, 100, 10, 80, 11, 100, 9, 90, 40, 103, 41, 70});
@@ -239,6 +262,8 @@ TEST(LinearSse2, SelectedWhenTheCpuHasIt)
 {
     const LinearKernels k = SelectLinearKernels(CpuFeatures{true});
     EXPECT_EQ(k.expandLine, &ExpandLineSse2);
+    EXPECT_EQ(k.sourceTaps, &SourceTapsSse2);
+    EXPECT_EQ(k.gatherTaps, &GatherTapsSse2);
     EXPECT_EQ(k.combineLines, &CombineLinesSse2);
     EXPECT_EQ(k.horizontalRow, &HorizontalRowSse2);
     EXPECT_EQ(k.row720To640, &Row720To640Sse2);
@@ -246,6 +271,8 @@ TEST(LinearSse2, SelectedWhenTheCpuHasIt)
     EXPECT_EQ(k.copyRows, &CopyRowsSse2);
     const LinearKernels s = SelectLinearKernels(CpuFeatures{false});
     EXPECT_EQ(s.expandLine, &ExpandLineScalar);
+    EXPECT_EQ(s.sourceTaps, &SourceTapsScalar);
+    EXPECT_EQ(s.gatherTaps, &GatherTapsScalar);
     EXPECT_EQ(s.combineLines, &CombineLinesScalar);
     EXPECT_EQ(s.horizontalRow, &HorizontalRowScalar);
     EXPECT_EQ(s.copyRows, &CopyRowsScalar);
@@ -315,6 +342,55 @@ TEST(LinearSse2, ExpandLineMatchesScalar)
                 ASSERT_TRUE(std::all_of(a.begin(), a.begin() + 16, [](uint16_t e) { return e == kTapCanary; }));
                 ASSERT_TRUE(std::all_of(a.end() - 16, a.end(), [](uint16_t e) { return e == kTapCanary; }));
             }
+        }
+}
+
+// Source tap tables of guarded lines of every residue of the eight-index
+// block; the canary blocks after the table's last entry stay.
+TEST(LinearSse2, SourceTapsMatchScalar)
+{
+    for (int32_t inW = 4; inW <= 48; inW += 2)
+        for (const int32_t extra : {0, 672, 1872}) {
+            const int32_t w = inW + extra;
+            GuardedLines lines(w, uint32_t(w));
+            for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
+                // A table of in_w - 1 entries, 16 canary entries after it.
+                std::vector<TapBlock> scalar(size_t(w) + 1), sse2(size_t(w) + 1);
+                for (auto* t : {&scalar, &sse2})
+                    for (TapBlock& b : *t) std::fill(std::begin(b.e), std::end(b.e), kTapCanary);
+                SourceTapsScalar(scalar.front().e, line, w);
+                SourceTapsSse2(sse2.front().e, line, w);
+                for (size_t k = 0; k < scalar.size(); ++k) {
+                    const bool same = std::equal(std::begin(scalar[k].e), std::end(scalar[k].e), std::begin(sse2[k].e));
+                    ASSERT_TRUE(same) << "in_w " << w << ", entry " << k;
+                    if (k + 1 >= size_t(w)) {
+                        ASSERT_TRUE(std::all_of(std::begin(sse2[k].e), std::end(sse2[k].e),
+                                                [](uint16_t e) { return e == kTapCanary; }))
+                            << "in_w " << w << ": written past the table";
+                    }
+                }
+            }
+        }
+}
+
+// Tap rows gathered from a random table lying against a protected page.
+TEST(LinearSse2, GatherTapsMatchesScalar)
+{
+    uint32_t state = 5150;
+    for (const int32_t inW : kSourceWidths)
+        for (const int32_t width : kWidths) {
+            const std::vector<uint32_t> col = RandomColumns(inW, width, state);
+            const size_t entries = size_t(inW - 1) * kSourceTapEntries;
+            GuardedBuffer tableBytes(entries * sizeof(uint16_t));  // ends on a page, so 16-byte aligned
+            uint16_t* table = reinterpret_cast<uint16_t*>(tableBytes.data());
+            for (size_t k = 0; k < entries; ++k) table[k] = uint16_t(Lcg16(state) >> 8);
+            TapRow scalar(width, 2), sse2(width, 2);
+            GatherTapsScalar(scalar.data(), table, col.data(), width);
+            GatherTapsSse2(sse2.data(), table, col.data(), width);
+            ASSERT_EQ(scalar.All(), sse2.All()) << "in_w " << inW << ", width " << width;
+            const std::vector<uint16_t> a = sse2.All();
+            ASSERT_TRUE(std::all_of(a.begin(), a.begin() + 16, [](uint16_t e) { return e == kTapCanary; }));
+            ASSERT_TRUE(std::all_of(a.end() - 16, a.end(), [](uint16_t e) { return e == kTapCanary; }));
         }
 }
 
