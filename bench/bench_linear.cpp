@@ -46,6 +46,7 @@ void ScaleLinearFrames(benchmark::State& state, LinearCase c)
 
 // Name, then the case: sizes, aspects (source x, y, output x, y), linear percent.
 BENCHMARK_CAPTURE(ScaleLinearFrames, general_720x480_to_1440x1080, LinearCase{720, 480, 1440, 1080, 1, 1, 1, 1, 100});
+BENCHMARK_CAPTURE(ScaleLinearFrames, general_720x480_to_1920x1080, LinearCase{720, 480, 1920, 1080, 1, 1, 1, 1, 100});
 BENCHMARK_CAPTURE(ScaleLinearFrames, fixed_720x480_to_640x480, LinearCase{720, 480, 640, 480, 1, 1, 1, 1, 100});
 BENCHMARK_CAPTURE(ScaleLinearFrames, fixed_720x576_to_704x576, LinearCase{720, 576, 704, 576, 1, 1, 1, 1, 100});
 BENCHMARK_CAPTURE(ScaleLinearFrames, copy_720x480_to_720x240, LinearCase{720, 480, 720, 240, 1, 1, 1, 1, 100});
