@@ -2,8 +2,9 @@
 //
 // Every kernel writes whole output macropixels (Y0, U, Y1, V) and exactly the
 // bytes of the active row it is given; the reads each one makes are listed
-// beside it. The scalar forms state the integer rules; the SSE2 forms compute
-// the same bytes and the tests hold them equal.
+// beside it. The scalar forms state the integer rules; the SSE2 forms, and the
+// AVX2 forms where there are any, compute the same bytes and the tests hold
+// them equal.
 #pragma once
 
 #include <cstddef>
@@ -143,6 +144,14 @@ void Row720To640Sse2(uint8_t* dst, const uint8_t* src);
 void Row720To704Sse2(uint8_t* dst, const uint8_t* src);
 void CopyRowsSse2(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t rows, ptrdiff_t srcStep,
                   ptrdiff_t dstStep);
+#endif
+
+// AVX2 forms (ZANT_SIMD builds, chosen where the CPU has AVX2).
+#if defined(ZANT_SIMD)
+void SourceTapsAvx2(uint16_t* table, const uint8_t* line, int32_t sourceWidth);
+void GatherTapsAvx2(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t width);
+void CombineLinesAvx2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
+                      int32_t width);
 #endif
 
 LinearKernels SelectLinearKernels(CpuFeatures cpu);

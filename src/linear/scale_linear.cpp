@@ -21,6 +21,11 @@ LinearKernels SelectLinearKernels(CpuFeatures cpu)
         k.row720To704 = Row720To704Sse2;
         k.copyRows = CopyRowsSse2;
     }
+    if (cpu.sse2 && cpu.avx2) {
+        k.sourceTaps = SourceTapsAvx2;
+        k.gatherTaps = GatherTapsAvx2;
+        k.combineLines = CombineLinesAvx2;
+    }
 #else
     (void)cpu;
 #endif

@@ -196,13 +196,21 @@ TEST(LinearFrames, PanoramaPlansOfFixedSizesAreScaledUniformly)
 
 #if defined(ZANT_SIMD)
 
-// The SSE2 forms against the scalar ones on whole frames, over plans that reach
-// every path, active widths of every residue of the vector width, the widths
-// 854 and 718, odd column indices from c = 1 on, the last columns and rows,
-// and panorama plans whose sizes send them to the fixed-ratio or copy paths.
-TEST(LinearFrames, Sse2MatchesScalar)
+// The SIMD forms (SSE2, and AVX2 where the CPU has it) against the scalar ones
+// on whole frames, over plans that reach every path, active widths of every
+// residue of the vector widths, the widths 854 and 718, odd column indices
+// from c = 1 on, the last columns and rows, and panorama plans whose sizes
+// send them to the fixed-ratio or copy paths.
+TEST(LinearFrames, SimdMatchesScalar)
 {
-    ASSERT_EQ(NewProcessor(CpuFeatures{true})->m_kernels.linear.combineLines, &CombineLinesSse2);
+    struct Form {
+        const char* name;
+        CpuFeatures cpu;
+        CombineLinesFn combine;
+    };
+    std::vector<Form> forms = {{"sse2", {true, false}, CombineLinesSse2}};
+    if (DetectCpu().avx2) forms.push_back({"avx2", {true, true}, CombineLinesAvx2});
+    for (const Form& f : forms) ASSERT_EQ(NewProcessor(f.cpu)->m_kernels.linear.combineLines, f.combine) << f.name;
     std::vector<LinearSetup> setups = {
         {720, 480, 1440, 1080, 1, 1, 1, 1},        // general, enlarging
         {720, 480, 640, 480, 1, 1, 1, 1},          // 720 to 640, k = 1
@@ -229,17 +237,20 @@ TEST(LinearFrames, Sse2MatchesScalar)
         {4, 4, 16, 16, 1, 1, 1, 1},                     // the smallest source
         {32768, 4, 16, 16, 1, 1, 1, 1},                 // the widest source
     };
-    for (int32_t w = 16; w <= 32; w += 2) setups.push_back({10, 5, w, 17, 1, 1, 1, 1});  // every residue, enlarging
-    for (int32_t w = 16; w <= 32; w += 2) setups.push_back({64, 40, w, 16, 1, 1, 1, 1});  // and reducing
+    for (int32_t w = 16; w <= 50; w += 2) setups.push_back({10, 5, w, 17, 1, 1, 1, 1});  // every residue, enlarging
+    for (int32_t w = 16; w <= 50; w += 2) setups.push_back({64, 40, w, 16, 1, 1, 1, 1});  // and reducing
+    for (int32_t w = 16; w <= 50; w += 2) setups.push_back({w, 9, 2 * w, 20, 1, 1, 1, 1});  // source widths, doubled
     for (const LinearSetup& s : setups) {
         Placement plan{};
         const Output scalar = Scale(s, CpuFeatures{false}, RandomSource, &plan);
-        const Output sse2 = Scale(s, CpuFeatures{true}, RandomSource, nullptr);
-        const auto d = std::mismatch(scalar.bytes.begin(), scalar.bytes.end(), sse2.bytes.begin());
-        ASSERT_TRUE(d.first == scalar.bytes.end())
-            << s.inW << "x" << s.inH << " to " << s.outW << "x" << s.outH << ": byte " << (d.first - scalar.bytes.begin())
-            << " scalar " << int(*d.first) << " sse2 " << int(*d.second);
-        EXPECT_TRUE(OutsideActiveArea(sse2, plan)) << s.inW << "x" << s.inH << " to " << s.outW << "x" << s.outH;
+        for (const Form& f : forms) {
+            const Output simd = Scale(s, f.cpu, RandomSource, nullptr);
+            const auto d = std::mismatch(scalar.bytes.begin(), scalar.bytes.end(), simd.bytes.begin());
+            ASSERT_TRUE(d.first == scalar.bytes.end())
+                << f.name << ", " << s.inW << "x" << s.inH << " to " << s.outW << "x" << s.outH << ": byte "
+                << (d.first - scalar.bytes.begin()) << " scalar " << int(*d.first) << " simd " << int(*d.second);
+            EXPECT_TRUE(OutsideActiveArea(simd, plan)) << s.inW << "x" << s.inH << " to " << s.outW << "x" << s.outH;
+        }
     }
 }
 

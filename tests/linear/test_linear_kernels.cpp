@@ -1,9 +1,11 @@
-// Row kernels of the bilinear scaler: worked values, and every SSE2 form
-// against its scalar form on seeded random rows with guarded edges.
+// Row kernels of the bilinear scaler: worked values, and every SIMD form
+// (SSE2, and AVX2 where the CPU has it) against its scalar form on seeded
+// random rows with guarded edges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "guarded_buffer.h"
@@ -25,6 +27,7 @@ std::vector<Forms> AllForms()
     std::vector<Forms> forms{{"scalar", SelectLinearKernels(CpuFeatures{false})}};
 #if defined(ZANT_SIMD)
     forms.push_back({"sse2", SelectLinearKernels(CpuFeatures{true})});
+    if (DetectCpu().avx2) forms.push_back({"avx2", SelectLinearKernels(CpuFeatures{true, true})});
 #endif
     return forms;
 }
@@ -213,7 +216,7 @@ TEST(FixedRatioRows, WorkedValues)
     }
 }
 
-// --- SSE2 against scalar ---------------------------------------------------------
+// --- SIMD against scalar ---------------------------------------------------------
 
 #if defined(ZANT_SIMD)
 
@@ -236,11 +239,11 @@ struct OutputRow {
 ::testing::AssertionResult SameRow(const OutputRow& a, const OutputRow& b)
 {
     if (!a.GuardsIntact()) return ::testing::AssertionFailure() << "scalar wrote outside its row";
-    if (!b.GuardsIntact()) return ::testing::AssertionFailure() << "sse2 wrote outside its row";
+    if (!b.GuardsIntact()) return ::testing::AssertionFailure() << "simd wrote outside its row";
     const auto d = std::mismatch(a.bytes.begin(), a.bytes.end(), b.bytes.begin());
     if (d.first == a.bytes.end()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "first difference at row byte " << (d.first - a.bytes.begin()) - ptrdiff_t(kGuard)
-                                         << ": scalar " << int(*d.first) << ", sse2 " << int(*d.second);
+                                         << ": scalar " << int(*d.first) << ", simd " << int(*d.second);
 }
 
 // Two source lines of in_w pixels, placed once flush against a protected page
@@ -258,17 +261,60 @@ struct GuardedLines {
     }
 };
 
-TEST(LinearSse2, SelectedWhenTheCpuHasIt)
+// One SIMD form per case: the CPU features that choose it and the kernels
+// they must choose. The AVX2 case is skipped where the CPU or its OS lacks
+// AVX2, since its kernels cannot run there.
+struct SimdCase {
+    const char* name;
+    CpuFeatures cpu;
+    LinearKernels expected;
+};
+
+const SimdCase kSimdCases[] = {
+    {"sse2",
+     {true, false},
+     {ExpandLineSse2, SourceTapsSse2, GatherTapsSse2, CombineLinesSse2, HorizontalRowSse2, Row720To640Sse2,
+      Row720To704Sse2, CopyRowsSse2}},
+    {"avx2",
+     {true, true},
+     {ExpandLineSse2, SourceTapsAvx2, GatherTapsAvx2, CombineLinesAvx2, HorizontalRowSse2, Row720To640Sse2,
+      Row720To704Sse2, CopyRowsSse2}},
+};
+
+class LinearSimd : public ::testing::TestWithParam<SimdCase> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam().cpu.avx2 && !DetectCpu().avx2) GTEST_SKIP() << "this CPU or its OS does not support AVX2";
+        simd = SelectLinearKernels(GetParam().cpu);
+    }
+    LinearKernels simd{};
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, LinearSimd, ::testing::ValuesIn(kSimdCases),
+                         [](const ::testing::TestParamInfo<SimdCase>& c) { return std::string(c.param.name); });
+
+TEST_P(LinearSimd, SelectedWhenTheCpuHasIt)
 {
-    const LinearKernels k = SelectLinearKernels(CpuFeatures{true});
-    EXPECT_EQ(k.expandLine, &ExpandLineSse2);
-    EXPECT_EQ(k.sourceTaps, &SourceTapsSse2);
-    EXPECT_EQ(k.gatherTaps, &GatherTapsSse2);
-    EXPECT_EQ(k.combineLines, &CombineLinesSse2);
-    EXPECT_EQ(k.horizontalRow, &HorizontalRowSse2);
-    EXPECT_EQ(k.row720To640, &Row720To640Sse2);
-    EXPECT_EQ(k.row720To704, &Row720To704Sse2);
-    EXPECT_EQ(k.copyRows, &CopyRowsSse2);
+    const LinearKernels& e = GetParam().expected;
+    EXPECT_EQ(simd.expandLine, e.expandLine);
+    EXPECT_EQ(simd.sourceTaps, e.sourceTaps);
+    EXPECT_EQ(simd.gatherTaps, e.gatherTaps);
+    EXPECT_EQ(simd.combineLines, e.combineLines);
+    EXPECT_EQ(simd.horizontalRow, e.horizontalRow);
+    EXPECT_EQ(simd.row720To640, e.row720To640);
+    EXPECT_EQ(simd.row720To704, e.row720To704);
+    EXPECT_EQ(simd.copyRows, e.copyRows);
+    // A processor scales with the forms its CPU features chose; the detected
+    // features choose AVX2 wherever this case runs.
+    EXPECT_EQ(NewProcessor(GetParam().cpu)->m_kernels.linear.combineLines, e.combineLines);
+    if (GetParam().cpu.avx2) {
+        EXPECT_EQ(NewProcessor()->m_kernels.linear.combineLines, &CombineLinesAvx2);
+    }
+}
+
+TEST(LinearScalar, SelectedWithoutSimd)
+{
     const LinearKernels s = SelectLinearKernels(CpuFeatures{false});
     EXPECT_EQ(s.expandLine, &ExpandLineScalar);
     EXPECT_EQ(s.sourceTaps, &SourceTapsScalar);
@@ -276,18 +322,18 @@ TEST(LinearSse2, SelectedWhenTheCpuHasIt)
     EXPECT_EQ(s.combineLines, &CombineLinesScalar);
     EXPECT_EQ(s.horizontalRow, &HorizontalRowScalar);
     EXPECT_EQ(s.copyRows, &CopyRowsScalar);
-    // A processor scales with the forms its CPU features chose.
-    EXPECT_EQ(NewProcessor(CpuFeatures{true})->m_kernels.linear.combineLines, &CombineLinesSse2);
     EXPECT_EQ(NewProcessor(CpuFeatures{false})->m_kernels.linear.combineLines, &CombineLinesScalar);
+    // AVX2 alone, without SSE2, chooses nothing.
+    EXPECT_EQ(SelectLinearKernels(CpuFeatures{false, true}).combineLines, &CombineLinesScalar);
 }
 
 const LinearKernels scalarForms = SelectLinearKernels(CpuFeatures{false});
-const LinearKernels sse2Forms = SelectLinearKernels(CpuFeatures{true});
 
-// Widths of every residue of the eight-column store and of the four-column
-// tap group, and two large ones.
+// Widths of every residue of the sixteen-column (AVX2) and eight-column
+// (SSE2) stores and of the four-column tap group, each after at least one
+// whole block, and two large ones.
 const int32_t kSourceWidths[] = {4, 6, 18, 64, 720};
-const int32_t kWidths[] = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 30, 718, 854};
+const int32_t kWidths[] = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 718, 854};
 
 // Random column indices anywhere in 0 .. in_w - 2, with c = 1, the last odd
 // index and the last index forced in.
@@ -323,7 +369,7 @@ struct GuardedRecords {
 
 // Tap rows of every width, expanded from guarded lines, padding lanes
 // included; the canary blocks around each row stay.
-TEST(LinearSse2, ExpandLineMatchesScalar)
+TEST_P(LinearSimd, ExpandLineMatchesScalar)
 {
     uint32_t state = 4242;
     for (const int32_t inW : kSourceWidths)
@@ -331,14 +377,14 @@ TEST(LinearSse2, ExpandLineMatchesScalar)
             const std::vector<uint32_t> col = RandomColumns(inW, width, state);
             GuardedLines lines(inW, state);
             for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
-                TapRow scalar(width, 2), sse2(width, 2);
+                TapRow scalar(width, 2), vec(width, 2);
                 ExpandLineScalar(scalar.data(), line, col.data(), width);
-                ExpandLineSse2(sse2.data(), line, col.data(), width);
-                const std::vector<uint16_t> a = scalar.All(), b = sse2.All();
+                simd.expandLine(vec.data(), line, col.data(), width);
+                const std::vector<uint16_t> a = scalar.All(), b = vec.All();
                 const auto d = std::mismatch(a.begin(), a.end(), b.begin());
                 ASSERT_TRUE(d.first == a.end()) << "in_w " << inW << ", width " << width << ": entry "
                                                 << (d.first - a.begin()) - ptrdiff_t(16) << " scalar " << *d.first
-                                                << ", sse2 " << *d.second;
+                                                << ", simd " << *d.second;
                 ASSERT_TRUE(std::all_of(a.begin(), a.begin() + 16, [](uint16_t e) { return e == kTapCanary; }));
                 ASSERT_TRUE(std::all_of(a.end() - 16, a.end(), [](uint16_t e) { return e == kTapCanary; }));
             }
@@ -347,7 +393,7 @@ TEST(LinearSse2, ExpandLineMatchesScalar)
 
 // Source tap tables of guarded lines of every residue of the eight-index
 // block; the canary blocks after the table's last entry stay.
-TEST(LinearSse2, SourceTapsMatchScalar)
+TEST_P(LinearSimd, SourceTapsMatchScalar)
 {
     for (int32_t inW = 4; inW <= 48; inW += 2)
         for (const int32_t extra : {0, 672, 1872}) {
@@ -355,16 +401,16 @@ TEST(LinearSse2, SourceTapsMatchScalar)
             GuardedLines lines(w, uint32_t(w));
             for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
                 // A table of in_w - 1 entries, 16 canary entries after it.
-                std::vector<TapBlock> scalar(size_t(w) + 1), sse2(size_t(w) + 1);
-                for (auto* t : {&scalar, &sse2})
+                std::vector<TapBlock> scalar(size_t(w) + 1), vec(size_t(w) + 1);
+                for (auto* t : {&scalar, &vec})
                     for (TapBlock& b : *t) std::fill(std::begin(b.e), std::end(b.e), kTapCanary);
                 SourceTapsScalar(scalar.front().e, line, w);
-                SourceTapsSse2(sse2.front().e, line, w);
+                simd.sourceTaps(vec.front().e, line, w);
                 for (size_t k = 0; k < scalar.size(); ++k) {
-                    const bool same = std::equal(std::begin(scalar[k].e), std::end(scalar[k].e), std::begin(sse2[k].e));
+                    const bool same = std::equal(std::begin(scalar[k].e), std::end(scalar[k].e), std::begin(vec[k].e));
                     ASSERT_TRUE(same) << "in_w " << w << ", entry " << k;
                     if (k + 1 >= size_t(w)) {
-                        ASSERT_TRUE(std::all_of(std::begin(sse2[k].e), std::end(sse2[k].e),
+                        ASSERT_TRUE(std::all_of(std::begin(vec[k].e), std::end(vec[k].e),
                                                 [](uint16_t e) { return e == kTapCanary; }))
                             << "in_w " << w << ": written past the table";
                     }
@@ -374,7 +420,7 @@ TEST(LinearSse2, SourceTapsMatchScalar)
 }
 
 // Tap rows gathered from a random table lying against a protected page.
-TEST(LinearSse2, GatherTapsMatchesScalar)
+TEST_P(LinearSimd, GatherTapsMatchesScalar)
 {
     uint32_t state = 5150;
     for (const int32_t inW : kSourceWidths)
@@ -384,11 +430,11 @@ TEST(LinearSse2, GatherTapsMatchesScalar)
             GuardedBuffer tableBytes(entries * sizeof(uint16_t));  // ends on a page, so 16-byte aligned
             uint16_t* table = reinterpret_cast<uint16_t*>(tableBytes.data());
             for (size_t k = 0; k < entries; ++k) table[k] = uint16_t(Lcg16(state) >> 8);
-            TapRow scalar(width, 2), sse2(width, 2);
+            TapRow scalar(width, 2), vec(width, 2);
             GatherTapsScalar(scalar.data(), table, col.data(), width);
-            GatherTapsSse2(sse2.data(), table, col.data(), width);
-            ASSERT_EQ(scalar.All(), sse2.All()) << "in_w " << inW << ", width " << width;
-            const std::vector<uint16_t> a = sse2.All();
+            simd.gatherTaps(vec.data(), table, col.data(), width);
+            ASSERT_EQ(scalar.All(), vec.All()) << "in_w " << inW << ", width " << width;
+            const std::vector<uint16_t> a = vec.All();
             ASSERT_TRUE(std::all_of(a.begin(), a.begin() + 16, [](uint16_t e) { return e == kTapCanary; }));
             ASSERT_TRUE(std::all_of(a.end() - 16, a.end(), [](uint16_t e) { return e == kTapCanary; }));
         }
@@ -396,7 +442,7 @@ TEST(LinearSse2, GatherTapsMatchesScalar)
 
 // Rows combined from random tap rows (any byte in any entry) lying against a
 // protected page, with guarded records, into canary-banded output rows.
-TEST(LinearSse2, CombineLinesMatchesScalar)
+TEST_P(LinearSimd, CombineLinesMatchesScalar)
 {
     uint32_t state = 999;
     for (const int32_t width : kWidths) {
@@ -406,15 +452,15 @@ TEST(LinearSse2, CombineLinesMatchesScalar)
         uint16_t* lower = upper + entries;
         for (size_t k = 0; k < 2 * entries; ++k) upper[k] = uint16_t(Lcg16(state) >> 8);
         const GuardedRecords records(width, state);
-        OutputRow scalar(2 * size_t(width)), sse2(2 * size_t(width));
+        OutputRow scalar(2 * size_t(width)), vec(2 * size_t(width));
         CombineLinesScalar(scalar.data(), upper, lower, records.data(), width);
-        CombineLinesSse2(sse2.data(), upper, lower, records.data(), width);
-        ASSERT_TRUE(SameRow(scalar, sse2)) << "width " << width;
+        simd.combineLines(vec.data(), upper, lower, records.data(), width);
+        ASSERT_TRUE(SameRow(scalar, vec)) << "width " << width;
     }
 }
 
 // Both kernels together on whole rows of random tables over guarded lines.
-TEST(LinearSse2, GeneralRowMatchesScalar)
+TEST_P(LinearSimd, GeneralRowMatchesScalar)
 {
     uint32_t state = 12345;
     for (const int32_t inW : kSourceWidths)
@@ -423,17 +469,17 @@ TEST(LinearSse2, GeneralRowMatchesScalar)
             const GuardedRecords records(width, state);
             GuardedLines lines(inW, state);
             for (uint8_t* base : {lines.back.data(), lines.front.data()}) {
-                OutputRow scalar(2 * size_t(width)), sse2(2 * size_t(width));
+                OutputRow scalar(2 * size_t(width)), vec(2 * size_t(width));
                 GeneralRow(scalarForms, scalar.data(), base, base + lines.lineBytes, col.data(), records.data(), width);
-                GeneralRow(sse2Forms, sse2.data(), base, base + lines.lineBytes, col.data(), records.data(), width);
-                ASSERT_TRUE(SameRow(scalar, sse2)) << "in_w " << inW << ", width " << width;
+                GeneralRow(simd, vec.data(), base, base + lines.lineBytes, col.data(), records.data(), width);
+                ASSERT_TRUE(SameRow(scalar, vec)) << "in_w " << inW << ", width " << width;
             }
         }
 }
 
 // As above for the horizontal-only kernel, with pairs in 4096ths (the extreme
 // pairs (4096, 0) and (0, 4096) among them) and one source line.
-TEST(LinearSse2, HorizontalRowMatchesScalar)
+TEST_P(LinearSimd, HorizontalRowMatchesScalar)
 {
     uint32_t state = 777;
     for (const int32_t inW : kSourceWidths)
@@ -452,47 +498,47 @@ TEST(LinearSse2, HorizontalRowMatchesScalar)
 
             GuardedLines lines(inW, state);
             for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
-                OutputRow scalar(2 * size_t(width)), sse2(2 * size_t(width));
+                OutputRow scalar(2 * size_t(width)), vec(2 * size_t(width));
                 HorizontalRowScalar(scalar.data(), line, col.data(), pairs.data(), width);
-                HorizontalRowSse2(sse2.data(), line, col.data(), pairs.data(), width);
-                ASSERT_TRUE(SameRow(scalar, sse2)) << "in_w " << inW << ", width " << width;
+                simd.horizontalRow(vec.data(), line, col.data(), pairs.data(), width);
+                ASSERT_TRUE(SameRow(scalar, vec)) << "in_w " << inW << ", width " << width;
             }
         }
 }
 
 // Extreme samples exercise the saturation limits of every lane.
-TEST(LinearSse2, GeneralRowMatchesScalarOnExtremes)
+TEST_P(LinearSimd, GeneralRowMatchesScalarOnExtremes)
 {
     for (const uint8_t value : {uint8_t{0}, uint8_t{1}, uint8_t{254}, uint8_t{255}}) {
         const Bytes upper(64, value), lower(64, 255);
         std::vector<uint32_t> col = {0, 1, 2, 3, 5, 30, 30, 29};
         const std::vector<uint16_t> records = {256, 0, 0, 0, 0, 256, 0, 0, 0, 0, 256, 0, 0, 0, 0, 256,
                                                64,  64, 64, 64, 128, 0, 128, 0, 1, 2, 3, 250, 85, 85, 85, 1};
-        OutputRow scalar(16), sse2(16);
+        OutputRow scalar(16), vec(16);
         GeneralRow(scalarForms, scalar.data(), upper.data(), lower.data(), col.data(), records.data(), 8);
-        GeneralRow(sse2Forms, sse2.data(), upper.data(), lower.data(), col.data(), records.data(), 8);
-        ASSERT_TRUE(SameRow(scalar, sse2)) << int(value);
+        GeneralRow(simd, vec.data(), upper.data(), lower.data(), col.data(), records.data(), 8);
+        ASSERT_TRUE(SameRow(scalar, vec)) << int(value);
     }
 }
 
-TEST(LinearSse2, FixedRatioRowsMatchScalar)
+TEST_P(LinearSimd, FixedRatioRowsMatchScalar)
 {
     for (uint32_t seed = 1; seed <= 8; ++seed) {
         GuardedLines lines(720, seed);
         for (const uint8_t* row : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
             OutputRow s640(1280), v640(1280), s704(1408), v704(1408);
             Row720To640Scalar(s640.data(), row);
-            Row720To640Sse2(v640.data(), row);
+            simd.row720To640(v640.data(), row);
             ASSERT_TRUE(SameRow(s640, v640)) << "720 to 640, seed " << seed;
             Row720To704Scalar(s704.data(), row);
-            Row720To704Sse2(v704.data(), row);
+            simd.row720To704(v704.data(), row);
             ASSERT_TRUE(SameRow(s704, v704)) << "720 to 704, seed " << seed;
         }
     }
 }
 
 // Row lengths of every residue of 16 and the tails of 854- and 718-pixel rows.
-TEST(LinearSse2, CopyRowsMatchesScalar)
+TEST_P(LinearSimd, CopyRowsMatchesScalar)
 {
     std::vector<int32_t> lengths;
     for (int32_t n = 0; n <= 48; ++n) lengths.push_back(n);
@@ -506,15 +552,15 @@ TEST(LinearSse2, CopyRowsMatchesScalar)
         uint32_t state = uint32_t(rowBytes) + 1;
         for (size_t k = 0; k < src.size(); ++k) src.data()[k] = uint8_t(Lcg16(state) >> 8);
         const size_t dstStep = size_t(rowBytes) + 2 * kGuard;
-        OutputRow scalar(dstStep * rows - 2 * kGuard), sse2(dstStep * rows - 2 * kGuard);
+        OutputRow scalar(dstStep * rows - 2 * kGuard), vec(dstStep * rows - 2 * kGuard);
         CopyRowsScalar(src.data(), scalar.data(), rowBytes, rows, ptrdiff_t(srcStep), ptrdiff_t(dstStep));
-        CopyRowsSse2(src.data(), sse2.data(), rowBytes, rows, ptrdiff_t(srcStep), ptrdiff_t(dstStep));
-        ASSERT_TRUE(SameRow(scalar, sse2)) << rowBytes;
+        simd.copyRows(src.data(), vec.data(), rowBytes, rows, ptrdiff_t(srcStep), ptrdiff_t(dstStep));
+        ASSERT_TRUE(SameRow(scalar, vec)) << rowBytes;
         for (int32_t k = 0; k < rows; ++k) {
-            ASSERT_EQ(0, std::memcmp(sse2.data() + k * dstStep, src.data() + k * srcStep, size_t(rowBytes)));
+            ASSERT_EQ(0, std::memcmp(vec.data() + k * dstStep, src.data() + k * srcStep, size_t(rowBytes)));
             // Between rows the destination keeps its canaries.
             if (k + 1 < rows) {
-                ASSERT_TRUE(std::all_of(sse2.data() + k * dstStep + rowBytes, sse2.data() + (k + 1) * dstStep,
+                ASSERT_TRUE(std::all_of(vec.data() + k * dstStep + rowBytes, vec.data() + (k + 1) * dstStep,
                                         [](uint8_t b) { return b == kCanary; }));
             }
         }
@@ -522,8 +568,8 @@ TEST(LinearSse2, CopyRowsMatchesScalar)
     // No rows, or a negative count: nothing is touched.
     OutputRow untouched(16);
     const uint8_t one[16] = {};
-    CopyRowsSse2(one, untouched.data(), 16, 0, 16, 16);
-    CopyRowsSse2(one, untouched.data(), 16, -1, 16, 16);
+    simd.copyRows(one, untouched.data(), 16, 0, 16, 16);
+    simd.copyRows(one, untouched.data(), 16, -1, 16, 16);
     EXPECT_TRUE(std::all_of(untouched.bytes.begin(), untouched.bytes.end(), [](uint8_t b) { return b == kCanary; }));
 }
 
