@@ -51,6 +51,7 @@ BENCHMARK_CAPTURE(ScaleLinearFrames, fixed_720x480_to_640x480, LinearCase{720, 4
 BENCHMARK_CAPTURE(ScaleLinearFrames, fixed_720x576_to_704x576, LinearCase{720, 576, 704, 576, 1, 1, 1, 1, 100});
 BENCHMARK_CAPTURE(ScaleLinearFrames, copy_720x480_to_720x240, LinearCase{720, 480, 720, 240, 1, 1, 1, 1, 100});
 BENCHMARK_CAPTURE(ScaleLinearFrames, horizontal_720x480_to_1280x480, LinearCase{720, 480, 1280, 480, 1, 1, 1, 1, 100});
+BENCHMARK_CAPTURE(ScaleLinearFrames, general_720x576_to_1280x720, LinearCase{720, 576, 1280, 720, 1, 1, 1, 1, 100});
 BENCHMARK_CAPTURE(ScaleLinearFrames, general_1920x1080_to_1280x720, LinearCase{1920, 1080, 1280, 720, 1, 1, 1, 1, 100});
 BENCHMARK_CAPTURE(ScaleLinearFrames, pillarbox_720x480_4_3_to_1920x1080_16_9,
                   LinearCase{720, 480, 1920, 1080, 4, 3, 16, 9, 100});

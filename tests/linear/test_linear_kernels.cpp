@@ -313,6 +313,18 @@ TEST_P(LinearSimd, SelectedWhenTheCpuHasIt)
     }
 }
 
+// The detection agrees with the compiler runtime's own CPUID and XGETBV
+// reading, so the AVX2 case above is skipped only where AVX2 is really absent.
+TEST(LinearSimdDetection, Avx2AsTheCompilerRuntimeSeesIt)
+{
+#if defined(__GNUC__)
+    __builtin_cpu_init();
+    EXPECT_EQ(DetectCpu().avx2, __builtin_cpu_supports("avx2") != 0);
+#else
+    GTEST_SKIP() << "no compiler runtime CPU check to compare with";
+#endif
+}
+
 TEST(LinearScalar, SelectedWithoutSimd)
 {
     const LinearKernels s = SelectLinearKernels(CpuFeatures{false});
