@@ -133,18 +133,25 @@ __m128i Finish(const GroupTerms& lo, const GroupTerms& hi)
 
 __m128i LoadRecords(const uint16_t* records) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(records)); }
 
+// The column indices of the tap group at column i. A last group of only two
+// columns (the width is even) repeats its pair, so the group can be built
+// whole without reading past the column table.
+const uint32_t* GroupColumns(const uint32_t* colIndex, int32_t i, int32_t width, uint32_t (&last)[kTapGroupColumns])
+{
+    const uint32_t* c = colIndex + i;
+    if (width - i >= kTapGroupColumns) return c;
+    last[0] = last[2] = c[0];
+    last[1] = last[3] = c[1];
+    return last;
+}
+
 }  // namespace
 
 void ExpandLineSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t width)
 {
     for (int32_t i = 0; i < width; i += kTapGroupColumns, taps += kTapGroupEntries) {
-        const uint32_t* c = colIndex + i;
-        uint32_t last[4];
-        if (width - i < kTapGroupColumns) {
-            last[0] = last[2] = c[0];
-            last[1] = last[3] = c[1];
-            c = last;
-        }
+        uint32_t last[kTapGroupColumns];
+        const uint32_t* c = GroupColumns(colIndex, i, width, last);
         ExpandGroup(taps, line, c);
     }
 }
@@ -163,13 +170,8 @@ void SourceTapsSse2(uint16_t* table, const uint8_t* line, int32_t sourceWidth)
 void GatherTapsSse2(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t width)
 {
     for (int32_t i = 0; i < width; i += kTapGroupColumns, taps += kTapGroupEntries) {
-        const uint32_t* c = colIndex + i;
-        uint32_t last[4];
-        if (width - i < kTapGroupColumns) {
-            last[0] = last[2] = c[0];
-            last[1] = last[3] = c[1];
-            c = last;
-        }
+        uint32_t last[kTapGroupColumns];
+        const uint32_t* c = GroupColumns(colIndex, i, width, last);
         GatherGroup(taps, table, c);
     }
 }
