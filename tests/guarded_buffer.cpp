@@ -24,7 +24,7 @@ size_t PageSize()
 }
 }  // namespace
 
-GuardedBuffer::GuardedBuffer(size_t bytes) : m_size(bytes)
+GuardedBuffer::GuardedBuffer(size_t bytes, Side guarded) : m_size(bytes)
 {
     const size_t page = PageSize();
     const size_t dataPages = (bytes + page - 1) / page;
@@ -32,15 +32,20 @@ GuardedBuffer::GuardedBuffer(size_t bytes) : m_size(bytes)
 #if defined(_WIN32)
     m_mapping = static_cast<uint8_t*>(VirtualAlloc(nullptr, m_mappingBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
     if (!m_mapping) std::abort();
-    DWORD old;
-    VirtualProtect(m_mapping + dataPages * page, page, PAGE_NOACCESS, &old);
 #else
     void* mapping = mmap(nullptr, m_mappingBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED) std::abort();
     m_mapping = static_cast<uint8_t*>(mapping);
-    mprotect(m_mapping + dataPages * page, page, PROT_NONE);
 #endif
-    m_data = m_mapping + dataPages * page - bytes;
+    // The guard page is the mapping's last page, or its first.
+    uint8_t* const guard = guarded == kGuardEnd ? m_mapping + dataPages * page : m_mapping;
+#if defined(_WIN32)
+    DWORD old;
+    VirtualProtect(guard, page, PAGE_NOACCESS, &old);
+#else
+    mprotect(guard, page, PROT_NONE);
+#endif
+    m_data = guarded == kGuardEnd ? guard - bytes : guard + page;
 }
 
 GuardedBuffer::~GuardedBuffer()

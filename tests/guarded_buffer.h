@@ -1,7 +1,7 @@
 // A byte buffer placed directly against an inaccessible page, so that a
-// kernel reading or writing one byte past its end crashes the test instead of
-// passing silently. The bytes before the buffer are ordinary heap bytes; put a
-// canary band there when the start matters.
+// kernel reading or writing one byte past the guarded side crashes the test
+// instead of passing silently. The other side borders ordinary mapped bytes;
+// put a canary band there when it matters.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +11,8 @@ namespace zant::test {
 
 class GuardedBuffer {
 public:
-    explicit GuardedBuffer(size_t bytes);
+    enum Side { kGuardEnd, kGuardStart };
+    explicit GuardedBuffer(size_t bytes, Side guarded = kGuardEnd);
     ~GuardedBuffer();
     GuardedBuffer(const GuardedBuffer&) = delete;
     GuardedBuffer& operator=(const GuardedBuffer&) = delete;

@@ -10,23 +10,6 @@
 
 namespace zant::test {
 
-// A byte buffer whose first byte directly follows an inaccessible page, so a
-// kernel reading before it crashes the test; the counterpart of GuardedBuffer
-// (guarded_buffer.h), which guards the end.
-class FrontGuardedBuffer {
-public:
-    explicit FrontGuardedBuffer(size_t bytes);
-    ~FrontGuardedBuffer();
-    FrontGuardedBuffer(const FrontGuardedBuffer&) = delete;
-    FrontGuardedBuffer& operator=(const FrontGuardedBuffer&) = delete;
-    uint8_t* data() { return m_data; }
-
-private:
-    uint8_t* m_mapping = nullptr;
-    size_t m_mappingBytes = 0;
-    uint8_t* m_data = nullptr;
-};
-
 // A linear processor configured through the property interface.
 struct LinearSetup {
     int32_t inW, inH;

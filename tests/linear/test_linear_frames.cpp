@@ -59,7 +59,7 @@ Output Scale(const LinearSetup& s, CpuFeatures cpu, void (*fill)(uint8_t*, int32
     const int32_t stride = 2 * s.inW;
     const size_t bytes = size_t(s.inH) * size_t(stride);
     GuardedBuffer back(bytes);
-    FrontGuardedBuffer front(bytes);
+    GuardedBuffer front(bytes, GuardedBuffer::kGuardStart);
     fill(back.data(), s.inW, s.inH, stride);
     std::memcpy(front.data(), back.data(), bytes);
 

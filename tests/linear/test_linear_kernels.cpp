@@ -252,8 +252,8 @@ struct OutputRow {
 struct GuardedLines {
     size_t lineBytes;
     GuardedBuffer back;
-    FrontGuardedBuffer front;
-    GuardedLines(int32_t inW, uint32_t seed) : lineBytes(2 * size_t(inW)), back(2 * lineBytes), front(2 * lineBytes)
+    GuardedBuffer front;
+    GuardedLines(int32_t inW, uint32_t seed) : lineBytes(2 * size_t(inW)), back(2 * lineBytes), front(2 * lineBytes, GuardedBuffer::kGuardStart)
     {
         uint32_t state = seed;
         for (size_t k = 0; k < 2 * lineBytes; ++k) back.data()[k] = uint8_t(Lcg16(state) >> 8);
