@@ -29,11 +29,13 @@ Frame::Frame(int32_t w, int32_t h, int32_t rowStride, uint8_t fill)
 {
 }
 
-void FillRandom(Frame& frame, uint32_t seed)
+void FillRandom(uint8_t* bytes, size_t count, uint32_t seed)
 {
     std::mt19937 random(seed);
-    for (auto& b : frame.bytes) b = static_cast<uint8_t>(random() >> 24);
+    for (size_t k = 0; k < count; ++k) bytes[k] = static_cast<uint8_t>(random() >> 24);
 }
+
+void FillRandom(Frame& frame, uint32_t seed) { FillRandom(frame.bytes.data(), frame.bytes.size(), seed); }
 
 bool IsBlackPair(const uint8_t* q) { return q[0] == 0x00 && q[1] == 0x80 && q[2] == 0x00 && q[3] == 0x80; }
 

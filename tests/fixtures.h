@@ -31,6 +31,7 @@ struct Frame {
 };
 
 // Seeded random bytes.
+void FillRandom(uint8_t* bytes, size_t count, uint32_t seed);
 void FillRandom(Frame& frame, uint32_t seed);
 
 bool IsBlackPair(const uint8_t* pixelPair);  // 0x00 0x80 0x00 0x80

@@ -1,7 +1,6 @@
 #include "cubic_reference.h"
 
 #include <algorithm>
-#include <random>
 
 namespace zant::test {
 
@@ -53,11 +52,7 @@ GuardedFrame::GuardedFrame(int32_t w, int32_t h, int32_t rowStride)
 {
 }
 
-void FillRandom(GuardedFrame& frame, uint32_t seed)
-{
-    std::mt19937 random(seed);
-    for (size_t k = 0; k < frame.buffer.size(); ++k) frame.data()[k] = uint8_t(random() >> 24);
-}
+void FillRandom(GuardedFrame& frame, uint32_t seed) { FillRandom(frame.data(), frame.buffer.size(), seed); }
 
 std::vector<uint8_t> ActiveArea(const CZantVideoScaling& p, const Frame& dst)
 {
