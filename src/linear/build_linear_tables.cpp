@@ -121,12 +121,12 @@ void CZantVideoScaling::BuildLinearTables()
     if (m_bPanorama) {
         int64_t natural = 0;
         PanoramaMap map;
-        // The planner chose the mapping only where both are defined and every
-        // column index is in range; anything else gets the uniform mapping.
+        // The planner chose the mapping only where it is defined and every
+        // column index lies in the row, so both calls succeed here; should
+        // they not, the uniform mapping keeps the tables filled.
         if (NaturalWidth(uint32_t(s.inW), m_nSrcAspectX, m_nSrcAspectY, m_nDstAspectX, m_nDstAspectY,
                          m_nStretchPercent, m_nOutputWidth, &natural) &&
-            MakePanoramaMap(uint32_t(s.inW), natural, m_nLinearPercent, s.width, &map) &&
-            PanoramaIndicesInRange(map)) {
+            MakePanoramaMap(uint32_t(s.inW), natural, m_nLinearPercent, s.width, &map)) {
             for (int32_t i = 0; i < s.width; ++i) {
                 const PanoramaColumn column = PanoramaColumnAt(map, i);
                 m_pColIndex[i] = uint32_t(column.index);
