@@ -1,0 +1,44 @@
+#include "cli.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo.h"
+#include "options.h"
+#include "report.h"
+#include "stream.h"
+
+#ifndef ZANT_SCALE_VERSION
+#  define ZANT_SCALE_VERSION "unknown"
+#endif
+
+namespace zscale {
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "zant-scale: %s\n", message.c_str());
+    return 1;
+}
+
+int Main(int argc, char** argv)
+{
+    const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "zant-scale: %s\n(zant-scale --help lists the options)\n", parsed.error.c_str());
+        return 2;
+    }
+    const Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("zant-scale %s\n", ZANT_SCALE_VERSION);
+        return 0;
+    }
+    if (!options.demoDir.empty()) return RunDemo(options.demoDir);
+    return RunStream(options);
+}
+
+}  // namespace zscale

@@ -1,0 +1,164 @@
+#include "demo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "report.h"
+#include "scaler.h"
+
+namespace zscale {
+namespace {
+
+constexpr int kSourceWidth = 640;
+constexpr int kSourceHeight = 480;
+
+struct DemoPlan {
+    const char* file;   // name part of the PNG
+    const char* title;  // as the contact sheet's columns are listed
+    int32_t width, height;
+    uint32_t stretch, linearPercent, maxBorder;
+};
+
+// A 4:3 picture into 16:9 frames (the first four) and into a square one.
+constexpr DemoPlan kPlans[] = {
+    {"pillarbox", "pillarbox", 960, 540, 0, 100, 0},
+    {"stretch50", "stretch 50", 960, 540, 50, 100, 0},
+    {"fullstretch", "full stretch", 960, 540, 100, 100, 0},
+    {"panorama", "panorama (linear 50%, no border)", 960, 540, 0, 50, 0},
+    {"letterbox", "letterbox", 540, 540, 0, 100, 0},
+};
+
+struct DemoAlgorithm {
+    const char* name;
+    int32_t id;
+};
+constexpr DemoAlgorithm kAlgorithms[] = {{"linear", SCALING_LINEAR}, {"cubic", SCALING_CUBIC}};
+
+void Fill(RgbImage& image, int x0, int y0, int x1, int y1, Rgb c)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            uint8_t* p = image.Pixel(x, y);
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+        }
+}
+
+std::string Path(const std::string& dir, const std::string& file)
+{
+    std::error_code ignored;
+    const std::filesystem::path path = std::filesystem::path(dir) / file;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    return (absolute.empty() ? path : absolute).string();
+}
+
+}  // namespace
+
+RgbImage MakeDemoPicture(int width, int height)
+{
+    RgbImage image(width, height);
+    const int barsEnd = height * 3 / 10;
+    const int rampStart = height * 8 / 10;
+
+    // 75% colour bars.
+    static const Rgb kBars[] = {{191, 191, 191}, {191, 191, 0}, {0, 191, 191}, {0, 191, 0},
+                                {191, 0, 191},   {191, 0, 0},   {0, 0, 191}};
+    for (int i = 0; i < 7; ++i) Fill(image, width * i / 7, 0, width * (i + 1) / 7, barsEnd, kBars[i]);
+
+    // A grid centred on the picture, square cells of a twelfth of the height.
+    Fill(image, 0, barsEnd, width, rampStart, Rgb{64, 64, 64});
+    const int cell = std::max(2, height / 12);
+    for (int y = barsEnd; y < rampStart; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int gx = ((x - width / 2) % cell + cell) % cell;
+            const int gy = ((y - height / 2) % cell + cell) % cell;
+            if (gx < 2 || gy < 2) Fill(image, x, y, x + 1, y + 1, Rgb{160, 160, 160});
+        }
+
+    // Black to white.
+    for (int x = 0; x < width; ++x) {
+        const uint8_t level = uint8_t(width > 1 ? x * 255 / (width - 1) : 0);
+        Fill(image, x, rampStart, x + 1, height, Rgb{level, level, level});
+    }
+
+    // A ring four pixels wide about the centre.
+    const double radius = height * 0.42;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double d = std::hypot(x + 0.5 - width / 2.0, y + 0.5 - height / 2.0);
+            if (std::fabs(d - radius) <= 2.0) Fill(image, x, y, x + 1, y + 1, Rgb{255, 255, 255});
+        }
+    return image;
+}
+
+int RunDemo(const std::string& dir)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) return Fail("cannot make the folder '" + dir + "': " + ec.message());
+
+    const RgbImage picture = MakeDemoPicture(kSourceWidth, kSourceHeight);
+    const std::vector<uint8_t> source = RgbToYuy2(picture);
+    std::vector<std::string> written;
+    auto write = [&](const std::string& file, const RgbImage& image) {
+        const std::string path = Path(dir, file);
+        const std::string error = WritePng(path, image);
+        if (!error.empty()) return Fail(error);
+        written.push_back(path);
+        return 0;
+    };
+    // What the sheet shows is the YUY2 source, after its chroma subsampling.
+    if (write("source.png", Yuy2ToRgb(source.data(), kSourceWidth, kSourceHeight, 2 * kSourceWidth))) return 1;
+
+    std::vector<std::vector<RgbImage>> results;
+    for (const DemoAlgorithm& algorithm : kAlgorithms) {
+        results.emplace_back();
+        for (const DemoPlan& plan : kPlans) {
+            ScaleSettings settings;
+            settings.inputWidth = kSourceWidth;
+            settings.inputHeight = kSourceHeight;
+            settings.outputWidth = plan.width;
+            settings.outputHeight = plan.height;
+            settings.algorithm = algorithm.id;
+            settings.stretchPercent = plan.stretch;
+            settings.linearPercent = plan.linearPercent;
+            settings.maxBorder = plan.maxBorder;
+            Scaler scaler;
+            const std::string refused = scaler.Configure(settings);
+            if (!refused.empty()) return Fail(refused);
+            std::vector<uint8_t> output(scaler.OutputFrameBytes());
+            if (!scaler.Scale(source.data(), output.data()))
+                return Fail(std::string("the library did not scale the ") + plan.title + " frame");
+            results.back().push_back(Yuy2ToRgb(output.data(), plan.width, plan.height, 2 * size_t(plan.width)));
+            if (write(std::string(algorithm.name) + "-" + plan.file + ".png", results.back().back())) return 1;
+        }
+    }
+
+    std::vector<std::vector<const RgbImage*>> rows;
+    for (const auto& row : results) {
+        rows.emplace_back();
+        for (const RgbImage& image : row) rows.back().push_back(&image);
+    }
+    if (write("contact-sheet.png", ContactSheet(rows, 16))) return 1;
+
+    std::printf("zant-scale demo: a %dx%d test picture (4:3, square pixels) scaled into 16:9 frames of 960x540\n"
+                "and a square frame of 540x540, with both algorithms.\n\n",
+                kSourceWidth, kSourceHeight);
+    for (const std::string& path : written) std::printf("  %s\n", path.c_str());
+    std::printf("\nThe contact sheet (%s) has a row per algorithm (linear, cubic) and a column per plan:",
+                written.back().c_str());
+    const char* separator = " ";
+    for (const DemoPlan& plan : kPlans) {
+        std::printf("%s%s", separator, plan.title);
+        separator = ", ";
+    }
+    std::printf(".\n");
+    return 0;
+}
+
+}  // namespace zscale

@@ -1,0 +1,20 @@
+// The built-in demo: a test picture scaled through every plan with both
+// algorithms.
+#pragma once
+
+#include <string>
+
+#include "picture.h"
+
+namespace zscale {
+
+// Colour bars across the top, a luma ramp across the bottom, a grid between
+// them and a ring about the centre, for square pixels: a circle on screen
+// stays one only where the aspect ratio is kept.
+RgbImage MakeDemoPicture(int width, int height);
+
+// Writes source.png, one PNG per algorithm and plan and contact-sheet.png into
+// `dir` (made when missing), prints where they are and returns the exit status.
+int RunDemo(const std::string& dir);
+
+}  // namespace zscale

@@ -1,0 +1,110 @@
+#include "picture.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zscale {
+namespace {
+
+uint8_t Clamp8(int v) { return uint8_t(std::clamp(v, 0, 255)); }
+
+}  // namespace
+
+Rgb YuvToRgb(int y, int u, int v)
+{
+    const int c = 298 * (y - 16) + 128;
+    const int d = u - 128;
+    const int e = v - 128;
+    return Rgb{Clamp8((c + 409 * e) >> 8), Clamp8((c - 100 * d - 208 * e) >> 8), Clamp8((c + 516 * d) >> 8)};
+}
+
+void RgbToYuv(Rgb c, int* y, int* u, int* v)
+{
+    *y = ((66 * c.r + 129 * c.g + 25 * c.b + 128) >> 8) + 16;
+    *u = ((-38 * c.r - 74 * c.g + 112 * c.b + 128) >> 8) + 128;
+    *v = ((112 * c.r - 94 * c.g - 18 * c.b + 128) >> 8) + 128;
+}
+
+RgbImage Yuy2ToRgb(const uint8_t* yuy2, int width, int height, size_t stride)
+{
+    RgbImage image(width, height);
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* s = yuy2 + size_t(row) * stride;
+        for (int x = 0; x + 1 < width; x += 2, s += 4) {
+            const Rgb left = YuvToRgb(s[0], s[1], s[3]);
+            const Rgb right = YuvToRgb(s[2], s[1], s[3]);
+            std::copy_n(&left.r, 3, image.Pixel(x, row));
+            std::copy_n(&right.r, 3, image.Pixel(x + 1, row));
+        }
+    }
+    return image;
+}
+
+std::vector<uint8_t> RgbToYuy2(const RgbImage& image)
+{
+    std::vector<uint8_t> out(size_t(image.width) * size_t(image.height) * 2);
+    uint8_t* d = out.data();
+    for (int row = 0; row < image.height; ++row) {
+        for (int x = 0; x + 1 < image.width; x += 2, d += 4) {
+            const uint8_t* a = image.Pixel(x, row);
+            const uint8_t* b = image.Pixel(x + 1, row);
+            int y0, y1, u, v, unused;
+            RgbToYuv(Rgb{a[0], a[1], a[2]}, &y0, &unused, &unused);
+            RgbToYuv(Rgb{b[0], b[1], b[2]}, &y1, &unused, &unused);
+            const Rgb mean{uint8_t((a[0] + b[0] + 1) / 2), uint8_t((a[1] + b[1] + 1) / 2),
+                           uint8_t((a[2] + b[2] + 1) / 2)};
+            RgbToYuv(mean, &unused, &u, &v);
+            d[0] = uint8_t(y0);
+            d[1] = uint8_t(u);
+            d[2] = uint8_t(y1);
+            d[3] = uint8_t(v);
+        }
+    }
+    return out;
+}
+
+std::string WritePng(const std::string& path, const RgbImage& image)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = PNG_FORMAT_RGB;
+    if (png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), image.width * 3, nullptr))
+        return std::string();
+    std::string error = "cannot write " + path + ": " + png.message;
+    png_image_free(&png);
+    std::remove(path.c_str());
+    return error;
+}
+
+RgbImage ContactSheet(const std::vector<std::vector<const RgbImage*>>& rows, int gap)
+{
+    int cellWidth = 0, cellHeight = 0;
+    size_t columns = 0;
+    for (const auto& row : rows) {
+        columns = std::max(columns, row.size());
+        for (const RgbImage* picture : row) {
+            cellWidth = std::max(cellWidth, picture->width);
+            cellHeight = std::max(cellHeight, picture->height);
+        }
+    }
+    const int count = int(columns);
+    const int lines = int(rows.size());
+    RgbImage sheet(gap + count * (cellWidth + gap), gap + lines * (cellHeight + gap));
+    std::fill(sheet.pixels.begin(), sheet.pixels.end(), uint8_t(96));
+    for (int r = 0; r < lines; ++r) {
+        for (int c = 0; c < int(rows[size_t(r)].size()); ++c) {
+            const RgbImage& picture = *rows[size_t(r)][size_t(c)];
+            const int left = gap + c * (cellWidth + gap) + (cellWidth - picture.width) / 2;
+            const int top = gap + r * (cellHeight + gap) + (cellHeight - picture.height) / 2;
+            for (int y = 0; y < picture.height; ++y)
+                std::copy_n(picture.Pixel(0, y), size_t(picture.width) * 3, sheet.Pixel(left, top + y));
+        }
+    }
+    return sheet;
+}
+
+}  // namespace zscale

@@ -1,0 +1,50 @@
+// Pictures on the tool's side of the library: packed YUY2 to and from RGB
+// (BT.601, limited range), PNG files and the demo's contact sheet.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zscale {
+
+// 8-bit RGB, rows packed: three bytes per pixel, width * 3 bytes per row.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+
+    RgbImage() = default;
+    RgbImage(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 3) {}
+    uint8_t* Pixel(int x, int y) { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+    const uint8_t* Pixel(int x, int y) const { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
+};
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+// One sample of each kind, BT.601 limited range (Y 16..235, chroma 16..240
+// around 128), in the usual 8-bit integer forms.
+Rgb YuvToRgb(int y, int u, int v);
+void RgbToYuv(Rgb c, int* y, int* u, int* v);
+
+// A YUY2 picture of even width, `stride` bytes per row, as RGB. Both pixels
+// of a pair take the pair's chroma.
+RgbImage Yuy2ToRgb(const uint8_t* yuy2, int width, int height, size_t stride);
+
+// An RGB picture of even width as packed YUY2 (2 * width bytes per row); each
+// pair's chroma is that of the pair's mean colour.
+std::vector<uint8_t> RgbToYuy2(const RgbImage& image);
+
+// Writes `image` as an 8-bit RGB PNG. Returns an empty string, or what went
+// wrong; a file that could not be completed is removed.
+std::string WritePng(const std::string& path, const RgbImage& image);
+
+// Pictures side by side: one row of the sheet per inner vector, every cell as
+// large as the largest picture, each picture centred in its cell on a grey
+// ground (so that black borders stay visible), `gap` pixels between cells.
+RgbImage ContactSheet(const std::vector<std::vector<const RgbImage*>>& rows, int gap);
+
+}  // namespace zscale

@@ -1,0 +1,55 @@
+// One configured processor of the library, driven through its public header
+// and exported functions only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "zantvideoscaling.h"
+
+namespace zscale {
+
+struct ScaleSettings {
+    int32_t inputWidth = 0;
+    int32_t inputHeight = 0;
+    int32_t outputWidth = 0;  // 0: the input size
+    int32_t outputHeight = 0;
+    // Display aspect ratios; 0:0 means the frame's own width:height (square pixels).
+    uint32_t sourceAspectX = 0, sourceAspectY = 0;
+    uint32_t outputAspectX = 0, outputAspectY = 0;
+    int32_t algorithm = SCALING_LINEAR;
+    uint32_t stretchPercent = 0;
+    uint32_t linearPercent = 100;
+    uint32_t maxBorder = 0;
+
+    int32_t OutputWidth() const { return outputWidth ? outputWidth : inputWidth; }
+    int32_t OutputHeight() const { return outputHeight ? outputHeight : inputHeight; }
+};
+
+class Scaler {
+public:
+    Scaler();
+    ~Scaler();
+    Scaler(const Scaler&) = delete;
+    Scaler& operator=(const Scaler&) = delete;
+
+    // Configures the processor and asks Initialize whether it serves this
+    // configuration. Returns an empty string, or why not.
+    std::string Configure(const ScaleSettings& settings);
+
+    // One frame: the source at 2 * input width bytes per row, the output at
+    // 2 * output width bytes per row.
+    bool Scale(const uint8_t* source, uint8_t* output);
+
+    size_t InputFrameBytes() const { return 2 * size_t(m_settings.inputWidth) * size_t(m_settings.inputHeight); }
+    size_t OutputFrameBytes() const
+    {
+        return 2 * size_t(m_settings.OutputWidth()) * size_t(m_settings.OutputHeight());
+    }
+
+private:
+    CZantBaseVideoProcessor* m_processor;
+    ScaleSettings m_settings;
+};
+
+}  // namespace zscale

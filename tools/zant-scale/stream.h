@@ -1,0 +1,12 @@
+// Raw YUY2 frames in, scaled raw YUY2 frames (and a PNG snapshot) out.
+#pragma once
+
+#include "options.h"
+
+namespace zscale {
+
+// Runs the stream the options describe and returns the exit status; every
+// failure is reported on standard error.
+int RunStream(const Options& options);
+
+}  // namespace zscale
