@@ -119,10 +119,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             else if (value == "cubic") s.algorithm = SCALING_CUBIC;
             else return fail("--algorithm wants linear or cubic, got '" + value + "'");
         } else if (name == "--stretch" || name == "--linear-percent") {
-            if (!ParseNumber(value, 0, 100, &a)) return fail(name + " wants a percentage 0..100, got '" + value + "'");
+            if (!ParseNumber(value, 0, 100, &a))
+                return fail(name + " wants a percentage 0..100, got '" + value + "'");
             (name == "--stretch" ? s.stretchPercent : s.linearPercent) = uint32_t(a);
         } else if (name == "--max-border") {
-            if (!ParseNumber(value, 0, kInt32Max, &a)) return fail("--max-border wants a pixel count, got '" + value + "'");
+            if (!ParseNumber(value, 0, kInt32Max, &a))
+                return fail("--max-border wants a pixel count, got '" + value + "'");
             s.maxBorder = uint32_t(a);
         } else if (name == "--frames" || name == "--png-frame") {
             if (!ParseNumber(value, 0, std::numeric_limits<int64_t>::max(), &a))

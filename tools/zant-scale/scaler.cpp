@@ -32,7 +32,8 @@ std::string Scaler::Configure(const ScaleSettings& settings)
 
     // The library keeps output widths even; an odd one would leave a column
     // of every output row unwritten.
-    if (settings.outputWidth % 2 != 0) return "the output width must be even (YUY2 stores pixel pairs), got " + Size(outW, outH);
+    if (settings.outputWidth % 2 != 0)
+        return "the output width must be even (YUY2 stores pixel pairs), got " + Size(outW, outH);
     m_processor->SetInputSize(settings.inputWidth, settings.inputHeight);
     if (m_processor->SetProperty(PROPERTY_OUTPUT_FRAME, frame) != S_OK)
         return "the library refuses the output size " + Size(outW, outH) + " (width and height 16..4000)";

@@ -127,7 +127,8 @@ int RunStream(const Options& o)
     bool pngWritten = false;
     while (o.frames < 0 || done < o.frames) {
         const size_t got = std::fread(source.data(), 1, source.size(), in.file);
-        if (got < source.size() && std::ferror(in.file)) return Fail("cannot read " + in.name + ": " + std::strerror(errno));
+        if (got < source.size() && std::ferror(in.file))
+            return Fail("cannot read " + in.name + ": " + std::strerror(errno));
         if (got == 0) break;
         if (got < source.size())
             return Fail(in.name + " ends in a partial frame: " + std::to_string(got) + " of " +
