@@ -4,15 +4,8 @@
 # the DLL's export and import tables, and the host built in Microsoft's ABI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export DEBIAN_FRONTEND=noninteractive
 
-packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64 clang lld)
-missing=()
-for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
-if [ ${#missing[@]} -gt 0 ]; then
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash scripts/ensure-packages.sh cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64 clang lld
 
 build=build/windows
 export WINEPREFIX="$PWD/$build/wineprefix"

@@ -157,7 +157,8 @@ int RunDemo(const std::string& dir)
         std::printf("%s%s", separator, plan.title);
         separator = ", ";
     }
-    std::printf(".\n");
+    std::printf(".\nThe cubic scaler has no panorama mapping: in the panorama plan it fills the same borderless\n"
+                "area uniformly, as full stretch does.\n");
     return 0;
 }
 
