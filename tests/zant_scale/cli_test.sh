@@ -90,6 +90,15 @@ errors() {
   head -c $((3 * frame)) /dev/urandom >"$work/three.yuv"
   head -c $((2 * frame + 1000)) "$work/three.yuv" >"$work/short.yuv"
 
+  # Progress only where a person watches: nothing into a file, frames and rate on a terminal.
+  "$zs" --input-size 64x48 "$work/three.yuv" -o "$work/out.yuv" 2>"$work/stderr" || fail "3 frames: status $?"
+  [ ! -s "$work/stderr" ] || fail "zant-scale wrote to standard error that is no terminal: $(cat "$work/stderr")"
+  if command -v script >/dev/null; then
+    local shown
+    shown=$(script -qec "'$zs' --input-size 64x48 '$work/three.yuv' -o '$work/out.yuv'" /dev/null)
+    grep -q "zant-scale: 3 frames, [0-9.]* fps" <<<"$shown" || fail "no progress on a terminal: '$shown'"
+  fi
+
   expect 0 "usage: zant-scale" --help
   expect 0 "zant-scale " --version
   expect 2 "unknown option '--size'" --size 64x48 "$work/three.yuv"
