@@ -70,6 +70,7 @@ void CZantVideoScaling::BuildCubicTables()
 {
     BuildCubicAxis(m_nInputHeight, m_nActiveHeight, m_pRowIndex, m_pRowCubic);
     BuildCubicAxis(m_nInputWidth, m_nActiveWidth, m_pColIndex, m_pColCubic);
+    PlanCubicFrame();
 }
 
 }  // namespace zant

@@ -28,4 +28,24 @@ struct CubicLayout {
     static CubicLayout For(int32_t inputWidth, int32_t inputHeight, int32_t activeWidth);
 };
 
+// One half of a frame: its rows, the lines it stages, and which of them go
+// to the half's own copies instead of m_pPlanar.
+struct CubicHalf {
+    int32_t firstRow;
+    int32_t endRow;
+    int32_t firstLine;  // staged range, inclusive
+    int32_t lastLine;
+    int32_t firstCopy;  // lines staged into the copies, inclusive; empty when firstCopy > lastCopy
+    int32_t lastCopy;
+    int ring;           // which ring of h lines
+};
+
+// Everything a cubic frame needs besides the tables, fixed with them once per
+// configuration: the staging block's layout and the two halves.
+struct CubicFramePlan {
+    CubicLayout layout;
+    CubicHalf upper;
+    CubicHalf lower;
+};
+
 }  // namespace zant

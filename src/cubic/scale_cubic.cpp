@@ -53,40 +53,23 @@ CubicLayout CubicLayout::For(int32_t inputWidth, int32_t inputHeight, int32_t ac
     return layout;
 }
 
+void CZantVideoScaling::PlanCubicFrame()
+{
+    const int32_t h = m_nActiveHeight / 2;
+    const int32_t upperLast = h > 0 ? int32_t(m_pRowIndex[h - 1]) + 2 : -1;
+    const int32_t lowerFirst = int32_t(m_pRowIndex[h]) - 1;
+    m_cubicFrame.layout = CubicLayout::For(InputWidth(), InputHeight(), m_nActiveWidth);
+    m_cubicFrame.upper = CubicHalf{0, h, 0, upperLast, 0, -1, 0};
+    m_cubicFrame.lower = CubicHalf{h, m_nActiveHeight, lowerFirst, InputHeight() - 1, lowerFirst, upperLast, 1};
+}
+
 namespace {
-
-// One half of a frame: its rows, the lines it stages, and which of them go
-// to the half's own copies instead of m_pPlanar.
-struct CubicHalf {
-    int32_t firstRow;
-    int32_t endRow;
-    int32_t firstLine;  // staged range, inclusive
-    int32_t lastLine;
-    int32_t firstCopy;  // lines staged into the copies, inclusive; empty when firstCopy > lastCopy
-    int32_t lastCopy;
-    int ring;           // which ring of h lines
-};
-
-CubicHalf UpperHalf(const CZantVideoScaling& p)
-{
-    const int32_t h = p.m_nActiveHeight / 2;
-    const int32_t last = h > 0 ? int32_t(p.m_pRowIndex[h - 1]) + 2 : -1;
-    return CubicHalf{0, h, 0, last, 0, -1, 0};
-}
-
-CubicHalf LowerHalf(const CZantVideoScaling& p)
-{
-    const int32_t h = p.m_nActiveHeight / 2;
-    const int32_t first = int32_t(p.m_pRowIndex[h]) - 1;
-    const int32_t lastShared = h > 0 ? int32_t(p.m_pRowIndex[h - 1]) + 2 : -1;
-    return CubicHalf{h, p.m_nActiveHeight, first, p.InputHeight() - 1, first, lastShared, 1};
-}
 
 void RunHalf(const CZantVideoScaling& p, const CubicHalf& half, uint8_t* dst, const uint8_t* src,
              int32_t srcStride, int32_t dstStride)
 {
     const CubicKernels& k = p.m_kernels.cubic;
-    const CubicLayout layout = CubicLayout::For(p.InputWidth(), p.InputHeight(), p.m_nActiveWidth);
+    const CubicLayout& layout = p.m_cubicFrame.layout;
     const int32_t width = p.InputWidth();
     const int32_t columns = p.m_nActiveWidth;
     uint8_t* const copies = p.m_pPlanar + layout.copiesOffset;
@@ -124,10 +107,7 @@ void RunHalf(const CZantVideoScaling& p, const CubicHalf& half, uint8_t* dst, co
 // Initialize. False when it cannot be had: the frame is then not scaled.
 bool HaveStagingBuffer(CZantVideoScaling& p)
 {
-    if (!p.m_pPlanar) {
-        const CubicLayout layout = CubicLayout::For(p.InputWidth(), p.InputHeight(), p.m_nActiveWidth);
-        p.m_pPlanar = static_cast<uint8_t*>(AlignedAlloc16(layout.totalBytes));
-    }
+    if (!p.m_pPlanar) p.m_pPlanar = static_cast<uint8_t*>(AlignedAlloc16(p.m_cubicFrame.layout.totalBytes));
     return p.m_pPlanar != nullptr;
 }
 
@@ -147,7 +127,7 @@ void CZantVideoScaling::ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t src
         m_nJobSrcStride = srcStride;
         SetEvent(m_hStartEvent);  // orders the job and the staging buffer before the worker's reads
     }
-    RunHalf(*this, UpperHalf(*this), dst, src, srcStride, dstStride);
+    RunHalf(*this, m_cubicFrame.upper, dst, src, srcStride, dstStride);
     if (worker) {
         WaitEvent(m_hDoneEvent);
         ResetEvent(m_hDoneEvent);
@@ -159,7 +139,7 @@ void CZantVideoScaling::ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t src
 void CZantVideoScaling::ScaleCubicLowerHalf(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
     if (!dst) return;  // the stop's last pass
-    RunHalf(*this, LowerHalf(*this), dst, src, srcStride, dstStride);
+    RunHalf(*this, m_cubicFrame.lower, dst, src, srcStride, dstStride);
 }
 
 }  // namespace zant

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "cubic/cubic_layout.h"
 #include "platform/cpu.h"
 #include "platform/platform.h"
 #include "processor/kernel_set.h"
@@ -65,6 +66,7 @@ public:
 
     // Cubic scaler (src/cubic).
     void BuildCubicTables();
+    void PlanCubicFrame();  // m_cubicFrame, from the cubic tables; BuildCubicTables' last step
     void ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
     void ScaleCubicLowerHalf(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
     static uint32_t CubicWorkerProc(void* processor);
@@ -111,6 +113,7 @@ public:
     uint8_t* m_pPlanar = nullptr;     // AlignedAlloc16
     int16_t* m_pColCubic = nullptr;   // AlignedAlloc16, 4 weights per column
     int16_t* m_pRowCubic = nullptr;   // AlignedAlloc16, 4 weights per row
+    CubicFramePlan m_cubicFrame{};    // valid while the cubic tables are in place
 
     // The cubic worker's job, written by ScaleCubic before the start signal.
     const uint8_t* m_pJobSrc = nullptr;
