@@ -12,7 +12,6 @@ export WINEPREFIX="$PWD/$build/wineprefix"
 # Wine's server and helper processes outlive the programs; end them on the way out.
 trap 'WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1 || true' EXIT
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
-cmake --build "$build"
+cmake --preset windows
+cmake --build --preset windows
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
