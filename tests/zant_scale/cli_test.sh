@@ -56,7 +56,7 @@ demo() {
   local log
   log=$("$zs" --demo "$work/pictures") || fail "--demo: exit status $?"
   grep -q "contact-sheet.png" <<<"$log" || fail "--demo does not say where the contact sheet is: $log"
-  local expected=("source.png 640,480" "contact-sheet.png 4896,1128")
+  local expected=("source.png 640,480" "contact-sheet.png 4896,1188")
   for algorithm in linear cubic; do
     for plan in pillarbox stretch50 fullstretch panorama; do expected+=("$algorithm-$plan.png 960,540"); done
     expected+=("$algorithm-letterbox.png 540,540")

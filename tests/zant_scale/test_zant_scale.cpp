@@ -68,19 +68,41 @@ TEST(ZantScaleColour, BothPixelsOfAPairTakeItsChromaAndTheirOwnLuma)
     EXPECT_EQ(image.Pixel(1, 1)[0], 255);
 }
 
-TEST(ZantScaleContactSheet, CentresEachPictureInCellsOfTheLargestSize)
+TEST(ZantScaleContactSheet, CentresEachPictureBelowItsCaptionInCellsOfTheLargestSize)
 {
     RgbImage small(2, 2), wide(6, 4);
     std::fill(small.pixels.begin(), small.pixels.end(), uint8_t(1));
     std::fill(wide.pixels.begin(), wide.pixels.end(), uint8_t(2));
-    const RgbImage sheet = ContactSheet({{&small, &wide}, {&wide}}, 3);
+    const RgbImage sheet = ContactSheet({{{&small, "T"}, {&wide, ""}}, {{&wide, ""}}}, 3);
+    const int cellHeight = kCaptionHeight + 4;
     EXPECT_EQ(sheet.width, 3 + 2 * (6 + 3));
-    EXPECT_EQ(sheet.height, 3 + 2 * (4 + 3));
-    EXPECT_EQ(sheet.Pixel(3 + 2, 3 + 1)[0], 1);   // the small picture, centred in the first cell
-    EXPECT_EQ(sheet.Pixel(3, 3)[0], 96);          // the ground around it
-    EXPECT_EQ(sheet.Pixel(12, 3)[0], 2);          // the wide one fills the second cell
-    EXPECT_EQ(sheet.Pixel(5, 10)[0], 2);          // and the first cell of the second row
-    EXPECT_EQ(sheet.Pixel(12, 10)[0], 96);        // the second row has no second picture
+    EXPECT_EQ(sheet.height, 3 + 2 * (cellHeight + 3));
+    const int top = 3 + kCaptionHeight;                  // the pictures' area of the first row
+    EXPECT_EQ(sheet.Pixel(3 + 2, top + 1)[0], 1);       // the small picture, centred in the first cell
+    EXPECT_EQ(sheet.Pixel(3, top)[0], 96);              // the ground around it
+    EXPECT_EQ(sheet.Pixel(12, top)[0], 2);              // the wide one fills the second cell
+    EXPECT_EQ(sheet.Pixel(5, top + cellHeight + 3)[0], 2);   // and the first cell of the second row
+    EXPECT_EQ(sheet.Pixel(12, top + cellHeight + 3)[0], 96);  // the second row has no second picture
+    EXPECT_EQ(sheet.Pixel(3, 3)[0], 255);               // the caption's T begins at the cell's corner
+}
+
+TEST(ZantScaleContactSheet, TextIsDrawnFromTheFontScaledAndClipped)
+{
+    RgbImage image(20, 10);
+    DrawText(image, 1, 1, "L%", 1, Rgb{9, 9, 9});
+    auto set = [&](int x, int y) { return image.Pixel(x, y)[0] == 9; };
+    for (int y = 0; y < kGlyphHeight; ++y) EXPECT_TRUE(set(1, 1 + y)) << y;  // L: the left column
+    for (int x = 0; x < kGlyphWidth; ++x) EXPECT_TRUE(set(1 + x, 7)) << x;   // and the bottom row
+    EXPECT_FALSE(set(2, 1));
+    EXPECT_TRUE(set(7, 1));   // %: the next glyph starts 6 pixels on, its first row 11000
+    EXPECT_TRUE(set(8, 1));
+    EXPECT_FALSE(set(9, 1));
+
+    RgbImage big(12, 12);
+    DrawText(big, -3, 0, "?", 2, Rgb{9, 9, 9});  // not in the font: a box, cut at the left edge
+    EXPECT_EQ(big.Pixel(0, 0)[0], 9);
+    EXPECT_EQ(big.Pixel(6, 11)[0], 9);
+    EXPECT_EQ(big.Pixel(7, 0)[0], 0);
 }
 
 ParsedOptions Parse(std::vector<std::string> args) { return ParseOptions(args); }

@@ -1,6 +1,7 @@
 #include "demo.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -47,6 +48,14 @@ void Fill(RgbImage& image, int x0, int y0, int x1, int y1, Rgb c)
             p[1] = c.g;
             p[2] = c.b;
         }
+}
+
+// "LINEAR  STRETCH 50": the contact sheet's font has capitals only.
+std::string Caption(const std::string& algorithm, const std::string& plan)
+{
+    std::string caption = algorithm + "  " + plan.substr(0, plan.find(" ("));
+    for (char& c : caption) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return caption;
 }
 
 std::string Path(const std::string& dir, const std::string& file)
@@ -139,10 +148,11 @@ int RunDemo(const std::string& dir)
         }
     }
 
-    std::vector<std::vector<const RgbImage*>> rows;
-    for (const auto& row : results) {
+    std::vector<std::vector<SheetCell>> rows;
+    for (size_t a = 0; a < results.size(); ++a) {
         rows.emplace_back();
-        for (const RgbImage& image : row) rows.back().push_back(&image);
+        for (size_t i = 0; i < results[a].size(); ++i)
+            rows.back().push_back(SheetCell{&results[a][i], Caption(kAlgorithms[a].name, kPlans[i].title)});
     }
     if (write("contact-sheet.png", ContactSheet(rows, 16))) return 1;
 

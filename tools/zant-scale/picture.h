@@ -42,9 +42,24 @@ std::vector<uint8_t> RgbToYuy2(const RgbImage& image);
 // wrong; a file that could not be completed is removed.
 std::string WritePng(const std::string& path, const RgbImage& image);
 
-// Pictures side by side: one row of the sheet per inner vector, every cell as
-// large as the largest picture, each picture centred in its cell on a grey
-// ground (so that black borders stay visible), `gap` pixels between cells.
-RgbImage ContactSheet(const std::vector<std::vector<const RgbImage*>>& rows, int gap);
+// Text in a 5 x 7 pixel font, each font pixel `scale` pixels square, the top
+// left corner of the first glyph at (x, y), 6 font pixels from glyph to glyph.
+// The font has the capitals, digits, space and '%'; any other character is
+// drawn as a filled box. Pixels outside the image are left out.
+constexpr int kGlyphWidth = 5;
+constexpr int kGlyphHeight = 7;
+void DrawText(RgbImage& image, int x, int y, const std::string& text, int scale, Rgb colour);
+
+// Pictures side by side with a caption above each: one row of the sheet per
+// inner vector, every cell as large as the largest picture, each picture
+// centred in its cell on a grey ground (so that black borders stay visible),
+// `gap` pixels between cells.
+struct SheetCell {
+    const RgbImage* picture;
+    std::string caption;
+};
+constexpr int kCaptionScale = 3;
+constexpr int kCaptionHeight = (kGlyphHeight + 3) * kCaptionScale;  // the strip above each picture
+RgbImage ContactSheet(const std::vector<std::vector<SheetCell>>& rows, int gap);
 
 }  // namespace zscale
