@@ -42,12 +42,7 @@ constexpr DemoAlgorithm kAlgorithms[] = {{"linear", SCALING_LINEAR}, {"cubic", S
 void Fill(RgbImage& image, int x0, int y0, int x1, int y1, Rgb c)
 {
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            uint8_t* p = image.Pixel(x, y);
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-        }
+        for (int x = x0; x < x1; ++x) image.Set(x, y, c);
 }
 
 // "LINEAR  STRETCH 50": the contact sheet's font has capitals only.
@@ -86,7 +81,7 @@ RgbImage MakeDemoPicture(int width, int height)
         for (int x = 0; x < width; ++x) {
             const int gx = ((x - width / 2) % cell + cell) % cell;
             const int gy = ((y - height / 2) % cell + cell) % cell;
-            if (gx < 2 || gy < 2) Fill(image, x, y, x + 1, y + 1, Rgb{160, 160, 160});
+            if (gx < 2 || gy < 2) image.Set(x, y, Rgb{160, 160, 160});
         }
 
     // Black to white.
@@ -100,7 +95,7 @@ RgbImage MakeDemoPicture(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const double d = std::hypot(x + 0.5 - width / 2.0, y + 0.5 - height / 2.0);
-            if (std::fabs(d - radius) <= 2.0) Fill(image, x, y, x + 1, y + 1, Rgb{255, 255, 255});
+            if (std::fabs(d - radius) <= 2.0) image.Set(x, y, Rgb{255, 255, 255});
         }
     return image;
 }

@@ -33,10 +33,8 @@ RgbImage Yuy2ToRgb(const uint8_t* yuy2, int width, int height, size_t stride)
     for (int row = 0; row < height; ++row) {
         const uint8_t* s = yuy2 + size_t(row) * stride;
         for (int x = 0; x + 1 < width; x += 2, s += 4) {
-            const Rgb left = YuvToRgb(s[0], s[1], s[3]);
-            const Rgb right = YuvToRgb(s[2], s[1], s[3]);
-            std::copy_n(&left.r, 3, image.Pixel(x, row));
-            std::copy_n(&right.r, 3, image.Pixel(x + 1, row));
+            image.Set(x, row, YuvToRgb(s[0], s[1], s[3]));
+            image.Set(x + 1, row, YuvToRgb(s[2], s[1], s[3]));
         }
     }
     return image;
@@ -128,11 +126,7 @@ void DrawText(RgbImage& image, int x, int y, const std::string& text, int scale,
             for (int gx = 0; gx < kGlyphWidth * scale; ++gx) {
                 const int px = left + gx, py = y + gy;
                 if (px < 0 || py < 0 || px >= image.width || py >= image.height) continue;
-                if (!(glyph.rows[gy / scale] & (0x10 >> (gx / scale)))) continue;
-                uint8_t* p = image.Pixel(px, py);
-                p[0] = colour.r;
-                p[1] = colour.g;
-                p[2] = colour.b;
+                if (glyph.rows[gy / scale] & (0x10 >> (gx / scale))) image.Set(px, py, colour);
             }
     }
 }

@@ -9,6 +9,10 @@
 
 namespace zscale {
 
+struct Rgb {
+    uint8_t r, g, b;
+};
+
 // 8-bit RGB, rows packed: three bytes per pixel, width * 3 bytes per row.
 struct RgbImage {
     int width = 0;
@@ -19,10 +23,13 @@ struct RgbImage {
     RgbImage(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 3) {}
     uint8_t* Pixel(int x, int y) { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
     const uint8_t* Pixel(int x, int y) const { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * 3]; }
-};
-
-struct Rgb {
-    uint8_t r, g, b;
+    void Set(int x, int y, Rgb c)
+    {
+        uint8_t* p = Pixel(x, y);
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+    }
 };
 
 // One sample of each kind, BT.601 limited range (Y 16..235, chroma 16..240

@@ -77,8 +77,6 @@ struct Stream {
     }
 };
 
-std::string Describe(const std::string& name) { return name.empty() ? "standard output" : "'" + name + "'"; }
-
 }  // namespace
 
 int RunStream(const Options& o)
@@ -105,6 +103,7 @@ int RunStream(const Options& o)
     }
 
     Stream out;
+    out.name = o.output.empty() ? "standard output" : "'" + o.output + "'";
     if (rawOutput) {
         if (o.output.empty()) {
             if (isatty(fileno(stdout)))
@@ -116,7 +115,7 @@ int RunStream(const Options& o)
         } else {
             out.file = std::fopen(o.output.c_str(), "wb");
             out.owned = true;
-            if (!out.file) return Fail("cannot open " + Describe(o.output) + " for writing: " + std::strerror(errno));
+            if (!out.file) return Fail("cannot open " + out.name + " for writing: " + std::strerror(errno));
         }
     }
 
@@ -137,7 +136,7 @@ int RunStream(const Options& o)
         if (!scaler.Scale(source.data(), output.data()))
             return Fail("the library did not scale frame " + std::to_string(done));
         if (rawOutput && std::fwrite(output.data(), 1, output.size(), out.file) != output.size())
-            return Fail("cannot write " + Describe(o.output) + ": " + std::strerror(errno));
+            return Fail("cannot write " + out.name + ": " + std::strerror(errno));
         if (!o.png.empty() && done == o.pngFrame) {
             const std::string error = WritePng(
                 o.png, Yuy2ToRgb(output.data(), o.settings.OutputWidth(), o.settings.OutputHeight(),
@@ -151,7 +150,7 @@ int RunStream(const Options& o)
     }
     progress.Finish(done);
 
-    if (rawOutput && !out.Close()) return Fail("cannot write " + Describe(o.output) + ": " + std::strerror(errno));
+    if (rawOutput && !out.Close()) return Fail("cannot write " + out.name + ": " + std::strerror(errno));
     if (!o.png.empty() && !pngWritten)
         return Fail("no PNG written: the input has " + std::to_string(done) + " frames, --png-frame is " +
                     std::to_string(o.pngFrame));
