@@ -77,6 +77,44 @@ struct Stream {
     }
 };
 
+// Reads, scales and writes frames until the input or --frames ends, counting
+// them in *done. Returns an empty string, or what went wrong.
+std::string ScaleFrames(Scaler& scaler, const Options& o, Stream& in, Stream& out, Progress& progress,
+                        int64_t* done)
+{
+    const bool rawOutput = out.file != nullptr;
+    std::vector<uint8_t> source(scaler.InputFrameBytes());
+    std::vector<uint8_t> output(scaler.OutputFrameBytes());
+    bool pngWritten = false;
+    while (o.frames < 0 || *done < o.frames) {
+        const size_t got = std::fread(source.data(), 1, source.size(), in.file);
+        if (got < source.size() && std::ferror(in.file)) return "cannot read " + in.name + ": " + std::strerror(errno);
+        if (got == 0) break;
+        if (got < source.size())
+            return in.name + " ends in a partial frame: " + std::to_string(got) + " of " +
+                   std::to_string(source.size()) + " bytes after " + std::to_string(*done) +
+                   " whole frames; it was not scaled";
+        if (!scaler.Scale(source.data(), output.data()))
+            return "the library did not scale frame " + std::to_string(*done);
+        if (rawOutput && std::fwrite(output.data(), 1, output.size(), out.file) != output.size())
+            return "cannot write " + out.name + ": " + std::strerror(errno);
+        if (!o.png.empty() && *done == o.pngFrame) {
+            const std::string error = WritePng(
+                o.png, Yuy2ToRgb(output.data(), o.settings.OutputWidth(), o.settings.OutputHeight(),
+                                 2 * size_t(o.settings.OutputWidth())));
+            if (!error.empty()) return error;
+            pngWritten = true;
+        }
+        ++*done;
+        progress.Frame(*done);
+        if (!rawOutput && pngWritten) break;  // the snapshot was all that was asked for
+    }
+    if (!o.png.empty() && !pngWritten)
+        return "no PNG written: the input has " + std::to_string(*done) + " frames, --png-frame is " +
+               std::to_string(o.pngFrame);
+    return std::string();
+}
+
 }  // namespace
 
 int RunStream(const Options& o)
@@ -119,42 +157,12 @@ int RunStream(const Options& o)
         }
     }
 
-    std::vector<uint8_t> source(scaler.InputFrameBytes());
-    std::vector<uint8_t> output(scaler.OutputFrameBytes());
     Progress progress;
     int64_t done = 0;
-    bool pngWritten = false;
-    while (o.frames < 0 || done < o.frames) {
-        const size_t got = std::fread(source.data(), 1, source.size(), in.file);
-        if (got < source.size() && std::ferror(in.file))
-            return Fail("cannot read " + in.name + ": " + std::strerror(errno));
-        if (got == 0) break;
-        if (got < source.size())
-            return Fail(in.name + " ends in a partial frame: " + std::to_string(got) + " of " +
-                        std::to_string(source.size()) + " bytes after " + std::to_string(done) +
-                        " whole frames; it was not scaled");
-        if (!scaler.Scale(source.data(), output.data()))
-            return Fail("the library did not scale frame " + std::to_string(done));
-        if (rawOutput && std::fwrite(output.data(), 1, output.size(), out.file) != output.size())
-            return Fail("cannot write " + out.name + ": " + std::strerror(errno));
-        if (!o.png.empty() && done == o.pngFrame) {
-            const std::string error = WritePng(
-                o.png, Yuy2ToRgb(output.data(), o.settings.OutputWidth(), o.settings.OutputHeight(),
-                                 2 * size_t(o.settings.OutputWidth())));
-            if (!error.empty()) return Fail(error);
-            pngWritten = true;
-        }
-        ++done;
-        progress.Frame(done);
-        if (!rawOutput && pngWritten) break;  // the snapshot was all that was asked for
-    }
-    progress.Finish(done);
-
-    if (rawOutput && !out.Close()) return Fail("cannot write " + out.name + ": " + std::strerror(errno));
-    if (!o.png.empty() && !pngWritten)
-        return Fail("no PNG written: the input has " + std::to_string(done) + " frames, --png-frame is " +
-                    std::to_string(o.pngFrame));
-    return 0;
+    std::string error = ScaleFrames(scaler, o, in, out, progress, &done);
+    progress.Finish(done);  // ends the progress line before any message
+    if (error.empty() && rawOutput && !out.Close()) error = "cannot write " + out.name + ": " + std::strerror(errno);
+    return error.empty() ? 0 : Fail(error);
 }
 
 }  // namespace zscale
