@@ -97,6 +97,11 @@ errors() {
     local shown
     shown=$(script -qec "'$zs' --input-size 64x48 '$work/three.yuv' -o '$work/out.yuv'" /dev/null)
     grep -q "zant-scale: 3 frames, [0-9.]* fps" <<<"$shown" || fail "no progress on a terminal: '$shown'"
+    # Raw frames are neither written to a terminal nor read from one.
+    shown=$(script -qec "'$zs' --input-size 64x48 '$work/three.yuv'" /dev/null)
+    grep -q "standard output is a terminal" <<<"$shown" || fail "frames written to a terminal: '$shown'"
+    shown=$(script -qec "'$zs' --input-size 64x48 -o '$work/out.yuv'" /dev/null)
+    grep -q "standard input is a terminal" <<<"$shown" || fail "frames read from a terminal: '$shown'"
   fi
 
   expect 0 "usage: zant-scale" --help

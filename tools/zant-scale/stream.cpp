@@ -67,6 +67,28 @@ struct Stream {
     {
         if (owned && file) std::fclose(file);
     }
+    // Opens `path` for frames, or takes the standard stream when it is empty,
+    // unless that is a terminal. Returns an empty string, or what went wrong.
+    std::string Open(const std::string& path, bool writing)
+    {
+        if (path.empty()) {
+            file = writing ? stdout : stdin;
+            name = writing ? "standard output" : "standard input";
+            if (isatty(fileno(file)))
+                return name + " is a terminal: " +
+                       (writing ? "give -o FILE or pipe the frames on" : "name an INPUT file or pipe frames in");
+#if defined(_WIN32)
+            _setmode(_fileno(file), _O_BINARY);
+#endif
+            return std::string();
+        }
+        name = "'" + path + "'";
+        file = std::fopen(path.c_str(), writing ? "wb" : "rb");
+        owned = file != nullptr;
+        if (!file) return "cannot open " + name + (writing ? " for writing: " : ": ") + std::strerror(errno);
+        return std::string();
+    }
+
     // Closes an owned file and says whether everything written reached it.
     bool Close()
     {
@@ -125,41 +147,14 @@ int RunStream(const Options& o)
 
     const bool rawOutput = o.outputGiven || o.png.empty();
 
-    Stream in;
-    if (o.input == "-") {
-        if (isatty(fileno(stdin))) return Fail("standard input is a terminal: name an INPUT file or pipe frames in");
-        in.file = stdin;
-        in.name = "standard input";
-#if defined(_WIN32)
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
-    } else {
-        in.file = std::fopen(o.input.c_str(), "rb");
-        in.owned = true;
-        in.name = "'" + o.input + "'";
-        if (!in.file) return Fail("cannot open " + in.name + ": " + std::strerror(errno));
-    }
-
-    Stream out;
-    out.name = o.output.empty() ? "standard output" : "'" + o.output + "'";
-    if (rawOutput) {
-        if (o.output.empty()) {
-            if (isatty(fileno(stdout)))
-                return Fail("standard output is a terminal: give -o FILE or pipe the frames on");
-            out.file = stdout;
-#if defined(_WIN32)
-            _setmode(_fileno(stdout), _O_BINARY);
-#endif
-        } else {
-            out.file = std::fopen(o.output.c_str(), "wb");
-            out.owned = true;
-            if (!out.file) return Fail("cannot open " + out.name + " for writing: " + std::strerror(errno));
-        }
-    }
+    Stream in, out;
+    std::string error = in.Open(o.input == "-" ? std::string() : o.input, false);
+    if (error.empty() && rawOutput) error = out.Open(o.output, true);
+    if (!error.empty()) return Fail(error);
 
     Progress progress;
     int64_t done = 0;
-    std::string error = ScaleFrames(scaler, o, in, out, progress, &done);
+    error = ScaleFrames(scaler, o, in, out, progress, &done);
     progress.Finish(done);  // ends the progress line before any message
     if (error.empty() && rawOutput && !out.Close()) error = "cannot write " + out.name + ": " + std::strerror(errno);
     return error.empty() ? 0 : Fail(error);
