@@ -93,7 +93,8 @@ errors() {
   # Progress only where a person watches: nothing into a file, frames and rate on a terminal.
   "$zs" --input-size 64x48 "$work/three.yuv" -o "$work/out.yuv" 2>"$work/stderr" || fail "3 frames: status $?"
   [ ! -s "$work/stderr" ] || fail "zant-scale wrote to standard error that is no terminal: $(cat "$work/stderr")"
-  if command -v script >/dev/null; then
+  # script(1) runs a command on a pseudo-terminal, where the machine has them.
+  if command -v script >/dev/null && script -qec true /dev/null >/dev/null 2>&1; then
     local shown
     shown=$(script -qec "'$zs' --input-size 64x48 '$work/three.yuv' -o '$work/out.yuv'" /dev/null)
     grep -q "zant-scale: 3 frames, [0-9.]* fps" <<<"$shown" || fail "no progress on a terminal: '$shown'"
