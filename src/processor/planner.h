@@ -14,7 +14,7 @@
 // rounded down to an even number of lines.
 //
 // Geometries where the scalers' formulas are undefined are refused: the plan
-// is then all zero and nothing is scaled. See the domain table in the README.
+// is then all zero and nothing is scaled. See the domain table in docs/design.md.
 #pragma once
 
 #include <cstdint>
