@@ -94,8 +94,41 @@ TEST(Planner, Domain)
     for (const PlanCase& c : kDomain) ExpectPlan(c);
 }
 
+// The pillarbox fallback exists for the linear scaler's panorama mapping; the
+// cubic scaler reads no mapping and keeps the panorama plan. Here the mapping
+// is undefined (its outer columns have no positive scale).
+TEST(Planner, OnlyTheLinearScalerFallsBackFromPanorama)
+{
+    struct Case {
+        int32_t algorithm;
+        Plan expected;
+    };
+    const Case cases[] = {
+        {SCALING_LINEAR, {true, 2, 824, 32, 0}},
+        {SCALING_CUBIC, {true, 34, 824, 0, 1}},
+        {SCALING_CUBIC_EX, {true, 34, 824, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.algorithm);
+        auto p = NewProcessor();
+        ASSERT_EQ(SetScalingMode(*p, c.algorithm, 0, 83, 2), S_OK);
+        p->SetInputSize(2176, 294);
+        ASSERT_EQ(SetOutputFrame(*p, 34, 824, 1, 7, 22, 12), S_OK);
+        EXPECT_EQ(p->Initialize(), S_OK);
+        EXPECT_EQ(p->m_nActiveWidth, c.expected.activeWidth);
+        EXPECT_EQ(p->m_nActiveHeight, c.expected.activeHeight);
+        EXPECT_EQ(p->m_nBorder, c.expected.border);
+        EXPECT_EQ(p->m_bPanorama, c.expected.panorama);
+
+        // Without a border the picture fills the frame and nothing is painted.
+        Frame src(2176, 294, 4352, 0x40), dst(34, 824, 68, 0x11);
+        ASSERT_EQ(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
+        EXPECT_EQ(IsBlackPair(dst.Row(400)), c.expected.border != 0);
+    }
+}
+
 // Whatever the configuration, a served plan lies inside the frame, and a
-// panorama plan's mapping keeps every tap inside the source row.
+// linear panorama plan's mapping keeps every tap inside the source row.
 TEST(Planner, ServedPlansStayInsideOverRandomConfigurations)
 {
     uint32_t state = 12345;
@@ -116,7 +149,7 @@ TEST(Planner, ServedPlansStayInsideOverRandomConfigurations)
         ASSERT_LE(uint32_t(p.activeWidth), in.outWidth);
         ASSERT_GE(p.activeHeight, in.cubic ? 1 : 2);
         ASSERT_LE(uint32_t(p.activeHeight), in.outHeight);
-        if (p.panorama) {
+        if (p.panorama && !in.cubic) {
             ++panoramas;
             int64_t natural;
             ASSERT_TRUE(NaturalWidth(uint32_t(in.inWidth), in.srcAspectX, in.srcAspectY, in.dstAspectX,

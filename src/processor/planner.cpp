@@ -42,7 +42,9 @@ Plan PlanOutput(const PlanInput& in)
         const bool panorama = !(int64_t{in.maxBorder} >= naturalBorder || in.linearPercent == 100);
         plan.border = RoundBorder(panorama ? in.maxBorder : pillarbox);
         plan.panorama = panorama;
-        if (panorama && !PanoramaDefined(in, natural, int32_t(in.outWidth) - plan.border)) {
+        // Only the linear scaler reads the panorama mapping; the cubic scaler
+        // fills the same active area uniformly, so it never falls back.
+        if (panorama && !in.cubic && !PanoramaDefined(in, natural, int32_t(in.outWidth) - plan.border)) {
             plan.border = RoundBorder(pillarbox);
             plan.panorama = 0;
         }

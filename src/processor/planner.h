@@ -33,7 +33,7 @@ struct PlanInput {
     uint32_t stretchPercent;
     uint32_t linearPercent;
     uint32_t maxBorder;
-    bool cubic;  // the cubic scaler serves an active height of 1
+    bool cubic;  // the cubic scaler serves an active height of 1 and reads no panorama mapping
 };
 
 struct Plan {
