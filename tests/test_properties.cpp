@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <thread>
 
 #include "fixtures.h"
 
@@ -176,6 +177,22 @@ TEST(Properties, CornerQuadFixedXTerms)
     };
     for (const auto& r : bad) EXPECT_EQ(p->SetProperty(PROPERTY_CORNER_QUAD, r), E_FAIL);
     for (int k = 0; k < 8; ++k) EXPECT_EQ(p->m_nCornerQuad[k], good[k]) << "a rejected record stores nothing";
+}
+
+// SetFormat takes no lock; from two host threads at once it must still not
+// race (ThreadSanitizer watches), and the last value stored is one of theirs.
+TEST(Properties, SetFormatFromTwoThreads)
+{
+    auto p = NewProcessor();
+    EXPECT_EQ(p->Format(), FORMAT_DEFAULT);
+    CZantBaseVideoProcessor& host = *p;  // through the host's table, as a host calls it
+    auto setMany = [&host](int32_t format) {
+        for (int k = 0; k < 2000; ++k) host.SetFormat(format);
+    };
+    std::thread a(setMany, 7), b(setMany, 9);
+    a.join();
+    b.join();
+    EXPECT_TRUE(p->Format() == 7 || p->Format() == 9) << p->Format();
 }
 
 }  // namespace

@@ -29,6 +29,15 @@ void* CZantVideoScaling::ScalarDeletingDestructor(uint32_t flags)
 }
 #endif
 
+// The root's inline SetFormat writes the plain field; two host threads
+// setting the format at once would race on it.
+void CZantVideoScaling::SetFormat(int32_t format) { std::atomic_ref<int32_t>(m_nFormat).store(format); }
+
+int32_t CZantVideoScaling::Format() const
+{
+    return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_nFormat)).load();
+}
+
 int32_t CZantVideoScaling::InputWidth() const
 {
     return std::atomic_ref<int32_t>(const_cast<int32_t&>(m_nInputWidth)).load();

@@ -8,8 +8,9 @@
 // configuration and of the plan happen under m_csLock. The fields that are
 // read without the lock (the input size by SetInputSize's comparison and
 // Initialize's zero test, the property fields by GetProperty) are atomics, or
-// in the case of the root's two input size fields are accessed atomically
-// wherever they can meet a lock-free read.
+// in the case of the root's format and input size fields are accessed
+// atomically wherever they can meet a lock-free access (SetFormat takes no
+// lock at all).
 #pragma once
 
 #include <atomic>
@@ -45,6 +46,7 @@ public:
 #endif
 
     // CZantBaseVideoProcessor
+    void SetFormat(int32_t format) override;  // stores m_nFormat atomically
     void SetInputSize(int32_t width, int32_t height) override;
     int32_t Initialize() override;
     int32_t Uninitialize() override;
@@ -73,7 +75,8 @@ public:
     void StartWorker();  // Initialize's last step for the cubic ids
     void StopWorker();   // Uninitialize's and the destructor's first step
 
-    // Input size, read and written atomically (see the note at the top).
+    // Format and input size, read and written atomically (see the note at the top).
+    int32_t Format() const;
     int32_t InputWidth() const;
     int32_t InputHeight() const;
 
