@@ -90,10 +90,10 @@ TEST(Lifecycle, AllocationFailureLeavesNoTables)
             EXPECT_LT(LiveBlockCount(), blocksBefore) << "every table of the set is released";
             EXPECT_EQ(p->m_nActiveWidth, 1440) << "the plan is kept";
 
-            // Frames are accepted; the border is painted, nothing is scaled.
+            // Frames fail and write nothing, not even the border of the kept plan.
             Frame src(720, 480, 1440, 0x40), dst(1920, 1080, 3840, 0x11);
-            EXPECT_EQ(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
-            EXPECT_TRUE(IsBlackPair(dst.Row(540) + 1920));
+            EXPECT_EQ(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), src.stride, dst.stride), S_FALSE);
+            for (uint8_t b : dst.bytes) ASSERT_EQ(b, 0x11);
 
             // The next re-initialisation succeeds again.
             p->SetInputSize(720, 576);
@@ -109,6 +109,78 @@ TEST(Lifecycle, SetPropertyReportsSuccessWhenTablesCannotBeAllocated)
     ScopedAllocSpy spy(0);
     EXPECT_EQ(SetOutputFrame(*p, 1920, 1080, 4, 3, 16, 9), S_OK);
     EXPECT_FALSE(p->TablesInPlace());
+}
+
+// A frame without tables fails only where the last Initialize that had both
+// sizes failed; where no tables is an ordinary state (the host's own
+// Uninitialize, an input size of 0) it succeeds as before. The plan (720x480
+// 4:3 into 1920x1080 16:9) has a border, so a succeeding frame paints it.
+TEST(Lifecycle, FramesAfterAFailedInitialize)
+{
+    enum Outcome { kPicture, kBlackOnly, kFails };
+    struct Case {
+        const char* name;
+        std::function<void(CZantVideoScaling&)> steps;
+        Outcome outcome;
+    };
+    auto failingAllocation = [](const std::function<void()>& step) {
+        ScopedAllocSpy spy(0);
+        step();
+    };
+    const Case cases[] = {
+        {"setting change cannot allocate",
+         [&](CZantVideoScaling& p) { failingAllocation([&] { SetScalingMode(p, SCALING_CUBIC); }); }, kFails},
+        {"explicit Initialize cannot allocate",
+         [&](CZantVideoScaling& p) { failingAllocation([&] { p.Initialize(); }); }, kFails},
+        {"plan refused", [](CZantVideoScaling& p) { SetOutputFrame(p, 1920, 1080, 4, 3, 0x40000000, 9); }, kFails},
+        {"host's Uninitialize after the failure",
+         [&](CZantVideoScaling& p) {
+             failingAllocation([&] { p.Initialize(); });
+             p.Uninitialize();
+         },
+         kBlackOnly},
+        {"input size 0 after the failure",
+         [&](CZantVideoScaling& p) {
+             failingAllocation([&] { p.Initialize(); });
+             p.SetInputSize(0, 480);
+         },
+         kBlackOnly},
+        {"unchanged setting after the failure",
+         [&](CZantVideoScaling& p) {
+             failingAllocation([&] { p.Initialize(); });
+             SetScalingMode(p, SCALING_LINEAR);
+             p.SetInputSize(720, 480);
+         },
+         kFails},
+        {"Initialize succeeds again",
+         [&](CZantVideoScaling& p) {
+             failingAllocation([&] { p.Initialize(); });
+             EXPECT_EQ(p.Initialize(), S_OK);
+         },
+         kPicture},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = Configured();
+        c.steps(*p);
+        Frame src(720, 480, 1440, 0x40), dst(1920, 1080, 3840, 0x11);
+        const int32_t result = p->ProcessFrame(src.bytes.data(), dst.bytes.data(), src.stride, dst.stride);
+        EXPECT_EQ(result, c.outcome == kFails ? S_FALSE : S_OK);
+        const uint8_t* middle = dst.Row(540) + 1920;  // inside the active area
+        switch (c.outcome) {
+        case kFails:
+            for (uint8_t b : dst.bytes) ASSERT_EQ(b, 0x11);
+            break;
+        case kBlackOnly:
+            EXPECT_TRUE(IsBlackPair(dst.bytes.data()));
+            EXPECT_TRUE(IsBlackPair(middle)) << "no picture";
+            break;
+        case kPicture:
+            EXPECT_TRUE(IsBlackPair(dst.bytes.data()));
+            EXPECT_EQ(middle[0], 0x40) << "the picture";
+            break;
+        }
+    }
 }
 
 TEST(Lifecycle, RepeatedSetupsLoseNoMemory)

@@ -204,9 +204,9 @@ TEST(Planner, RefusedGeometryLeavesNoPlanAndNoTables)
     EXPECT_EQ(p->m_pPixelWeight, nullptr);
     EXPECT_EQ(p->Initialize(), S_FALSE);
 
-    // Frames are accepted and nothing is written.
+    // Frames fail and nothing is written.
     Frame src(721, 480, 1442, 0x40), dst(1920, 1080, 3840, 0x11);
-    EXPECT_EQ(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
+    EXPECT_EQ(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), src.stride, dst.stride), S_FALSE);
     for (uint8_t b : dst.bytes) ASSERT_EQ(b, 0x11);
 }
 

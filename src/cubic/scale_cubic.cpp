@@ -103,19 +103,19 @@ void RunHalf(const CZantVideoScaling& p, const CubicHalf& half, uint8_t* dst, co
     stageThrough(half.lastLine);
 }
 
+}  // namespace
+
 // Creates the staging buffer with its work area on the first frame after an
 // Initialize. False when it cannot be had: the frame is then not scaled.
-bool HaveStagingBuffer(CZantVideoScaling& p)
+bool CZantVideoScaling::HaveStagingBuffer()
 {
-    if (!p.m_pPlanar) p.m_pPlanar = static_cast<uint8_t*>(AlignedAlloc16(p.m_cubicFrame.layout.totalBytes));
-    return p.m_pPlanar != nullptr;
+    if (!m_pPlanar) m_pPlanar = static_cast<uint8_t*>(AlignedAlloc16(m_cubicFrame.layout.totalBytes));
+    return m_pPlanar != nullptr;
 }
-
-}  // namespace
 
 void CZantVideoScaling::ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
-    if (!HaveStagingBuffer(*this)) return;  // nothing to stage into, and the worker is not signalled
+    if (!HaveStagingBuffer()) return;  // nothing to stage into, and the worker is not signalled
 
     // Without a worker (its thread or events could not be created) this
     // thread does the lower half itself, so no frame waits forever.

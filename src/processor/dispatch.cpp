@@ -17,6 +17,7 @@ int32_t CZantVideoScaling::ProcessFrame(const uint8_t* src, uint8_t* dst, int32_
 {
     if (!src || !dst) return S_FALSE;
     CLockGuard hold(m_csLock);
+    if (m_bInitializeFailed) return S_FALSE;  // nothing written, border included
 
     // Whenever this frame would write anything, both strides must cover their rows.
     const bool paints = m_nBorder != 0;
@@ -37,6 +38,9 @@ int32_t CZantVideoScaling::ProcessFrameLinear(const uint8_t* src, uint8_t* dst, 
 
 int32_t CZantVideoScaling::ProcessFrameCubic(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride)
 {
+    // Without its staging buffer the frame cannot be scaled: it fails before
+    // the border is painted, so nothing is written.
+    if (TablesInPlace() && !HaveStagingBuffer()) return S_FALSE;
     if (uint8_t* active = PrepareFrame(dst, dstStride)) ScaleCubic(active, src, srcStride, dstStride);
     return S_OK;
 }

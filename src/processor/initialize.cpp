@@ -20,8 +20,8 @@ int32_t CZantVideoScaling::Initialize()
     m_bPanorama = plan.panorama;
 
     ReleaseTables();  // a host may call Initialize twice
-    if (!plan.served) return S_FALSE;
-    if (!AllocateTables()) return S_FALSE;
+    m_bInitializeFailed = !plan.served || !AllocateTables();
+    if (m_bInitializeFailed) return S_FALSE;
 
     if (IsCubic()) {
         BuildCubicTables();
@@ -37,6 +37,7 @@ int32_t CZantVideoScaling::Uninitialize()
     CLockGuard hold(m_csLock);
     StopWorker();
     ReleaseTables();
+    m_bInitializeFailed = false;  // a frame without tables is now no failure
     return S_OK;
 }
 

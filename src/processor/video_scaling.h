@@ -69,6 +69,7 @@ public:
     // Cubic scaler (src/cubic).
     void BuildCubicTables();
     void PlanCubicFrame();  // m_cubicFrame, from the cubic tables; BuildCubicTables' last step
+    bool HaveStagingBuffer();  // creates it on the first frame after an Initialize; false when it cannot be had
     void ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
     void ScaleCubicLowerHalf(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
     static uint32_t CubicWorkerProc(void* processor);
@@ -106,6 +107,10 @@ public:
     int32_t m_nActiveHeight = 0;
     int32_t m_nBorder = 0;
     int32_t m_bPanorama = 0;
+    // The last Initialize that had both sizes refused the plan or could not
+    // allocate; cleared by Uninitialize and by a successful Initialize. Frames
+    // then fail instead of reporting a picture they did not write.
+    bool m_bInitializeFailed = false;
 
     // Tables of the current algorithm; null when absent.
     uint32_t* m_pColIndex = nullptr;

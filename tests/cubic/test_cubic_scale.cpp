@@ -174,18 +174,20 @@ TEST(CubicScale, OnlyTheFirstFrameAllocates)
     EXPECT_EQ(spy.Count(), 0);
 }
 
-// Without a staging buffer the frame is not scaled and the worker is not
-// signalled; the next frame creates the buffer and comes out whole.
+// Without a staging buffer the frame fails: S_FALSE, nothing written (not
+// even the border of this pillarbox plan), the worker not signalled; the next
+// frame creates the buffer and comes out whole.
 TEST(CubicScale, FrameWithoutStagingBuffer)
 {
-    const CubicSetup setup{720, 480, 720, 480, 4, 3, 4, 3};
+    const CubicSetup setup{720, 480, 960, 480, 4, 3, 16, 9};
     auto p = CubicProcessor(setup);
+    ASSERT_NE(p->m_nBorder, 0);
     GuardedFrame src(720, 480, 1440);
     FillRandom(src, 11);
     {
         ScopedAllocSpy spy(0);
-        Frame dst(720, 480, 1440, kCanary);
-        EXPECT_EQ(p->ProcessFrame(src.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
+        Frame dst(960, 480, 1920, kCanary);
+        EXPECT_EQ(p->ProcessFrame(src.data(), dst.bytes.data(), src.stride, dst.stride), S_FALSE);
         EXPECT_EQ(p->m_pPlanar, nullptr);
         for (uint8_t b : dst.bytes) ASSERT_EQ(b, kCanary);
     }
