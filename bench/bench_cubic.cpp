@@ -14,18 +14,20 @@
 
 namespace {
 
-void ScaleCubicFrames(benchmark::State& state)
+struct CubicCase {
+    int32_t inW, inH, outW, outH;
+    int32_t srcAspectX, srcAspectY, dstAspectX, dstAspectY;
+};
+
+void ScaleCubicFrames(benchmark::State& state, CubicCase c)
 {
-    const int32_t inW = int32_t(state.range(0)), inH = int32_t(state.range(1));
-    const int32_t outW = int32_t(state.range(2)), outH = int32_t(state.range(3));
     CZantBaseVideoProcessor* p = ZantCreateVideoScalingProcessor();
     if (!p) {
         state.SkipWithError("no processor");
         return;
     }
-    // Equal display aspects: the picture fills the whole output frame.
-    p->SetInputSize(inW, inH);
-    const int32_t frame[6] = {outW, outH, outW, outH, outW, outH};
+    p->SetInputSize(c.inW, c.inH);
+    const int32_t frame[6] = {c.outW, c.outH, c.srcAspectX, c.srcAspectY, c.dstAspectX, c.dstAspectY};
     const int32_t mode[7] = {SCALING_CUBIC, 0, 100, 0, 0, 0, 0};
     if (p->SetProperty(PROPERTY_OUTPUT_FRAME, frame) != S_OK || p->SetProperty(PROPERTY_SCALING_MODE, mode) != S_OK) {
         state.SkipWithError("configuration refused");
@@ -33,30 +35,39 @@ void ScaleCubicFrames(benchmark::State& state)
         return;
     }
 
-    std::vector<uint8_t> src(size_t(inW) * 2 * size_t(inH)), dst(size_t(outW) * 2 * size_t(outH));
+    const int32_t srcStride = 2 * c.inW, dstStride = 2 * c.outW;
+    std::vector<uint8_t> src(size_t(c.inH) * size_t(srcStride)), dst(size_t(c.outH) * size_t(dstStride));
     std::mt19937 random(1);
     for (auto& b : src) b = uint8_t(random() >> 24);
-    p->ProcessFrame(src.data(), dst.data(), 2 * inW, 2 * outW);  // creates the staging buffer
+    p->ProcessFrame(src.data(), dst.data(), srcStride, dstStride);  // first frame outside the timing
 
     for (auto _ : state) {
-        p->ProcessFrame(src.data(), dst.data(), 2 * inW, 2 * outW);
+        p->ProcessFrame(src.data(), dst.data(), srcStride, dstStride);
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }
-    state.counters["Mpix/s"] = benchmark::Counter(double(outW) * outH * double(state.iterations()) / 1e6,
+    state.counters["Mpix/s"] = benchmark::Counter(double(c.outW) * c.outH * double(state.iterations()) / 1e6,
                                                   benchmark::Counter::kIsRate);
     ZantDeleteVideoScalingProcessor(p);
 }
 
-BENCHMARK(ScaleCubicFrames)
-    ->ArgNames({"inW", "inH", "outW", "outH"})
-    ->Args({720, 480, 1440, 1080})
-    ->Args({720, 480, 1920, 1080})
-    ->Args({1280, 720, 1920, 1080})
-    ->Args({1920, 1080, 1280, 720})
-    ->Args({1920, 1080, 3840, 2160})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MeasureProcessCPUTime();
+#define ZANT_CUBIC_CASE(name, ...)                                                                  \
+    BENCHMARK_CAPTURE(ScaleCubicFrames, name, CubicCase{__VA_ARGS__})                               \
+        ->Unit(benchmark::kMillisecond)                                                             \
+        ->UseRealTime()                                                                             \
+        ->MeasureProcessCPUTime()
+
+// Name, then the case: sizes, aspects (source x, y, output x, y).
+ZANT_CUBIC_CASE(c720x480_to_1440x1080, 720, 480, 1440, 1080, 1, 1, 1, 1);
+ZANT_CUBIC_CASE(c720x480_to_1920x1080, 720, 480, 1920, 1080, 1, 1, 1, 1);
+ZANT_CUBIC_CASE(c720x480_to_640x480, 720, 480, 640, 480, 1, 1, 1, 1);
+ZANT_CUBIC_CASE(c720x576_to_704x576, 720, 576, 704, 576, 1, 1, 1, 1);
+ZANT_CUBIC_CASE(c720x480_to_720x240, 720, 480, 720, 240, 1, 1, 1, 1);
+ZANT_CUBIC_CASE(c720x480_to_1280x480, 720, 480, 1280, 480, 1, 1, 1, 1);
+ZANT_CUBIC_CASE(c1920x1080_to_1280x720, 1920, 1080, 1280, 720, 1, 1, 1, 1);
+ZANT_CUBIC_CASE(c1280x720_to_1920x1080, 1280, 720, 1920, 1080, 1, 1, 1, 1);
+ZANT_CUBIC_CASE(c1920x1080_to_3840x2160, 1920, 1080, 3840, 2160, 1, 1, 1, 1);
+ZANT_CUBIC_CASE(c720x576_to_1024x576, 720, 576, 1024, 576, 1, 1, 1, 1);
+ZANT_CUBIC_CASE(pillarbox_720x480_4_3_to_1920x1080_16_9, 720, 480, 1920, 1080, 4, 3, 16, 9);
 
 }  // namespace

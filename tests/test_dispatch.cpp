@@ -6,6 +6,7 @@
 
 #include "fixtures.h"
 #include "guarded_buffer.h"
+#include "kernel_check.h"
 #include "processor/fill.h"
 
 namespace zant::test {
@@ -137,29 +138,28 @@ TEST(Dispatch, StridesShorterThanARowAreRefused)
     }
 }
 
-TEST(Dispatch, FillKernelsAgreeByteForByte)
+TEST(Dispatch, FillFormsMatchScalar)
 {
-    const auto simd = SelectFillBlack(DetectCpu());
-    if (DetectCpu().sse2) {
-#if defined(ZANT_SIMD)
-        EXPECT_EQ(simd, &FillBlackSse2);
-#endif
-    } else {
-        GTEST_SKIP() << "no SIMD form in this build";
-    }
-    std::mt19937 random(7);
-    for (size_t bytes : {size_t(0), size_t(1), size_t(2), size_t(15), size_t(16), size_t(255), size_t(256),
-                         size_t(257), size_t(511), size_t(4099), size_t(692640)}) {
-        for (size_t offset : {size_t(0), size_t(1), size_t(7)}) {
-            const size_t guard = 32;
-            std::vector<uint8_t> a(bytes + offset + 2 * guard), b;
-            for (auto& x : a) x = uint8_t(random());
-            b = a;
-            FillBlackScalar(a.data() + guard + offset, bytes);
-            simd(b.data() + guard + offset, bytes);
-            ASSERT_EQ(a, b) << bytes << " bytes at offset " << offset;
+    const auto checked = CheckForms([](const KernelSet& k) { return k.fillBlack; },
+                                    [](FillBlackFn scalar, FillBlackFn candidate, const KernelForm& form) {
+        std::mt19937 random(7);
+        for (size_t bytes : {size_t(0), size_t(1), size_t(2), size_t(15), size_t(16), size_t(255), size_t(256),
+                             size_t(257), size_t(511), size_t(4099), size_t(692640)}) {
+            for (size_t offset : {size_t(0), size_t(1), size_t(7)}) {
+                const size_t guard = 32;
+                std::vector<uint8_t> a(bytes + offset + 2 * guard), b;
+                for (auto& x : a) x = uint8_t(random());
+                b = a;
+                scalar(a.data() + guard + offset, bytes);
+                candidate(b.data() + guard + offset, bytes);
+                ASSERT_TRUE(SameElements(a, b)) << bytes << " bytes at offset " << offset;
+                if (bytes == 692640 && offset == 1)
+                    TimeKernel("fill black 692640", form, [&] { scalar(a.data() + guard + offset, bytes); },
+                               [&] { candidate(b.data() + guard + offset, bytes); });
+            }
         }
-    }
+    });
+    EXPECT_EQ(checked, ExpectedForms({"sse2"}));
 }
 
 }  // namespace

@@ -12,6 +12,20 @@
 namespace zant::test {
 namespace {
 
+// The AVX-512 detection agrees with the compiler runtime's own CPUID and
+// XGETBV reading, so its forms are tested wherever they can run.
+TEST(Platform, Avx512AsTheCompilerRuntimeSeesIt)
+{
+#if defined(__GNUC__) && defined(ZANT_AVX512)
+    __builtin_cpu_init();
+    const bool runtime = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    EXPECT_EQ(DetectCpu().avx512, runtime);
+#else
+    GTEST_SKIP() << "no AVX-512 forms in this build, or no compiler runtime CPU check to compare with";
+#endif
+}
+
 TEST(Platform, AlignedBlocksRememberTheirDistance)
 {
     std::vector<void*> blocks;

@@ -33,8 +33,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/cpu.h"
-
 namespace zant {
 
 // Number of h rows the vertical pass combines, and the planes of a staged line.
@@ -71,14 +69,12 @@ void CubicHorizontalScalar(const uint8_t* staged, ptrdiff_t planeStride, const u
 void CubicVerticalScalar(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                          int32_t count, uint8_t* dst);
 
-#if defined(ZANT_SIMD)
+#if defined(ZANT_SSE2)
 void CubicStageSse2(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count);
 void CubicHorizontalSse2(const uint8_t* staged, ptrdiff_t planeStride, const uint32_t* colIndex,
                          const int16_t* colCubic, int32_t count, int16_t* h, ptrdiff_t hStride);
 void CubicVerticalSse2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                        int32_t count, uint8_t* dst);
 #endif
-
-CubicKernels SelectCubicKernels(CpuFeatures cpu);
 
 }  // namespace zant

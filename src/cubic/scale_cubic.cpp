@@ -25,17 +25,6 @@
 
 namespace zant {
 
-CubicKernels SelectCubicKernels(CpuFeatures cpu)
-{
-    CubicKernels kernels{CubicStageScalar, CubicHorizontalScalar, CubicVerticalScalar};
-#if defined(ZANT_SIMD)
-    if (cpu.sse2) kernels = CubicKernels{CubicStageSse2, CubicHorizontalSse2, CubicVerticalSse2};
-#else
-    (void)cpu;
-#endif
-    return kernels;
-}
-
 CubicLayout CubicLayout::For(int32_t inputWidth, int32_t inputHeight, int32_t activeWidth)
 {
     auto roundUp = [](uint64_t n, uint64_t unit) { return (n + unit - 1) / unit * unit; };
@@ -68,6 +57,9 @@ namespace {
 void RunHalf(const CZantVideoScaling& p, const CubicHalf& half, uint8_t* dst, const uint8_t* src,
              int32_t srcStride, int32_t dstStride)
 {
+    // Each half runs on its own thread, whose vector state may be left dirty
+    // by whatever ran there before (the host, the C library, another kernel).
+    p.m_kernels.clearUpperState();
     const CubicKernels& k = p.m_kernels.cubic;
     const CubicLayout& layout = p.m_cubicFrame.layout;
     const int32_t width = p.InputWidth();

@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/cpu.h"
-
 namespace zant {
 
 // General path. Every source line a frame uses is expanded once into a tap
@@ -132,7 +130,7 @@ void Row720To704Scalar(uint8_t* dst, const uint8_t* src);
 void CopyRowsScalar(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t rows, ptrdiff_t srcStep,
                     ptrdiff_t dstStep);
 
-#if defined(ZANT_SIMD)
+#if defined(ZANT_SSE2)
 void ExpandLineSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t width);
 void SourceTapsSse2(uint16_t* table, const uint8_t* line, int32_t sourceWidth);
 void GatherTapsSse2(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t width);
@@ -146,14 +144,12 @@ void CopyRowsSse2(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t ro
                   ptrdiff_t dstStep);
 #endif
 
-// AVX2 forms (ZANT_SIMD builds, chosen where the CPU has AVX2).
-#if defined(ZANT_SIMD)
+// AVX2 forms (ZANT_AVX2 builds, chosen where the CPU has AVX2).
+#if defined(ZANT_AVX2)
 void SourceTapsAvx2(uint16_t* table, const uint8_t* line, int32_t sourceWidth);
 void GatherTapsAvx2(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t width);
 void CombineLinesAvx2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
                       int32_t width);
 #endif
-
-LinearKernels SelectLinearKernels(CpuFeatures cpu);
 
 }  // namespace zant

@@ -1,36 +1,10 @@
-// ScaleLinear: the bilinear scaler's frame kernel, and the choice of its row kernels.
+// ScaleLinear: the bilinear scaler's frame kernel.
 #include <cstddef>
 
 #include "linear/linear_kernels.h"
 #include "processor/video_scaling.h"
 
 namespace zant {
-
-LinearKernels SelectLinearKernels(CpuFeatures cpu)
-{
-    LinearKernels k{ExpandLineScalar,  SourceTapsScalar,  GatherTapsScalar, CombineLinesScalar,
-                    HorizontalRowScalar, Row720To640Scalar, Row720To704Scalar, CopyRowsScalar};
-#if defined(ZANT_SIMD)
-    if (cpu.sse2) {
-        k.expandLine = ExpandLineSse2;
-        k.sourceTaps = SourceTapsSse2;
-        k.gatherTaps = GatherTapsSse2;
-        k.combineLines = CombineLinesSse2;
-        k.horizontalRow = HorizontalRowSse2;
-        k.row720To640 = Row720To640Sse2;
-        k.row720To704 = Row720To704Sse2;
-        k.copyRows = CopyRowsSse2;
-    }
-    if (cpu.sse2 && cpu.avx2) {
-        k.sourceTaps = SourceTapsAvx2;
-        k.gatherTaps = GatherTapsAvx2;
-        k.combineLines = CombineLinesAvx2;
-    }
-#else
-    (void)cpu;
-#endif
-    return k;
-}
 
 // The first path whose condition holds, in this order:
 //   1. in_w = 720, A = 640, H divides in_h      720-to-640 rows from source row j * (in_h / H)

@@ -1,6 +1,6 @@
 #include "processor/fill.h"
 
-#if defined(ZANT_SIMD)
+#if defined(ZANT_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -11,7 +11,7 @@ void FillBlackScalar(uint8_t* dst, size_t bytes)
     for (size_t k = 0; k < bytes; ++k) dst[k] = (k & 1) ? 0x80 : 0x00;
 }
 
-#if defined(ZANT_SIMD)
+#if defined(ZANT_SSE2)
 void FillBlackSse2(uint8_t* dst, size_t bytes)
 {
     // Every 16-bit lane holds the pair 0x00, 0x80 in memory order.
@@ -23,16 +23,5 @@ void FillBlackSse2(uint8_t* dst, size_t bytes)
     FillBlackScalar(dst + k, bytes - k);
 }
 #endif
-
-FillBlackFn SelectFillBlack(CpuFeatures cpu)
-{
-    FillBlackFn fill = FillBlackScalar;
-#if defined(ZANT_SIMD)
-    if (cpu.sse2) fill = FillBlackSse2;
-#else
-    (void)cpu;
-#endif
-    return fill;
-}
 
 }  // namespace zant

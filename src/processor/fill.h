@@ -5,19 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/cpu.h"
-
 namespace zant {
 
 using FillBlackFn = void (*)(uint8_t* dst, size_t bytes);
 
 // The rule, one byte at a time: byte k is 0x00 for even k, 0x80 for odd k.
 void FillBlackScalar(uint8_t* dst, size_t bytes);
-#if defined(ZANT_SIMD)
+#if defined(ZANT_SSE2)
 // 256 bytes per step with sixteen unaligned 16-byte stores, then the rest by the rule.
 void FillBlackSse2(uint8_t* dst, size_t bytes);
 #endif
-
-FillBlackFn SelectFillBlack(CpuFeatures cpu);
 
 }  // namespace zant

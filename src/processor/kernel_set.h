@@ -1,5 +1,9 @@
-// The one place where kernel forms are chosen: scalar first, then the SIMD
-// forms the CPU features allow.
+// The one registry of kernel forms. SelectKernels fills a KernelSet with the
+// scalar forms, then lets each instruction set's init function, in order
+// (SSE2, AVX2, AVX-512), overwrite the entries it has a faster form of. A
+// set's init runs only where the CPU features report that set and every set
+// before it. A new instruction set is one init file and one call here; the
+// CPU choice is an input, so tests build and compare every form.
 #pragma once
 
 #include "cubic/cubic_kernels.h"
@@ -9,15 +13,33 @@
 
 namespace zant {
 
+// Clears the upper halves of the vector registers (vzeroupper). Legacy SSE
+// code that runs on a thread whose upper state is dirty, after VEX-encoded
+// code that did not clear it, stalls on every instruction on some CPUs; the
+// cubic halves call this at their entry. A no-op where there is no AVX.
+using ClearUpperStateFn = void (*)();
+#if defined(ZANT_AVX2)
+void ClearUpperStateAvx2();
+#endif
+
 struct KernelSet {
     FillBlackFn fillBlack;
+    ClearUpperStateFn clearUpperState;
     LinearKernels linear;
     CubicKernels cubic;
 };
 
-inline KernelSet SelectKernels(CpuFeatures cpu)
-{
-    return KernelSet{SelectFillBlack(cpu), SelectLinearKernels(cpu), SelectCubicKernels(cpu)};
-}
+void InitKernelsScalar(KernelSet& k);
+#if defined(ZANT_SSE2)
+void InitKernelsSse2(KernelSet& k);
+#endif
+#if defined(ZANT_AVX2)
+void InitKernelsAvx2(KernelSet& k);
+#endif
+#if defined(ZANT_AVX512)
+void InitKernelsAvx512(KernelSet& k);
+#endif
+
+KernelSet SelectKernels(CpuFeatures cpu);
 
 }  // namespace zant

@@ -1,16 +1,19 @@
-// Cubic kernels: every SSE2 form against its scalar form, byte for byte, on
-// seeded random inputs over every width residue, with canary bands around
-// each output row and source rows that end against an inaccessible page.
+// Cubic kernels: every SIMD form against its scalar form through the kernel
+// harness, byte for byte, on seeded random inputs over every width residue,
+// with canary bands around each output row and source rows that end against an
+// inaccessible page.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "cubic/cubic_kernels.h"
 #include "cubic/cubic_tables.h"
 #include "fixtures.h"
 #include "guarded_buffer.h"
+#include "kernel_check.h"
 
 namespace zant::test {
 namespace {
@@ -40,126 +43,131 @@ void FillRandom(T* p, size_t n, std::mt19937& random, uint32_t limit)
     for (size_t k = 0; k < n; ++k) p[k] = static_cast<T>(random() % (limit + 1));
 }
 
-CubicKernels Scalar() { return SelectCubicKernels(CpuFeatures{false}); }
-CubicKernels Simd() { return SelectCubicKernels(CpuFeatures{true}); }
-
-bool HaveSimd()
-{
-#if defined(ZANT_SIMD)
-    return true;
-#else
-    return false;
-#endif
-}
+// The forms each cubic kernel has beside its scalar one.
+const std::initializer_list<const char*> kStageForms = {"sse2"};
+const std::initializer_list<const char*> kHorizontalForms = {"sse2"};
+const std::initializer_list<const char*> kVerticalForms = {"sse2"};
 
 TEST(CubicKernels, SelectionFollowsTheCpu)
 {
-    const CubicKernels scalar = NewProcessor(CpuFeatures{false})->m_kernels.cubic;
+    const CubicKernels scalar = NewProcessor(CpuFeatures{})->m_kernels.cubic;
     EXPECT_EQ(scalar.stage, &CubicStageScalar);
     EXPECT_EQ(scalar.horizontal, &CubicHorizontalScalar);
     EXPECT_EQ(scalar.vertical, &CubicVerticalScalar);
-#if defined(ZANT_SIMD)
-    const CubicKernels simd = NewProcessor(CpuFeatures{true})->m_kernels.cubic;
-    EXPECT_EQ(simd.stage, &CubicStageSse2);
-    EXPECT_EQ(simd.horizontal, &CubicHorizontalSse2);
-    EXPECT_EQ(simd.vertical, &CubicVerticalSse2);
-#endif
+    // The processor scales with the best form the detected CPU has.
+    const CubicKernels best = NewProcessor()->m_kernels.cubic;
+    const CubicKernels expected = SelectKernels(KernelForms().back().cpu).cubic;
+    EXPECT_EQ(best.stage, expected.stage);
+    EXPECT_EQ(best.horizontal, expected.horizontal);
+    EXPECT_EQ(best.vertical, expected.vertical);
 }
 
 TEST(CubicKernels, StagingFollowsTheRule)
 {
     const uint8_t src[8] = {1, 2, 3, 4, 5, 6, 7, 8};  // Y0 U0 Y1 V0 Y2 U1 Y3 V1
-    for (const CubicKernels& k : {Scalar(), Simd()}) {
+    for (const KernelForm& form : KernelForms()) {
         uint8_t staged[12] = {};
-        k.stage(src, staged, 4, 4);
+        SelectKernels(form.cpu).cubic.stage(src, staged, 4, 4);
         const uint8_t expected[12] = {1, 3, 5, 7, 2, 2, 6, 6, 4, 4, 8, 8};
-        for (int i = 0; i < 12; ++i) EXPECT_EQ(staged[i], expected[i]) << i;
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(staged[i], expected[i]) << form.name << " byte " << i;
     }
 }
 
-TEST(CubicKernels, StagingSimdMatchesScalar)
+TEST(CubicKernels, StagingFormsMatchScalar)
 {
-    if (!HaveSimd()) GTEST_SKIP() << "no SIMD form in this build";
-    std::vector<int32_t> widths;
-    for (int32_t w = 2; w <= 50; w += 2) widths.push_back(w);
-    for (int32_t w : {718, 720, 1920, 1926}) widths.push_back(w);
-    for (int32_t width : widths) {
-        SCOPED_TRACE(testing::Message() << "width " << width);
-        std::mt19937 random{uint32_t(width)};
-        GuardedBuffer src(2 * size_t(width));  // the line ends against the guard page
-        FillRandom(src.data(), src.size(), random, 255);
-        const ptrdiff_t planeStride = width + kBand;
-        std::vector<uint8_t> expected(size_t(kBand + 3 * planeStride), kCanary), actual = expected;
-        Scalar().stage(src.data(), expected.data() + kBand, planeStride, width);
-        Simd().stage(src.data(), actual.data() + kBand, planeStride, width);
-        for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "byte " << i;
-        for (ptrdiff_t i = 0; i < kBand; ++i) ASSERT_EQ(actual[size_t(i)], kCanary) << "before the Y row";
-    }
-}
-
-TEST(CubicKernels, HorizontalSimdMatchesScalar)
-{
-    if (!HaveSimd()) GTEST_SKIP() << "no SIMD form in this build";
-    std::vector<int32_t> counts;
-    for (int32_t n = 2; n <= 34; n += 2) counts.push_back(n);
-    for (int32_t n : {640, 718, 1920}) counts.push_back(n);
-    for (int32_t width : {4, 6, 34, 720, 1920}) {
-        for (int32_t count : counts) {
-            SCOPED_TRACE(testing::Message() << width << " -> " << count);
-            std::mt19937 random{uint32_t(width * 7919 + count)};
-            const AxisTables cols(width, count);
-            // Three tight plane rows; the V row ends against the guard page, so
-            // a tap read past sample W - 1 crashes.
-            GuardedBuffer staged(3 * size_t(width));
-            FillRandom(staged.data(), staged.size(), random, 255);
-            const ptrdiff_t hStride = count + kBand;
-            std::vector<int16_t> expected(size_t(kBand + 3 * hStride), kCanary16), actual = expected;
-            Scalar().horizontal(staged.data(), width, cols.index.data(), cols.weights.get(), count,
-                                expected.data() + kBand, hStride);
-            Simd().horizontal(staged.data(), width, cols.index.data(), cols.weights.get(), count,
-                              actual.data() + kBand, hStride);
-            for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "element " << i;
-            for (ptrdiff_t i = 0; i < kBand; ++i) ASSERT_EQ(actual[size_t(i)], kCanary16) << "before the Y row";
-            for (int plane = 0; plane < 3; ++plane)
-                for (ptrdiff_t i = count; i < hStride; ++i)
-                    ASSERT_EQ(actual[size_t(kBand + plane * hStride + i)], kCanary16) << "after plane " << plane;
+    const auto checked = CheckForms([](const KernelSet& k) { return k.cubic.stage; }, [](CubicStageFn scalar,
+                                                                                           CubicStageFn candidate,
+                                                                                           const KernelForm& form) {
+        for (int32_t width : WidthsAround(64, 2, {718, 720, 1920, 1926})) {
+            SCOPED_TRACE(testing::Message() << "width " << width);
+            std::mt19937 random{uint32_t(width)};
+            GuardedBuffer src(2 * size_t(width));  // the line ends against the guard page
+            FillRandom(src.data(), src.size(), random, 255);
+            const ptrdiff_t planeStride = width + kBand;
+            std::vector<uint8_t> expected(size_t(kBand + 3 * planeStride), kCanary), actual = expected;
+            scalar(src.data(), expected.data() + kBand, planeStride, width);
+            candidate(src.data(), actual.data() + kBand, planeStride, width);
+            ASSERT_TRUE(SameElements(expected, actual, kBand));
+            for (ptrdiff_t i = 0; i < kBand; ++i) ASSERT_EQ(actual[size_t(i)], kCanary) << "before the Y row";
+            if (width == 1920)
+                TimeKernel("cubic stage 1920", form, [&] { scalar(src.data(), expected.data() + kBand, planeStride, width); },
+                           [&] { candidate(src.data(), actual.data() + kBand, planeStride, width); });
         }
-    }
+    });
+    EXPECT_EQ(checked, ExpectedForms(kStageForms));
 }
 
-TEST(CubicKernels, VerticalSimdMatchesScalar)
+TEST(CubicKernels, HorizontalFormsMatchScalar)
 {
-    if (!HaveSimd()) GTEST_SKIP() << "no SIMD form in this build";
-    std::vector<int32_t> counts;
-    for (int32_t n = 2; n <= 34; n += 2) counts.push_back(n);
-    for (int32_t n : {640, 718, 1920}) counts.push_back(n);
-    // Row weights from real tables, including the extreme entries.
-    const AxisTables rows(480, 1080);
-    for (int32_t count : counts) {
-        for (int entry : {0, 1, 2, 500, 1079}) {
-            SCOPED_TRACE(testing::Message() << "count " << count << " entry " << entry);
-            std::mt19937 random{uint32_t(count * 131 + entry)};
-            const ptrdiff_t hStride = count;
-            // Each h line in its own guarded block: a read past its V row crashes.
-            std::vector<std::unique_ptr<GuardedBuffer>> lines;
-            const int16_t* h[kCubicLines];
-            for (int t = 0; t < kCubicLines; ++t) {
-                lines.push_back(std::make_unique<GuardedBuffer>(3 * size_t(count) * sizeof(int16_t)));
-                auto* values = reinterpret_cast<int16_t*>(lines.back()->data());
-                FillRandom(values, 3 * size_t(count), random, 32640);  // the range of h
-                h[t] = values;
-            }
-            const int16_t* weights = rows.weights.get() + 4 * entry;
-            std::vector<uint8_t> expected(size_t(2 * kBand + 2 * count), kCanary), actual = expected;
-            Scalar().vertical(h, hStride, weights, count, expected.data() + kBand);
-            Simd().vertical(h, hStride, weights, count, actual.data() + kBand);
-            for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(actual[i], expected[i]) << "byte " << i;
-            for (ptrdiff_t i = 0; i < kBand; ++i) {
-                ASSERT_EQ(actual[size_t(i)], kCanary);
-                ASSERT_EQ(actual[size_t(kBand + 2 * count + i)], kCanary);
+    const auto checked = CheckForms([](const KernelSet& k) { return k.cubic.horizontal; },
+                                    [](CubicHorizontalFn scalar, CubicHorizontalFn candidate, const KernelForm& form) {
+        const std::vector<int32_t> counts = WidthsAround(32, 2, {640, 718, 1920});
+        for (int32_t width : {4, 6, 34, 720, 1920}) {
+            for (int32_t count : counts) {
+                SCOPED_TRACE(testing::Message() << width << " -> " << count);
+                std::mt19937 random{uint32_t(width * 7919 + count)};
+                const AxisTables cols(width, count);
+                // Three tight plane rows; the V row ends against the guard page, so
+                // a tap read past sample W - 1 crashes.
+                GuardedBuffer staged(3 * size_t(width));
+                FillRandom(staged.data(), staged.size(), random, 255);
+                const ptrdiff_t hStride = count + kBand;
+                std::vector<int16_t> expected(size_t(kBand + 3 * hStride), kCanary16), actual = expected;
+                auto run = [&](CubicHorizontalFn fn, std::vector<int16_t>& out) {
+                    fn(staged.data(), width, cols.index.data(), cols.weights.get(), count, out.data() + kBand, hStride);
+                };
+                run(scalar, expected);
+                run(candidate, actual);
+                ASSERT_TRUE(SameElements(expected, actual, kBand));
+                for (ptrdiff_t i = 0; i < kBand; ++i) ASSERT_EQ(actual[size_t(i)], kCanary16) << "before the Y row";
+                for (int plane = 0; plane < 3; ++plane)
+                    for (ptrdiff_t i = count; i < hStride; ++i)
+                        ASSERT_EQ(actual[size_t(kBand + plane * hStride + i)], kCanary16) << "after plane " << plane;
+                if (count == 1920 && (width == 720 || width == 1920))
+                    TimeKernel("cubic horizontal " + std::to_string(width) + " -> 1920", form,
+                               [&] { run(scalar, expected); }, [&] { run(candidate, actual); });
             }
         }
-    }
+    });
+    EXPECT_EQ(checked, ExpectedForms(kHorizontalForms));
+}
+
+TEST(CubicKernels, VerticalFormsMatchScalar)
+{
+    const auto checked = CheckForms([](const KernelSet& k) { return k.cubic.vertical; },
+                                    [](CubicVerticalFn scalar, CubicVerticalFn candidate, const KernelForm& form) {
+        // Row weights from real tables, including the extreme entries.
+        const AxisTables rows(480, 1080);
+        for (int32_t count : WidthsAround(32, 2, {640, 718, 1920})) {
+            for (int entry : {0, 1, 2, 500, 1079}) {
+                SCOPED_TRACE(testing::Message() << "count " << count << " entry " << entry);
+                std::mt19937 random{uint32_t(count * 131 + entry)};
+                const ptrdiff_t hStride = count;
+                // Each h line in its own guarded block: a read past its V row crashes.
+                std::vector<std::unique_ptr<GuardedBuffer>> lines;
+                const int16_t* h[kCubicLines];
+                for (int t = 0; t < kCubicLines; ++t) {
+                    lines.push_back(std::make_unique<GuardedBuffer>(3 * size_t(count) * sizeof(int16_t)));
+                    auto* values = reinterpret_cast<int16_t*>(lines.back()->data());
+                    FillRandom(values, 3 * size_t(count), random, 32640);  // the range of h
+                    h[t] = values;
+                }
+                const int16_t* weights = rows.weights.get() + 4 * entry;
+                std::vector<uint8_t> expected(size_t(2 * kBand + 2 * count), kCanary), actual = expected;
+                scalar(h, hStride, weights, count, expected.data() + kBand);
+                candidate(h, hStride, weights, count, actual.data() + kBand);
+                ASSERT_TRUE(SameElements(expected, actual, kBand));
+                for (ptrdiff_t i = 0; i < kBand; ++i) {
+                    ASSERT_EQ(actual[size_t(i)], kCanary);
+                    ASSERT_EQ(actual[size_t(kBand + 2 * count + i)], kCanary);
+                }
+                if (count == 1920 && entry == 500)
+                    TimeKernel("cubic vertical 1920", form, [&] { scalar(h, hStride, weights, count, expected.data() + kBand); },
+                               [&] { candidate(h, hStride, weights, count, actual.data() + kBand); });
+            }
+        }
+    });
+    EXPECT_EQ(checked, ExpectedForms(kVerticalForms));
 }
 
 // When the two columns of a pair see different chroma, U' and V' are their mean.
@@ -168,7 +176,8 @@ TEST(CubicKernels, ChromaOfAPairIsTheMeanOfItsColumns)
     const int32_t count = 16;
     const struct { uint8_t left, right, mean; } cases[] = {{40, 200, 120}, {0, 100, 50}, {252, 4, 128}, {8, 8, 8}};
     const int16_t weights[4] = {29, 167, 60, 0};
-    for (const CubicKernels& k : {Scalar(), Simd()}) {
+    for (const KernelForm& form : KernelForms()) {
+        const CubicKernels k = SelectKernels(form.cpu).cubic;
         for (const auto& c : cases) {
             // h of a sample value v is 128 v; luma stays 0.
             std::vector<int16_t> line(3 * size_t(count), 0);
@@ -180,7 +189,7 @@ TEST(CubicKernels, ChromaOfAPairIsTheMeanOfItsColumns)
             std::vector<uint8_t> out(2 * size_t(count), kCanary);
             k.vertical(h, count, weights, count, out.data());
             for (int32_t m = 0; m < count / 2; ++m) {
-                ASSERT_EQ(out[4 * size_t(m) + 1], c.mean) << "U of pair " << m;
+                ASSERT_EQ(out[4 * size_t(m) + 1], c.mean) << form.name << " U of pair " << m;
                 ASSERT_EQ(out[4 * size_t(m) + 3], c.mean) << "V of pair " << m;
                 ASSERT_EQ(out[4 * size_t(m)], 0);
             }

@@ -194,7 +194,7 @@ TEST(LinearFrames, PanoramaPlansOfFixedSizesAreScaledUniformly)
     }
 }
 
-#if defined(ZANT_SIMD)
+#if defined(ZANT_AVX2)  // the cases name the SSE2 and the AVX2 forms
 
 // The SIMD forms (SSE2, and AVX2 where the CPU has it) against the scalar ones
 // on whole frames, over plans that reach every path, active widths of every
@@ -254,7 +254,7 @@ TEST(LinearFrames, SimdMatchesScalar)
     }
 }
 
-#endif  // ZANT_SIMD
+#endif  // ZANT_AVX2
 
 }  // namespace
 }  // namespace zant::test

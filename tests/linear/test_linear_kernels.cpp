@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "guarded_buffer.h"
+#include "kernel_check.h"
 #include "linear/linear_helpers.h"
 #include "linear/linear_kernels.h"
 
@@ -17,18 +18,15 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The row kernel forms this build has, scalar first.
+// The row kernel forms this build has and this CPU runs, scalar first.
 struct Forms {
     const char* name;
     LinearKernels kernels;
 };
 std::vector<Forms> AllForms()
 {
-    std::vector<Forms> forms{{"scalar", SelectLinearKernels(CpuFeatures{false})}};
-#if defined(ZANT_SIMD)
-    forms.push_back({"sse2", SelectLinearKernels(CpuFeatures{true})});
-    if (DetectCpu().avx2) forms.push_back({"avx2", SelectLinearKernels(CpuFeatures{true, true})});
-#endif
+    std::vector<Forms> forms;
+    for (const KernelForm& f : KernelForms()) forms.push_back({f.name, SelectKernels(f.cpu).linear});
     return forms;
 }
 
@@ -218,7 +216,7 @@ TEST(FixedRatioRows, WorkedValues)
 
 // --- SIMD against scalar ---------------------------------------------------------
 
-#if defined(ZANT_SIMD)
+#if defined(ZANT_AVX2)  // the cases name the SSE2 and the AVX2 forms
 
 constexpr uint8_t kCanary = 0xA5;
 constexpr size_t kGuard = 32;  // canary bytes each side of an output row
@@ -286,7 +284,7 @@ protected:
     void SetUp() override
     {
         if (GetParam().cpu.avx2 && !DetectCpu().avx2) GTEST_SKIP() << "this CPU or its OS does not support AVX2";
-        simd = SelectLinearKernels(GetParam().cpu);
+        simd = SelectKernels(GetParam().cpu).linear;
     }
     LinearKernels simd{};
 };
@@ -327,7 +325,7 @@ TEST(LinearSimdDetection, Avx2AsTheCompilerRuntimeSeesIt)
 
 TEST(LinearScalar, SelectedWithoutSimd)
 {
-    const LinearKernels s = SelectLinearKernels(CpuFeatures{false});
+    const LinearKernels s = SelectKernels(CpuFeatures{false}).linear;
     EXPECT_EQ(s.expandLine, &ExpandLineScalar);
     EXPECT_EQ(s.sourceTaps, &SourceTapsScalar);
     EXPECT_EQ(s.gatherTaps, &GatherTapsScalar);
@@ -336,10 +334,10 @@ TEST(LinearScalar, SelectedWithoutSimd)
     EXPECT_EQ(s.copyRows, &CopyRowsScalar);
     EXPECT_EQ(NewProcessor(CpuFeatures{false})->m_kernels.linear.combineLines, &CombineLinesScalar);
     // AVX2 alone, without SSE2, chooses nothing.
-    EXPECT_EQ(SelectLinearKernels(CpuFeatures{false, true}).combineLines, &CombineLinesScalar);
+    EXPECT_EQ(SelectKernels(CpuFeatures{false, true}).linear.combineLines, &CombineLinesScalar);
 }
 
-const LinearKernels scalarForms = SelectLinearKernels(CpuFeatures{false});
+const LinearKernels scalarForms = SelectKernels(CpuFeatures{false}).linear;
 
 // Widths of every residue of the sixteen-column (AVX2) and eight-column
 // (SSE2) stores and of the four-column tap group, each after at least one
@@ -585,7 +583,7 @@ TEST_P(LinearSimd, CopyRowsMatchesScalar)
     EXPECT_TRUE(std::all_of(untouched.bytes.begin(), untouched.bytes.end(), [](uint8_t b) { return b == kCanary; }));
 }
 
-#endif  // ZANT_SIMD
+#endif  // ZANT_AVX2
 
 }  // namespace
 }  // namespace zant::test

@@ -1,0 +1,41 @@
+// SelectKernels and the scalar forms of every kernel.
+#include "processor/kernel_set.h"
+
+namespace zant {
+
+namespace {
+
+void ClearUpperStateNone() {}
+
+}  // namespace
+
+void InitKernelsScalar(KernelSet& k)
+{
+    k.fillBlack = FillBlackScalar;
+    k.clearUpperState = ClearUpperStateNone;
+    k.linear = LinearKernels{ExpandLineScalar,    SourceTapsScalar,  GatherTapsScalar,  CombineLinesScalar,
+                             HorizontalRowScalar, Row720To640Scalar, Row720To704Scalar, CopyRowsScalar};
+    k.cubic = CubicKernels{CubicStageScalar, CubicHorizontalScalar, CubicVerticalScalar};
+}
+
+KernelSet SelectKernels(CpuFeatures cpu)
+{
+    KernelSet k{};
+    InitKernelsScalar(k);
+#if defined(ZANT_SSE2)
+    if (!cpu.sse2) return k;
+    InitKernelsSse2(k);
+#endif
+#if defined(ZANT_AVX2)
+    if (!cpu.avx2) return k;
+    InitKernelsAvx2(k);
+#endif
+#if defined(ZANT_AVX512)
+    if (!cpu.avx512) return k;
+    InitKernelsAvx512(k);
+#endif
+    (void)cpu;
+    return k;
+}
+
+}  // namespace zant

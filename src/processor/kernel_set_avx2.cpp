@@ -1,0 +1,15 @@
+// The AVX2 forms, where the CPU and its OS have AVX2. This file itself is
+// compiled for the baseline: it only takes the forms' addresses.
+#include "processor/kernel_set.h"
+
+namespace zant {
+
+void InitKernelsAvx2(KernelSet& k)
+{
+    k.clearUpperState = ClearUpperStateAvx2;
+    k.linear.sourceTaps = SourceTapsAvx2;
+    k.linear.gatherTaps = GatherTapsAvx2;
+    k.linear.combineLines = CombineLinesAvx2;
+}
+
+}  // namespace zant

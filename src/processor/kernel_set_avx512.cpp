@@ -1,0 +1,13 @@
+// The AVX-512 forms, where the CPU and its OS have AVX-512 F, BW, DQ and VL.
+// This file itself is compiled for the baseline: it only takes the forms'
+// addresses.
+#include "processor/kernel_set.h"
+
+namespace zant {
+
+void InitKernelsAvx512(KernelSet& k)
+{
+    (void)k;
+}
+
+}  // namespace zant

@@ -1,0 +1,22 @@
+// The SSE2 forms (every x86-64 CPU has SSE2).
+#include "processor/kernel_set.h"
+
+namespace zant {
+
+void InitKernelsSse2(KernelSet& k)
+{
+    k.fillBlack = FillBlackSse2;
+    k.linear.expandLine = ExpandLineSse2;
+    k.linear.sourceTaps = SourceTapsSse2;
+    k.linear.gatherTaps = GatherTapsSse2;
+    k.linear.combineLines = CombineLinesSse2;
+    k.linear.horizontalRow = HorizontalRowSse2;
+    k.linear.row720To640 = Row720To640Sse2;
+    k.linear.row720To704 = Row720To704Sse2;
+    k.linear.copyRows = CopyRowsSse2;
+    k.cubic.stage = CubicStageSse2;
+    k.cubic.horizontal = CubicHorizontalSse2;
+    k.cubic.vertical = CubicVerticalSse2;
+}
+
+}  // namespace zant

@@ -1,0 +1,10 @@
+// The AVX form of ClearUpperStateFn (see kernel_set.h).
+#include <immintrin.h>
+
+#include "processor/kernel_set.h"
+
+namespace zant {
+
+void ClearUpperStateAvx2() { _mm256_zeroupper(); }
+
+}  // namespace zant
