@@ -1,0 +1,752 @@
+// The library against the general-purpose scalers a host would otherwise
+// pick, in one process, frame for frame.
+//
+// The library is driven as a host drives it: the exported factory, the
+// header's interface, the property records. Each peer scales the same packed
+// YUY2 source into the same output frame with one thread, and whatever it
+// needs around its own scaler (unpacking to planes, packing back, painting the
+// side borders of a pillarbox frame) is part of its time. The contenders of a
+// scenario run in rounds, one batch each per round in a rotating order, so a
+// noisy neighbour hits all of them alike; every figure is a median over the
+// rounds.
+//
+// Memory is measured apart, first, each processor in a child process of its
+// own: the anonymous resident memory (smaps_rollup) and the heap bytes in use
+// (mallinfo2) that creating, configuring and scaling the first frames adds,
+// with the frame buffers allocated and touched beforehand.
+//
+// Usage: zant_bench_peers [--rounds N] [--batch-ms MS] [--only SUBSTRING]
+//                         [--csv FILE]
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "zantvideoscaling.h"
+
+#if ZANT_BENCH_SWSCALE
+extern "C" {
+#include <libswscale/swscale.h>
+}
+#endif
+#if ZANT_BENCH_ZIMG
+#include <zimg.h>
+#endif
+#if ZANT_BENCH_LIBYUV
+#include <libyuv.h>
+#endif
+
+namespace {
+
+// ---------------------------------------------------------------- scenarios
+
+struct Scenario {
+    const char* name;
+    const char* path;  // which of the library's paths the bilinear scaler takes
+    int32_t inW, inH, outW, outH;
+    int32_t srcAspectX, srcAspectY, dstAspectX, dstAspectY;
+    int32_t linearPercent;
+    bool cubic;        // the cubic scaler has no panorama mapping
+    int32_t peerW;     // the width the peers scale to (the active width)
+    int32_t peerOffset;  // bytes into each output row where the peers' picture starts
+};
+
+// Equal aspects (1:1 both) make the active area the whole output frame. The
+// pillarbox frame is a 4:3 picture 1440 wide between two 240-pixel black
+// borders; the peers scale into the same area and paint the same borders. Its
+// panorama form widens the picture over the full width, which for a peer is
+// the plain 720x480 -> 1920x1080 scale.
+const Scenario kScenarios[] = {
+    {"720x480->1440x1080", "general", 720, 480, 1440, 1080, 1, 1, 1, 1, 100, true, 1440, 0},
+    {"720x480->1920x1080", "general", 720, 480, 1920, 1080, 1, 1, 1, 1, 100, true, 1920, 0},
+    {"720x480->640x480", "720-to-640", 720, 480, 640, 480, 1, 1, 1, 1, 100, true, 640, 0},
+    {"720x576->704x576", "720-to-704", 720, 576, 704, 576, 1, 1, 1, 1, 100, true, 704, 0},
+    {"720x480->720x240", "row copy", 720, 480, 720, 240, 1, 1, 1, 1, 100, true, 720, 0},
+    {"720x480->1280x480", "horizontal-only", 720, 480, 1280, 480, 1, 1, 1, 1, 100, true, 1280, 0},
+    {"1920x1080->1280x720", "general, shrinking", 1920, 1080, 1280, 720, 1, 1, 1, 1, 100, true, 1280, 0},
+    {"1280x720->1920x1080", "general", 1280, 720, 1920, 1080, 1, 1, 1, 1, 100, true, 1920, 0},
+    {"1920x1080->3840x2160", "general", 1920, 1080, 3840, 2160, 1, 1, 1, 1, 100, true, 3840, 0},
+    {"720x576->1024x576", "horizontal-only", 720, 576, 1024, 576, 1, 1, 1, 1, 100, true, 1024, 0},
+    {"720x480 4:3 pillarboxed in 1920x1080 16:9", "general + fill", 720, 480, 1920, 1080, 4, 3, 16, 9, 100, true,
+     1440, 480},
+    {"720x480 4:3 panorama in 1920x1080 16:9", "panorama", 720, 480, 1920, 1080, 4, 3, 16, 9, 50, false, 1920, 0},
+};
+
+size_t InBytes(const Scenario& s) { return size_t(s.inW) * 2 * size_t(s.inH); }
+size_t OutBytes(const Scenario& s) { return size_t(s.outW) * 2 * size_t(s.outH); }
+
+// ---------------------------------------------------------------- buffers
+
+struct FreeDeleter {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<uint8_t[], FreeDeleter>;
+
+// 64-byte aligned and touched, so that no contender pays for first faults.
+Buffer Allocate(size_t bytes)
+{
+    const size_t rounded = (bytes + 63) / 64 * 64;
+    auto* p = static_cast<uint8_t*>(std::aligned_alloc(64, rounded ? rounded : 64));
+    if (!p) {
+        std::fprintf(stderr, "out of memory\n");
+        std::exit(1);
+    }
+    std::memset(p, 0, rounded);
+    return Buffer(p);
+}
+
+size_t AlignedStride(size_t bytes) { return (bytes + 63) / 64 * 64; }
+
+// A planar 4:2:2 picture: Y, then U and V of half the width, 64-byte aligned rows.
+struct Planes {
+    size_t w = 0, h = 0, strideY = 0, strideC = 0;
+    Buffer y, u, v;
+    Planes() = default;
+    Planes(size_t width, size_t height)
+        : w(width), h(height), strideY(AlignedStride(width)), strideC(AlignedStride(width / 2)),
+          y(Allocate(strideY * height)), u(Allocate(strideC * height)), v(Allocate(strideC * height))
+    {
+    }
+};
+
+// Packed YUY2 rows into planes and back, for the peers that scale planes.
+void UnpackYuy2(const uint8_t* src, size_t srcStride, Planes& dst)
+{
+    for (size_t r = 0; r < dst.h; ++r) {
+        const uint8_t* s = src + r * srcStride;
+        uint8_t* y = dst.y.get() + r * dst.strideY;
+        uint8_t* u = dst.u.get() + r * dst.strideC;
+        uint8_t* v = dst.v.get() + r * dst.strideC;
+        size_t x = 0;
+#if defined(__SSE2__)
+        const __m128i low = _mm_set1_epi16(0x00ff);
+        for (; x + 32 <= dst.w; x += 32) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x + 48));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x),
+                             _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(y + x + 16),
+                             _mm_packus_epi16(_mm_and_si128(c, low), _mm_and_si128(d, low)));
+            const __m128i uv0 = _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8));
+            const __m128i uv1 = _mm_packus_epi16(_mm_srli_epi16(c, 8), _mm_srli_epi16(d, 8));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(u + x / 2),
+                             _mm_packus_epi16(_mm_and_si128(uv0, low), _mm_and_si128(uv1, low)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(v + x / 2),
+                             _mm_packus_epi16(_mm_srli_epi16(uv0, 8), _mm_srli_epi16(uv1, 8)));
+        }
+#endif
+        for (; x < dst.w; x += 2) {
+            y[x] = s[2 * x];
+            u[x / 2] = s[2 * x + 1];
+            y[x + 1] = s[2 * x + 2];
+            v[x / 2] = s[2 * x + 3];
+        }
+    }
+}
+
+void PackYuy2(const Planes& src, uint8_t* dst, size_t dstStride)
+{
+    for (size_t r = 0; r < src.h; ++r) {
+        const uint8_t* y = src.y.get() + r * src.strideY;
+        const uint8_t* u = src.u.get() + r * src.strideC;
+        const uint8_t* v = src.v.get() + r * src.strideC;
+        uint8_t* d = dst + r * dstStride;
+        size_t x = 0;
+#if defined(__SSE2__)
+        for (; x + 16 <= src.w; x += 16) {
+            const __m128i yy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + x));
+            const __m128i uv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + x / 2)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + x / 2)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x), _mm_unpacklo_epi8(yy, uv));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x + 16), _mm_unpackhi_epi8(yy, uv));
+        }
+#endif
+        for (; x < src.w; x += 2) {
+            d[2 * x] = y[x];
+            d[2 * x + 1] = u[x / 2];
+            d[2 * x + 2] = y[x + 1];
+            d[2 * x + 3] = v[x / 2];
+        }
+    }
+}
+
+// The side borders of a pillarbox frame, black pixel pairs (Y 0x00, chroma
+// 0x80) as the library paints them; only the borders, as a host would.
+void PaintSideBorders(const Scenario& s, uint8_t* frame)
+{
+    if (s.peerOffset == 0) return;
+    static const uint8_t kBlack[4] = {0x00, 0x80, 0x00, 0x80};
+    const size_t stride = size_t(s.outW) * 2, left = size_t(s.peerOffset);
+    const size_t right = size_t(s.peerOffset) + size_t(s.peerW) * 2;
+    std::vector<uint8_t> pattern(stride);
+    for (size_t i = 0; i < stride; ++i) pattern[i] = kBlack[i & 3];
+    for (int32_t r = 0; r < s.outH; ++r) {
+        uint8_t* row = frame + size_t(r) * stride;
+        std::memcpy(row, pattern.data(), left);
+        std::memcpy(row + right, pattern.data() + right, stride - right);
+    }
+}
+
+// ---------------------------------------------------------------- contenders
+
+enum class Family { Project, Bilinear, Cubic, Memcpy };
+
+struct Contender {
+    Contender(std::string n, Family f) : name(std::move(n)), family(f) {}
+    std::string name;
+    Family family;
+    std::function<void()> frame;  // scales one frame
+    std::function<void()> teardown;
+    int batch = 1;
+    std::vector<double> ms, cpuMs;  // per frame, one entry per round
+};
+
+double WallMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+double Median(std::vector<double> v)
+{
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// A processor configured as a host configures one; null when refused.
+CZantBaseVideoProcessor* CreateProcessor(const Scenario& s, int32_t algorithm)
+{
+    CZantBaseVideoProcessor* p = ZantCreateVideoScalingProcessor();
+    if (!p) return nullptr;
+    p->SetInputSize(s.inW, s.inH);
+    const int32_t frame[6] = {s.outW, s.outH, s.srcAspectX, s.srcAspectY, s.dstAspectX, s.dstAspectY};
+    const int32_t mode[7] = {algorithm, 0, s.linearPercent, 0, 0, 0, 0};
+    if (p->SetProperty(PROPERTY_OUTPUT_FRAME, frame) != S_OK || p->SetProperty(PROPERTY_SCALING_MODE, mode) != S_OK ||
+        p->Initialize() != S_OK) {
+        ZantDeleteVideoScalingProcessor(p);
+        return nullptr;
+    }
+    return p;
+}
+
+struct Frames {
+    Buffer src, dst;
+    int32_t srcStride, dstStride;
+    explicit Frames(const Scenario& s)
+        : src(Allocate(InBytes(s))), dst(Allocate(OutBytes(s))), srcStride(2 * s.inW), dstStride(2 * s.outW)
+    {
+        uint32_t seed = 1;
+        for (size_t i = 0; i < InBytes(s); ++i) src[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    }
+};
+
+void AddProject(std::vector<Contender>& out, const Scenario& s, Frames& f, const char* name, int32_t algorithm)
+{
+    CZantBaseVideoProcessor* p = CreateProcessor(s, algorithm);
+    if (!p) {
+        std::fprintf(stderr, "%s: %s refused the configuration\n", s.name, name);
+        return;
+    }
+    Contender c(name, Family::Project);
+    c.frame = [p, &f] {
+        if (p->ProcessFrame(f.src.get(), f.dst.get(), f.srcStride, f.dstStride) != S_OK) {
+            std::fprintf(stderr, "ProcessFrame failed\n");
+            std::exit(1);
+        }
+    };
+    c.teardown = [p] { ZantDeleteVideoScalingProcessor(p); };
+    out.push_back(std::move(c));
+}
+
+#if ZANT_BENCH_SWSCALE
+void AddSwscale(std::vector<Contender>& out, const Scenario& s, Frames& f, const char* name, Family family, int flags,
+                const double* param)
+{
+    SwsContext* ctx = sws_getContext(s.inW, s.inH, AV_PIX_FMT_YUYV422, s.peerW, s.outH, AV_PIX_FMT_YUYV422, flags,
+                                     nullptr, nullptr, param);
+    if (!ctx) {
+        std::fprintf(stderr, "%s: %s: no context\n", s.name, name);
+        return;
+    }
+    Contender c(name, family);
+    c.frame = [ctx, &f, &s] {
+        const uint8_t* const src[4] = {f.src.get(), nullptr, nullptr, nullptr};
+        const int srcStride[4] = {f.srcStride, 0, 0, 0};
+        uint8_t* const dst[4] = {f.dst.get() + s.peerOffset, nullptr, nullptr, nullptr};
+        const int dstStride[4] = {f.dstStride, 0, 0, 0};
+        sws_scale(ctx, src, srcStride, 0, s.inH, dst, dstStride);
+        PaintSideBorders(s, f.dst.get());
+    };
+    c.teardown = [ctx] { sws_freeContext(ctx); };
+    out.push_back(std::move(c));
+}
+#endif
+
+#if ZANT_BENCH_ZIMG
+struct ZimgJob {
+    zimg_filter_graph* graph = nullptr;
+    Planes in, out;
+    Buffer tmp;
+};
+
+void AddZimg(std::vector<Contender>& out, const Scenario& s, Frames& f, const char* name, Family family,
+             zimg_resample_filter_e filter, double b, double c, zimg_cpu_type_e cpu)
+{
+    zimg_image_format inFormat, outFormat;
+    zimg_image_format_default(&inFormat, ZIMG_API_VERSION);
+    zimg_image_format_default(&outFormat, ZIMG_API_VERSION);
+    for (zimg_image_format* fmt : {&inFormat, &outFormat}) {
+        fmt->pixel_type = ZIMG_PIXEL_BYTE;
+        fmt->subsample_w = 1;
+        fmt->subsample_h = 0;
+        fmt->color_family = ZIMG_COLOR_YUV;
+        fmt->matrix_coefficients = ZIMG_MATRIX_BT470_BG;
+        fmt->pixel_range = ZIMG_RANGE_LIMITED;
+    }
+    inFormat.width = unsigned(s.inW);
+    inFormat.height = unsigned(s.inH);
+    outFormat.width = unsigned(s.peerW);
+    outFormat.height = unsigned(s.outH);
+    zimg_graph_builder_params params;
+    zimg_graph_builder_params_default(&params, ZIMG_API_VERSION);
+    params.resample_filter = params.resample_filter_uv = filter;
+    params.filter_param_a = params.filter_param_a_uv = b;
+    params.filter_param_b = params.filter_param_b_uv = c;
+    params.cpu_type = cpu;  // ZIMG_CPU_AUTO_64B needs 64-byte alignment, which every buffer here has
+
+    auto job = std::make_shared<ZimgJob>();
+    job->graph = zimg_filter_graph_build(&inFormat, &outFormat, &params);
+    size_t tmpSize = 0;
+    if (!job->graph || zimg_filter_graph_get_tmp_size(job->graph, &tmpSize) != ZIMG_ERROR_SUCCESS) {
+        char message[256];
+        zimg_get_last_error(message, sizeof message);
+        std::fprintf(stderr, "%s: %s: %s\n", s.name, name, message);
+        if (job->graph) zimg_filter_graph_free(job->graph);
+        return;
+    }
+    job->in = Planes(size_t(s.inW), size_t(s.inH));
+    job->out = Planes(size_t(s.peerW), size_t(s.outH));
+    job->tmp = Allocate(tmpSize);
+
+    Contender con(name, family);
+    con.frame = [job, &f, &s] {
+        UnpackYuy2(f.src.get(), size_t(f.srcStride), job->in);
+        zimg_image_buffer_const src{};
+        src.version = ZIMG_API_VERSION;
+        zimg_image_buffer dst{};
+        dst.version = ZIMG_API_VERSION;
+        const Planes* planes[2] = {&job->in, &job->out};
+        for (int i = 0; i < 3; ++i) {
+            src.plane[i].data = i == 0 ? planes[0]->y.get() : i == 1 ? planes[0]->u.get() : planes[0]->v.get();
+            src.plane[i].stride = ptrdiff_t(i == 0 ? planes[0]->strideY : planes[0]->strideC);
+            src.plane[i].mask = ZIMG_BUFFER_MAX;
+            dst.plane[i].data = i == 0 ? planes[1]->y.get() : i == 1 ? planes[1]->u.get() : planes[1]->v.get();
+            dst.plane[i].stride = ptrdiff_t(i == 0 ? planes[1]->strideY : planes[1]->strideC);
+            dst.plane[i].mask = ZIMG_BUFFER_MAX;
+        }
+        if (zimg_filter_graph_process(job->graph, &src, &dst, job->tmp.get(), nullptr, nullptr, nullptr, nullptr) !=
+            ZIMG_ERROR_SUCCESS) {
+            std::fprintf(stderr, "zimg_filter_graph_process failed\n");
+            std::exit(1);
+        }
+        PackYuy2(job->out, f.dst.get() + s.peerOffset, size_t(f.dstStride));
+        PaintSideBorders(s, f.dst.get());
+    };
+    con.teardown = [job] { zimg_filter_graph_free(job->graph); };
+    out.push_back(std::move(con));
+}
+#endif
+
+#if ZANT_BENCH_LIBYUV
+void AddLibyuv(std::vector<Contender>& out, const Scenario& s, Frames& f)
+{
+    auto in = std::make_shared<Planes>(size_t(s.inW), size_t(s.inH));
+    auto scaled = std::make_shared<Planes>(size_t(s.peerW), size_t(s.outH));
+    Contender c("libyuv bilinear", Family::Bilinear);
+    c.frame = [in, scaled, &f, &s] {
+        const int sy = int(in->strideY), sc = int(in->strideC), dy = int(scaled->strideY), dc = int(scaled->strideC);
+        libyuv::YUY2ToI422(f.src.get(), f.srcStride, in->y.get(), sy, in->u.get(), sc, in->v.get(), sc, s.inW, s.inH);
+        libyuv::I422Scale(in->y.get(), sy, in->u.get(), sc, in->v.get(), sc, s.inW, s.inH, scaled->y.get(), dy,
+                          scaled->u.get(), dc, scaled->v.get(), dc, s.peerW, s.outH, libyuv::kFilterBilinear);
+        libyuv::I422ToYUY2(scaled->y.get(), dy, scaled->u.get(), dc, scaled->v.get(), dc, f.dst.get() + s.peerOffset,
+                           f.dstStride, s.peerW, s.outH);
+        PaintSideBorders(s, f.dst.get());
+    };
+    c.teardown = [] {};
+    out.push_back(std::move(c));
+}
+#endif
+
+// One memcpy of as many bytes as the frame's input and output together.
+void AddMemcpy(std::vector<Contender>& out, const Scenario& s)
+{
+    const size_t bytes = InBytes(s) + OutBytes(s);
+    auto from = std::make_shared<Buffer>(Allocate(bytes));
+    auto to = std::make_shared<Buffer>(Allocate(bytes));
+    Contender c("memcpy in+out", Family::Memcpy);
+    c.frame = [from, to, bytes] {
+        std::memcpy(to->get(), from->get(), bytes);
+        asm volatile("" ::"r"(to->get()) : "memory");
+    };
+    c.teardown = [] {};
+    out.push_back(std::move(c));
+}
+
+std::vector<Contender> MakeContenders(const Scenario& s, Frames& f)
+{
+    std::vector<Contender> all;
+    AddProject(all, s, f, "zant linear", SCALING_LINEAR);
+    if (s.cubic) AddProject(all, s, f, "zant cubic", SCALING_CUBIC);
+#if ZANT_BENCH_SWSCALE
+    static const double kBSpline[2] = {1.0, 0.0};
+    AddSwscale(all, s, f, "swscale fast_bilinear", Family::Bilinear, SWS_FAST_BILINEAR, nullptr);
+    AddSwscale(all, s, f, "swscale bilinear", Family::Bilinear, SWS_BILINEAR, nullptr);
+    AddSwscale(all, s, f, "swscale bicubic", Family::Cubic, SWS_BICUBIC, nullptr);
+    AddSwscale(all, s, f, "swscale B-spline", Family::Cubic, SWS_BICUBIC, kBSpline);
+#endif
+#if ZANT_BENCH_ZIMG
+    // Its default CPU choice, and its opt-in 512-bit forms where the CPU has them.
+    AddZimg(all, s, f, "zimg bilinear", Family::Bilinear, ZIMG_RESIZE_BILINEAR, NAN, NAN, ZIMG_CPU_AUTO);
+    AddZimg(all, s, f, "zimg B-spline", Family::Cubic, ZIMG_RESIZE_BICUBIC, 1.0, 0.0, ZIMG_CPU_AUTO);
+    AddZimg(all, s, f, "zimg bilinear 64B", Family::Bilinear, ZIMG_RESIZE_BILINEAR, NAN, NAN, ZIMG_CPU_AUTO_64B);
+    AddZimg(all, s, f, "zimg B-spline 64B", Family::Cubic, ZIMG_RESIZE_BICUBIC, 1.0, 0.0, ZIMG_CPU_AUTO_64B);
+#endif
+#if ZANT_BENCH_LIBYUV
+    AddLibyuv(all, s, f);
+#endif
+    AddMemcpy(all, s);
+    return all;
+}
+
+// Warms each contender up, sizes its batch to about batchMs, then runs the
+// rounds: every round gives every contender one batch, starting one further
+// along each time.
+void Measure(std::vector<Contender>& all, int rounds, double batchMs)
+{
+    for (Contender& c : all) {
+        for (int i = 0; i < 3; ++i) c.frame();
+        double once = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            const double t0 = WallMs();
+            c.frame();
+            once = std::min(once, WallMs() - t0);
+        }
+        c.batch = std::clamp(int(batchMs / std::max(once, 1e-4)), 1, 100000);
+    }
+    const size_t n = all.size();
+    for (int r = 0; r < rounds; ++r) {
+        for (size_t k = 0; k < n; ++k) {
+            Contender& c = all[(size_t(r) + k) % n];
+            const double c0 = ProcessCpuMs(), t0 = WallMs();
+            for (int i = 0; i < c.batch; ++i) c.frame();
+            const double t1 = WallMs(), c1 = ProcessCpuMs();
+            c.ms.push_back((t1 - t0) / c.batch);
+            c.cpuMs.push_back((c1 - c0) / c.batch);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- memory
+
+struct Memory {
+    double rssKiB = NAN, heapKiB = NAN;
+};
+
+double AnonymousKiB()
+{
+    FILE* f = std::fopen("/proc/self/smaps_rollup", "r");
+    if (!f) return NAN;
+    char line[256];
+    double kib = NAN;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "Anonymous: %lf kB", &kib) == 1) break;
+    std::fclose(f);
+    return kib;
+}
+
+double HeapKiB()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd) / 1024.0;
+}
+
+// In a child process, so that neither heap pages freed by an earlier
+// contender nor the benchmark's own state hide what one processor adds.
+Memory MeasureMemory(const Scenario& s, int32_t algorithm)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        Memory m;
+        {
+            Frames f(s);
+            const double rss0 = AnonymousKiB(), heap0 = HeapKiB();
+            CZantBaseVideoProcessor* p = CreateProcessor(s, algorithm);
+            bool ok = p != nullptr;
+            for (int i = 0; ok && i < 3; ++i)
+                ok = p->ProcessFrame(f.src.get(), f.dst.get(), f.srcStride, f.dstStride) == S_OK;
+            if (ok) {
+                m.rssKiB = AnonymousKiB() - rss0;
+                m.heapKiB = HeapKiB() - heap0;
+            }
+            if (p) ZantDeleteVideoScalingProcessor(p);
+        }
+        const ssize_t written = write(fds[1], &m, sizeof m);
+        _exit(written == ssize_t(sizeof m) ? 0 : 1);
+    }
+    close(fds[1]);
+    Memory m;
+    if (child > 0) {
+        if (read(fds[0], &m, sizeof m) != ssize_t(sizeof m)) m = {};
+        waitpid(child, nullptr, 0);
+    }
+    close(fds[0]);
+    return m;
+}
+
+// ---------------------------------------------------------------- report
+
+struct Result {
+    const Scenario* scenario = nullptr;
+    std::vector<Contender> contenders;
+    Memory linearMemory, cubicMemory;
+};
+
+const Contender* Find(const Result& r, const std::string& name)
+{
+    for (const Contender& c : r.contenders)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+const Contender* Fastest(const Result& r, Family family)
+{
+    const Contender* best = nullptr;
+    for (const Contender& c : r.contenders)
+        if (c.family == family && (!best || Median(c.ms) < Median(best->ms))) best = &c;
+    return best;
+}
+
+std::string Ms(double v)
+{
+    if (std::isnan(v)) return "-";
+    char b[32];
+    std::snprintf(b, sizeof b, "%.3f", v);
+    return b;
+}
+
+std::string Ratio(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b) || b <= 0) return "-";
+    char t[32];
+    std::snprintf(t, sizeof t, "%.2f", a / b);
+    return t;
+}
+
+std::string Kib(double v)
+{
+    if (std::isnan(v)) return "-";
+    char b[32];
+    std::snprintf(b, sizeof b, "%.0f", v);
+    return b;
+}
+
+double MedianOf(const Contender* c) { return c ? Median(c->ms) : NAN; }
+double CpuOf(const Contender* c) { return c ? Median(c->cpuMs) : NAN; }
+
+// The goals: each algorithm at most half its family's fastest peer, the cubic
+// scaler's CPU time at most that peer's time, the row copy within 1.5 memcpy.
+std::string Goal(const Result& r)
+{
+    const Contender* lin = Find(r, "zant linear");
+    const Contender* cub = Find(r, "zant cubic");
+    const Contender* bp = Fastest(r, Family::Bilinear);
+    const Contender* cp = Fastest(r, Family::Cubic);
+    const Contender* mc = Find(r, "memcpy in+out");
+    std::vector<std::string> missed;
+    bool judged = false;
+    if (lin && bp) {
+        judged = true;
+        if (MedianOf(lin) > 0.5 * MedianOf(bp)) missed.push_back("linear");
+    }
+    if (cub && cp) {
+        judged = true;
+        if (MedianOf(cub) > 0.5 * MedianOf(cp)) missed.push_back("cubic");
+        if (CpuOf(cub) > MedianOf(cp)) missed.push_back("cubic CPU");
+    }
+    if (std::string(r.scenario->path) == "row copy" && lin && mc) {
+        judged = true;
+        if (MedianOf(lin) > 1.5 * MedianOf(mc)) missed.push_back("memcpy");
+    }
+    if (!judged) return "-";
+    if (missed.empty()) return "met";
+    std::string text = "missed:";
+    for (const std::string& m : missed) text += " " + m + ",";
+    text.pop_back();
+    return text;
+}
+
+void PrintTables(const std::vector<Result>& results, int rounds)
+{
+    std::printf("\nMedian ms per frame over %d rounds; ratios are to the fastest peer of the family "
+                "and to one memcpy of input plus output bytes.\n\n",
+                rounds);
+    std::printf("| scenario | path | linear | fastest bilinear peer | linear / peer | cubic | cubic CPU | "
+                "fastest cubic peer | cubic / peer | cubic CPU / peer | memcpy | linear / memcpy | goal |\n");
+    std::printf("|---|---|---:|---|---:|---:|---:|---|---:|---:|---:|---:|---|\n");
+    for (const Result& r : results) {
+        const Contender* lin = Find(r, "zant linear");
+        const Contender* cub = Find(r, "zant cubic");
+        const Contender* bp = Fastest(r, Family::Bilinear);
+        const Contender* cp = Fastest(r, Family::Cubic);
+        const Contender* mc = Find(r, "memcpy in+out");
+        const std::string bpText = bp ? bp->name + " " + Ms(MedianOf(bp)) : "-";
+        const std::string cpText = cp ? cp->name + " " + Ms(MedianOf(cp)) : "-";
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.scenario->name,
+                    r.scenario->path, Ms(MedianOf(lin)).c_str(), bpText.c_str(),
+                    Ratio(MedianOf(lin), MedianOf(bp)).c_str(), Ms(MedianOf(cub)).c_str(), Ms(CpuOf(cub)).c_str(),
+                    cpText.c_str(), Ratio(MedianOf(cub), MedianOf(cp)).c_str(),
+                    Ratio(CpuOf(cub), MedianOf(cp)).c_str(), Ms(MedianOf(mc)).c_str(),
+                    Ratio(MedianOf(lin), MedianOf(mc)).c_str(), Goal(r).c_str());
+    }
+
+    std::printf("\nEvery contender, median ms per frame:\n\n| scenario |");
+    std::vector<std::string> names;
+    for (const Result& r : results)
+        for (const Contender& c : r.contenders)
+            if (std::find(names.begin(), names.end(), c.name) == names.end()) names.push_back(c.name);
+    for (const std::string& n : names) std::printf(" %s |", n.c_str());
+    std::printf("\n|---|");
+    for (size_t i = 0; i < names.size(); ++i) std::printf("---:|");
+    std::printf("\n");
+    for (const Result& r : results) {
+        std::printf("| %s |", r.scenario->name);
+        for (const std::string& n : names) std::printf(" %s |", Ms(MedianOf(Find(r, n))).c_str());
+        std::printf("\n");
+    }
+
+    std::printf("\nMemory one processor adds by its first three frames (frame buffers excluded), KiB:\n\n");
+    std::printf("| scenario | linear resident | linear heap | cubic resident | cubic heap |\n|---|---:|---:|---:|---:|\n");
+    for (const Result& r : results)
+        std::printf("| %s | %s | %s | %s | %s |\n", r.scenario->name, Kib(r.linearMemory.rssKiB).c_str(),
+                    Kib(r.linearMemory.heapKiB).c_str(), Kib(r.cubicMemory.rssKiB).c_str(),
+                    Kib(r.cubicMemory.heapKiB).c_str());
+}
+
+const char* FamilyName(Family f)
+{
+    switch (f) {
+    case Family::Project: return "project";
+    case Family::Bilinear: return "bilinear";
+    case Family::Cubic: return "cubic";
+    case Family::Memcpy: return "memcpy";
+    }
+    return "";
+}
+
+// One row per scenario and contender; the project's rows carry its memory.
+bool WriteCsv(const std::vector<Result>& results, const char* path)
+{
+    FILE* f = std::fopen(path, "w");
+    if (!f) return false;
+    std::fprintf(f, "scenario,path,contender,family,ms,cpu_ms,resident_kib,heap_kib\n");
+    for (const Result& r : results)
+        for (const Contender& c : r.contenders) {
+            Memory m;
+            if (c.name == "zant linear") m = r.linearMemory;
+            if (c.name == "zant cubic") m = r.cubicMemory;
+            std::fprintf(f, "\"%s\",\"%s\",\"%s\",%s,%.5f,%.5f,%s,%s\n", r.scenario->name, r.scenario->path,
+                         c.name.c_str(), FamilyName(c.family), Median(c.ms), Median(c.cpuMs),
+                         std::isnan(m.rssKiB) ? "" : Kib(m.rssKiB).c_str(),
+                         std::isnan(m.heapKiB) ? "" : Kib(m.heapKiB).c_str());
+        }
+    return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int rounds = 31;
+    double batchMs = 2.0;
+    const char* only = nullptr;
+    const char* csv = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--rounds" && hasValue) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--batch-ms" && hasValue) {
+            batchMs = std::max(0.01, std::atof(argv[++i]));
+        } else if (a == "--only" && hasValue) {
+            only = argv[++i];
+        } else if (a == "--csv" && hasValue) {
+            csv = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--rounds N] [--batch-ms MS] [--only SUBSTRING] [--csv FILE]\n", argv[0]);
+            return 2;
+        }
+    }
+
+    std::vector<const Scenario*> chosen;
+    for (const Scenario& s : kScenarios)
+        if (!only || std::strstr(s.name, only)) chosen.push_back(&s);
+    if (chosen.empty()) {
+        std::fprintf(stderr, "no scenario matches \"%s\"\n", only);
+        return 2;
+    }
+
+    std::vector<Result> results;
+    for (const Scenario* s : chosen) {
+        Result r;
+        r.scenario = s;
+        r.linearMemory = MeasureMemory(*s, SCALING_LINEAR);
+        if (s->cubic) r.cubicMemory = MeasureMemory(*s, SCALING_CUBIC);
+        results.push_back(std::move(r));
+    }
+    for (Result& r : results) {
+        std::fprintf(stderr, "%s\n", r.scenario->name);
+        Frames frames(*r.scenario);
+        r.contenders = MakeContenders(*r.scenario, frames);
+        Measure(r.contenders, rounds, batchMs);
+        for (Contender& c : r.contenders) c.teardown();
+        for (Contender& c : r.contenders) c.frame = nullptr;
+    }
+
+    PrintTables(results, rounds);
+    if (csv && !WriteCsv(results, csv)) {
+        std::fprintf(stderr, "cannot write %s\n", csv);
+        return 1;
+    }
+    return 0;
+}
