@@ -16,7 +16,10 @@
 // with the frame buffers allocated and touched beforehand.
 //
 // Usage: zant_bench_peers [--rounds N] [--batch-ms MS] [--only SUBSTRING]
-//                         [--csv FILE]
+//                         [--csv FILE] [--check]
+//
+// --check prints, instead of timing, how far each contender's output lies
+// from the library's bilinear output on a smooth picture.
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -259,11 +262,23 @@ CZantBaseVideoProcessor* CreateProcessor(const Scenario& s, int32_t algorithm)
 struct Frames {
     Buffer src, dst;
     int32_t srcStride, dstStride;
-    explicit Frames(const Scenario& s)
+    // Noise for timing; for the check, gradients, which every filter here
+    // reproduces away from the picture's edges.
+    Frames(const Scenario& s, bool smooth)
         : src(Allocate(InBytes(s))), dst(Allocate(OutBytes(s))), srcStride(2 * s.inW), dstStride(2 * s.outW)
     {
         uint32_t seed = 1;
-        for (size_t i = 0; i < InBytes(s); ++i) src[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+        for (int32_t y = 0; y < s.inH; ++y)
+            for (int32_t x = 0; x < s.inW; x += 2) {
+                uint8_t* p = src.get() + size_t(y) * size_t(srcStride) + 2 * size_t(x);
+                for (int i = 0; i < 4; ++i) p[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+                if (smooth) {
+                    p[0] = uint8_t(16 + 219 * x / s.inW);
+                    p[1] = uint8_t(16 + 224 * y / s.inH);
+                    p[2] = uint8_t(16 + 219 * (x + 1) / s.inW);
+                    p[3] = uint8_t(240 - 224 * x / s.inW);
+                }
+            }
     }
 };
 
@@ -445,6 +460,35 @@ std::vector<Contender> MakeContenders(const Scenario& s, Frames& f)
     return all;
 }
 
+// Each contender's mean and largest absolute difference from the library's
+// bilinear output on a smooth picture: a peer that scales the wrong area or
+// writes it to the wrong place stands out.
+void Check(const Scenario& s)
+{
+    Frames f(s, true);
+    std::vector<Contender> all = MakeContenders(s, f);
+    std::vector<uint8_t> reference;
+    for (Contender& c : all) {
+        if (c.family == Family::Memcpy) continue;
+        std::memset(f.dst.get(), 0x55, OutBytes(s));
+        c.frame();
+        if (reference.empty()) {  // the first contender is the library's bilinear scaler
+            reference.assign(f.dst.get(), f.dst.get() + OutBytes(s));
+            continue;
+        }
+        double sum = 0;
+        int worst = 0;
+        for (size_t i = 0; i < reference.size(); ++i) {
+            const int d = std::abs(int(f.dst[i]) - int(reference[i]));
+            sum += d;
+            worst = std::max(worst, d);
+        }
+        std::printf("%-42s %-22s mean |difference| %6.3f  largest %3d\n", s.name, c.name.c_str(),
+                    sum / double(reference.size()), worst);
+    }
+    for (Contender& c : all) c.teardown();
+}
+
 // Warms each contender up, sizes its batch to about batchMs, then runs the
 // rounds: every round gives every contender one batch, starting one further
 // along each time.
@@ -509,7 +553,7 @@ Memory MeasureMemory(const Scenario& s, int32_t algorithm)
         close(fds[0]);
         Memory m;
         {
-            Frames f(s);
+            Frames f(s, false);
             const double rss0 = AnonymousKiB(), heap0 = HeapKiB();
             CZantBaseVideoProcessor* p = CreateProcessor(s, algorithm);
             bool ok = p != nullptr;
@@ -701,6 +745,7 @@ int main(int argc, char** argv)
     double batchMs = 2.0;
     const char* only = nullptr;
     const char* csv = nullptr;
+    bool check = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -712,8 +757,11 @@ int main(int argc, char** argv)
             only = argv[++i];
         } else if (a == "--csv" && hasValue) {
             csv = argv[++i];
+        } else if (a == "--check") {
+            check = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--batch-ms MS] [--only SUBSTRING] [--csv FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--rounds N] [--batch-ms MS] [--only SUBSTRING] [--csv FILE] [--check]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -726,6 +774,11 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (check) {
+        for (const Scenario* s : chosen) Check(*s);
+        return 0;
+    }
+
     std::vector<Result> results;
     for (const Scenario* s : chosen) {
         Result r;
@@ -736,7 +789,7 @@ int main(int argc, char** argv)
     }
     for (Result& r : results) {
         std::fprintf(stderr, "%s\n", r.scenario->name);
-        Frames frames(*r.scenario);
+        Frames frames(*r.scenario, false);
         r.contenders = MakeContenders(*r.scenario, frames);
         Measure(r.contenders, rounds, batchMs);
         for (Contender& c : r.contenders) c.teardown();
