@@ -129,7 +129,9 @@ struct Planes {
     }
 };
 
-// Packed YUY2 rows into planes and back, for the peers that scale planes.
+#if ZANT_BENCH_ZIMG
+// Packed YUY2 rows into planes and back, for the peer that scales planes
+// only (libyuv brings its own conversions).
 void UnpackYuy2(const uint8_t* src, size_t srcStride, Planes& dst)
 {
     for (size_t r = 0; r < dst.h; ++r) {
@@ -191,10 +193,11 @@ void PackYuy2(const Planes& src, uint8_t* dst, size_t dstStride)
         }
     }
 }
+#endif
 
 // The side borders of a pillarbox frame, black pixel pairs (Y 0x00, chroma
 // 0x80) as the library paints them; only the borders, as a host would.
-void PaintSideBorders(const Scenario& s, uint8_t* frame)
+[[maybe_unused]] void PaintSideBorders(const Scenario& s, uint8_t* frame)
 {
     if (s.peerOffset == 0) return;
     static const uint8_t kBlack[4] = {0x00, 0x80, 0x00, 0x80};
