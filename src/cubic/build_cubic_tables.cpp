@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "cubic/cubic_tables.h"
+#include "platform/float_env.h"
 #include "processor/video_scaling.h"
 
 namespace zant {
@@ -68,6 +69,9 @@ void BuildCubicAxis(int32_t sourceSize, int32_t outputSize, uint32_t* index, int
 
 void CZantVideoScaling::BuildCubicTables()
 {
+    // The single-precision steps must round the same on every host thread,
+    // whatever rounding, denormal or trap settings the host runs with.
+    const CDefaultFloatScope defaultFloat;
     BuildCubicAxis(m_nInputHeight, m_nActiveHeight, m_pRowIndex, m_pRowCubic);
     BuildCubicAxis(m_nInputWidth, m_nActiveWidth, m_pColIndex, m_pColCubic);
     PlanCubicFrame();

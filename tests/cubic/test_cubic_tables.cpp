@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfenv>
+#include <functional>
+#include <ostream>
 #include <vector>
 
 #include "cubic/cubic_tables.h"
 #include "fixtures.h"
+#include "platform/float_env.h"
 
 namespace zant::test {
 namespace {
@@ -112,6 +116,124 @@ TEST(CubicTables, OutputSizeZeroWritesNothing)
     BuildCubicAxis(720, 0, index, weights);
     for (uint32_t v : index) EXPECT_EQ(v, 0xdeadbeef);
     for (int16_t v : weights) EXPECT_EQ(v, -7);
+}
+
+// What a host thread's floating-point environment consists of, as far as the
+// tables could depend on it or could disturb it.
+struct FloatEnvironment {
+    int rounding = 0;
+    int flags = 0;
+    int unmasked = 0;
+    uint32_t mxcsr = 0;
+    uint16_t x87Control = 0;
+    bool operator==(const FloatEnvironment&) const = default;
+    friend void PrintTo(const FloatEnvironment& e, std::ostream* out)
+    {
+        *out << std::hex << "rounding 0x" << e.rounding << ", flags 0x" << e.flags << ", unmasked 0x" << e.unmasked
+             << ", MXCSR 0x" << e.mxcsr << ", x87 control 0x" << e.x87Control;
+    }
+};
+
+FloatEnvironment Observe()
+{
+    FloatEnvironment e;
+    e.rounding = std::fegetround();
+    e.flags = std::fetestexcept(FE_ALL_EXCEPT);
+#if defined(__GLIBC__)
+    e.unmasked = fegetexcept();
+#endif
+#if ZANT_X86_FLOAT_CONTROL
+    e.mxcsr = ReadMxcsr();
+    e.x87Control = ReadX87Control();
+#endif
+    return e;
+}
+
+void UnmaskEveryException()
+{
+#if defined(__GLIBC__)
+    feenableexcept(FE_ALL_EXCEPT);
+#elif ZANT_X86_FLOAT_CONTROL
+    WriteMxcsr(ReadMxcsr() & ~kMxcsrMasks);
+#endif
+}
+
+void FlushDenormals()
+{
+#if ZANT_X86_FLOAT_CONTROL
+    WriteMxcsr(ReadMxcsr() | kMxcsrFtz | kMxcsrDaz);
+#endif
+}
+
+struct CubicTableCopy {
+    std::vector<uint32_t> colIndex, rowIndex;
+    std::vector<int16_t> colWeights, rowWeights;
+    bool operator==(const CubicTableCopy&) const = default;
+};
+
+// 720x480 into 1920x1080: under the other rounding modes hundreds of weights
+// would differ from round-to-nearest's. The cubic tables are built inside the
+// host's environment by a scaling-mode change, and the environment is
+// observed just before and just after it.
+CubicTableCopy BuildUnder(const std::function<void()>& enter, FloatEnvironment* before, FloatEnvironment* after)
+{
+    auto p = NewProcessor();
+    p->SetInputSize(720, 480);
+    EXPECT_EQ(SetOutputFrame(*p, 1920, 1080, 16, 9, 16, 9), S_OK);
+
+    std::fenv_t test;
+    std::fegetenv(&test);
+#if ZANT_X86_FLOAT_CONTROL
+    const uint32_t mxcsr = ReadMxcsr();
+    const uint16_t x87 = ReadX87Control();
+#endif
+    enter();
+    *before = Observe();
+    SetScalingMode(*p, SCALING_CUBIC);
+    *after = Observe();
+    std::fesetenv(&test);
+#if ZANT_X86_FLOAT_CONTROL
+    WriteX87Control(x87);
+    WriteMxcsr(mxcsr);
+#endif
+
+    EXPECT_TRUE(p->TablesInPlace());
+    const size_t w = size_t(p->m_nActiveWidth), h = size_t(p->m_nActiveHeight);
+    return CubicTableCopy{{p->m_pColIndex, p->m_pColIndex + w},
+                          {p->m_pRowIndex, p->m_pRowIndex + h},
+                          {p->m_pColCubic, p->m_pColCubic + 4 * w},
+                          {p->m_pRowCubic, p->m_pRowCubic + 4 * h}};
+}
+
+TEST(CubicTables, SameWhateverTheCallersFloatEnvironment)
+{
+    FloatEnvironment before, after;
+    const CubicTableCopy expected = BuildUnder([] {}, &before, &after);
+    ASSERT_EQ(after, before);
+
+    const struct {
+        const char* name;
+        std::function<void()> enter;
+    } cases[] = {
+        {"round upward", [] { std::fesetround(FE_UPWARD); }},
+        {"round downward", [] { std::fesetround(FE_DOWNWARD); }},
+        {"round toward zero", [] { std::fesetround(FE_TOWARDZERO); }},
+        {"flush to zero, denormals are zero", FlushDenormals},
+        {"flags already raised", [] { std::feraiseexcept(FE_UNDERFLOW | FE_DIVBYZERO); }},
+        {"every exception unmasked", UnmaskEveryException},
+        {"all settings at once",
+         [] {
+             std::fesetround(FE_TOWARDZERO);
+             FlushDenormals();
+             UnmaskEveryException();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CubicTableCopy tables = BuildUnder(c.enter, &before, &after);
+        EXPECT_TRUE(tables == expected) << "tables differ from round-to-nearest's";
+        EXPECT_EQ(after, before) << "the caller's environment, flags included, comes back unchanged";
+    }
 }
 
 }  // namespace
