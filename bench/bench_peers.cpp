@@ -16,10 +16,15 @@
 // with the frame buffers allocated and touched beforehand.
 //
 // Usage: zant_bench_peers [--rounds N] [--batch-ms MS] [--only SUBSTRING]
-//                         [--csv FILE] [--check]
+//                         [--csv FILE] [--check] [--library LABEL=PATH]...
+//
+// --library loads another build of the shared library (as a host would, with
+// dlopen) and measures it beside the linked one: before and after a change,
+// side by side in one run.
 //
 // --check prints, instead of timing, how far each contender's output lies
 // from the library's bilinear output on a smooth picture.
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,6 +225,7 @@ enum class Family { Project, Bilinear, Cubic, Memcpy };
 struct Contender {
     Contender(std::string n, Family f) : name(std::move(n)), family(f) {}
     std::string name;
+    std::string library;  // the project's contenders: which build
     Family family;
     std::function<void()> frame;  // scales one frame
     std::function<void()> teardown;
@@ -246,17 +253,50 @@ double Median(std::vector<double> v)
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
-// A processor configured as a host configures one; null when refused.
-CZantBaseVideoProcessor* CreateProcessor(const Scenario& s, int32_t algorithm)
+// A build of the library: the one linked in (no label), or one a host-like
+// dlopen loaded from a path (--library LABEL=PATH), so that two builds can be
+// measured side by side in one run.
+struct Library {
+    std::string label;
+    CZantBaseVideoProcessor* (*create)();
+    void (*destroy)(CZantBaseVideoProcessor*);
+
+    std::string Name(const char* algorithm) const
+    {
+        return std::string("zant ") + algorithm + (label.empty() ? "" : " [" + label + "]");
+    }
+};
+
+bool LoadLibrary(const std::string& label, const std::string& path, Library& out)
 {
-    CZantBaseVideoProcessor* p = ZantCreateVideoScalingProcessor();
+    // Its own symbols first, so that nothing of it binds to the linked build.
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+    if (!handle) {
+        std::fprintf(stderr, "%s\n", dlerror());
+        return false;
+    }
+    out.label = label;
+    out.create = reinterpret_cast<CZantBaseVideoProcessor* (*)()>(dlsym(handle, "ZantCreateVideoScalingProcessor"));
+    out.destroy =
+        reinterpret_cast<void (*)(CZantBaseVideoProcessor*)>(dlsym(handle, "ZantDeleteVideoScalingProcessor"));
+    if (!out.create || !out.destroy) {
+        std::fprintf(stderr, "%s lacks the exported factory\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A processor configured as a host configures one; null when refused.
+CZantBaseVideoProcessor* CreateProcessor(const Library& lib, const Scenario& s, int32_t algorithm)
+{
+    CZantBaseVideoProcessor* p = lib.create();
     if (!p) return nullptr;
     p->SetInputSize(s.inW, s.inH);
     const int32_t frame[6] = {s.outW, s.outH, s.srcAspectX, s.srcAspectY, s.dstAspectX, s.dstAspectY};
     const int32_t mode[7] = {algorithm, 0, s.linearPercent, 0, 0, 0, 0};
     if (p->SetProperty(PROPERTY_OUTPUT_FRAME, frame) != S_OK || p->SetProperty(PROPERTY_SCALING_MODE, mode) != S_OK ||
         p->Initialize() != S_OK) {
-        ZantDeleteVideoScalingProcessor(p);
+        lib.destroy(p);
         return nullptr;
     }
     return p;
@@ -285,21 +325,23 @@ struct Frames {
     }
 };
 
-void AddProject(std::vector<Contender>& out, const Scenario& s, Frames& f, const char* name, int32_t algorithm)
+void AddProject(std::vector<Contender>& out, const Scenario& s, Frames& f, const Library& lib, int32_t algorithm)
 {
-    CZantBaseVideoProcessor* p = CreateProcessor(s, algorithm);
+    const std::string name = lib.Name(algorithm == SCALING_LINEAR ? "linear" : "cubic");
+    CZantBaseVideoProcessor* p = CreateProcessor(lib, s, algorithm);
     if (!p) {
-        std::fprintf(stderr, "%s: %s refused the configuration\n", s.name, name);
+        std::fprintf(stderr, "%s: %s refused the configuration\n", s.name, name.c_str());
         return;
     }
     Contender c(name, Family::Project);
+    c.library = lib.label;
     c.frame = [p, &f] {
         if (p->ProcessFrame(f.src.get(), f.dst.get(), f.srcStride, f.dstStride) != S_OK) {
             std::fprintf(stderr, "ProcessFrame failed\n");
             std::exit(1);
         }
     };
-    c.teardown = [p] { ZantDeleteVideoScalingProcessor(p); };
+    c.teardown = [p, &lib] { lib.destroy(p); };
     out.push_back(std::move(c));
 }
 
@@ -437,11 +479,13 @@ void AddMemcpy(std::vector<Contender>& out, const Scenario& s)
     out.push_back(std::move(c));
 }
 
-std::vector<Contender> MakeContenders(const Scenario& s, Frames& f)
+std::vector<Contender> MakeContenders(const Scenario& s, Frames& f, const std::vector<Library>& libraries)
 {
     std::vector<Contender> all;
-    AddProject(all, s, f, "zant linear", SCALING_LINEAR);
-    if (s.cubic) AddProject(all, s, f, "zant cubic", SCALING_CUBIC);
+    for (const Library& lib : libraries) {
+        AddProject(all, s, f, lib, SCALING_LINEAR);
+        if (s.cubic) AddProject(all, s, f, lib, SCALING_CUBIC);
+    }
 #if ZANT_BENCH_SWSCALE
     static const double kBSpline[2] = {1.0, 0.0};
     AddSwscale(all, s, f, "swscale fast_bilinear", Family::Bilinear, SWS_FAST_BILINEAR, nullptr);
@@ -466,16 +510,16 @@ std::vector<Contender> MakeContenders(const Scenario& s, Frames& f)
 // Each contender's mean and largest absolute difference from the library's
 // bilinear output on a smooth picture: a peer that scales the wrong area or
 // writes it to the wrong place stands out.
-void Check(const Scenario& s)
+void Check(const Scenario& s, const std::vector<Library>& libraries)
 {
     Frames f(s, true);
-    std::vector<Contender> all = MakeContenders(s, f);
+    std::vector<Contender> all = MakeContenders(s, f, libraries);
     std::vector<uint8_t> reference;
     for (Contender& c : all) {
         if (c.family == Family::Memcpy) continue;
         std::memset(f.dst.get(), 0x55, OutBytes(s));
         c.frame();
-        if (reference.empty()) {  // the first contender is the library's bilinear scaler
+        if (reference.empty()) {  // the first contender is the linked build's bilinear scaler
             reference.assign(f.dst.get(), f.dst.get() + OutBytes(s));
             continue;
         }
@@ -546,7 +590,7 @@ double HeapKiB()
 
 // In a child process, so that neither heap pages freed by an earlier
 // contender nor the benchmark's own state hide what one processor adds.
-Memory MeasureMemory(const Scenario& s, int32_t algorithm)
+Memory MeasureMemory(const Library& lib, const Scenario& s, int32_t algorithm)
 {
     int fds[2];
     if (pipe(fds) != 0) return {};
@@ -558,7 +602,7 @@ Memory MeasureMemory(const Scenario& s, int32_t algorithm)
         {
             Frames f(s, false);
             const double rss0 = AnonymousKiB(), heap0 = HeapKiB();
-            CZantBaseVideoProcessor* p = CreateProcessor(s, algorithm);
+            CZantBaseVideoProcessor* p = CreateProcessor(lib, s, algorithm);
             bool ok = p != nullptr;
             for (int i = 0; ok && i < 3; ++i)
                 ok = p->ProcessFrame(f.src.get(), f.dst.get(), f.srcStride, f.dstStride) == S_OK;
@@ -566,7 +610,7 @@ Memory MeasureMemory(const Scenario& s, int32_t algorithm)
                 m.rssKiB = AnonymousKiB() - rss0;
                 m.heapKiB = HeapKiB() - heap0;
             }
-            if (p) ZantDeleteVideoScalingProcessor(p);
+            if (p) lib.destroy(p);
         }
         const ssize_t written = write(fds[1], &m, sizeof m);
         _exit(written == ssize_t(sizeof m) ? 0 : 1);
@@ -586,7 +630,7 @@ Memory MeasureMemory(const Scenario& s, int32_t algorithm)
 struct Result {
     const Scenario* scenario = nullptr;
     std::vector<Contender> contenders;
-    Memory linearMemory, cubicMemory;
+    std::map<std::string, Memory> memory;  // by contender name
 };
 
 const Contender* Find(const Result& r, const std::string& name)
@@ -604,39 +648,33 @@ const Contender* Fastest(const Result& r, Family family)
     return best;
 }
 
-std::string Ms(double v)
+Memory MemoryOf(const Result& r, const std::string& name)
+{
+    const auto it = r.memory.find(name);
+    return it == r.memory.end() ? Memory{} : it->second;
+}
+
+std::string Format(const char* format, double v)
 {
     if (std::isnan(v)) return "-";
     char b[32];
-    std::snprintf(b, sizeof b, "%.3f", v);
+    std::snprintf(b, sizeof b, format, v);
     return b;
 }
 
-std::string Ratio(double a, double b)
-{
-    if (std::isnan(a) || std::isnan(b) || b <= 0) return "-";
-    char t[32];
-    std::snprintf(t, sizeof t, "%.2f", a / b);
-    return t;
-}
-
-std::string Kib(double v)
-{
-    if (std::isnan(v)) return "-";
-    char b[32];
-    std::snprintf(b, sizeof b, "%.0f", v);
-    return b;
-}
+std::string Ms(double v) { return Format("%.3f", v); }
+std::string Kib(double v) { return Format("%.0f", v); }
+std::string Ratio(double a, double b) { return b > 0 ? Format("%.2f", a / b) : "-"; }
 
 double MedianOf(const Contender* c) { return c ? Median(c->ms) : NAN; }
 double CpuOf(const Contender* c) { return c ? Median(c->cpuMs) : NAN; }
 
 // The goals: each algorithm at most half its family's fastest peer, the cubic
 // scaler's CPU time at most that peer's time, the row copy within 1.5 memcpy.
-std::string Goal(const Result& r)
+std::string Goal(const Result& r, const Library& lib)
 {
-    const Contender* lin = Find(r, "zant linear");
-    const Contender* cub = Find(r, "zant cubic");
+    const Contender* lin = Find(r, lib.Name("linear"));
+    const Contender* cub = Find(r, lib.Name("cubic"));
     const Contender* bp = Fastest(r, Family::Bilinear);
     const Contender* cp = Fastest(r, Family::Cubic);
     const Contender* mc = Find(r, "memcpy in+out");
@@ -663,17 +701,27 @@ std::string Goal(const Result& r)
     return text;
 }
 
-void PrintTables(const std::vector<Result>& results, int rounds)
+std::string LoadAverage()
 {
-    std::printf("\nMedian ms per frame over %d rounds; ratios are to the fastest peer of the family "
-                "and to one memcpy of input plus output bytes.\n\n",
-                rounds);
+    FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f) return "?";
+    char b[128] = "";
+    if (!std::fgets(b, sizeof b, f)) b[0] = 0;
+    std::fclose(f);
+    std::string text = b;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+void PrintSummary(const std::vector<Result>& results, const Library& lib)
+{
+    std::printf("\n%s:\n\n", lib.label.empty() ? "This build" : ("Build \"" + lib.label + "\"").c_str());
     std::printf("| scenario | path | linear | fastest bilinear peer | linear / peer | cubic | cubic CPU | "
                 "fastest cubic peer | cubic / peer | cubic CPU / peer | memcpy | linear / memcpy | goal |\n");
     std::printf("|---|---|---:|---|---:|---:|---:|---|---:|---:|---:|---:|---|\n");
     for (const Result& r : results) {
-        const Contender* lin = Find(r, "zant linear");
-        const Contender* cub = Find(r, "zant cubic");
+        const Contender* lin = Find(r, lib.Name("linear"));
+        const Contender* cub = Find(r, lib.Name("cubic"));
         const Contender* bp = Fastest(r, Family::Bilinear);
         const Contender* cp = Fastest(r, Family::Cubic);
         const Contender* mc = Find(r, "memcpy in+out");
@@ -684,8 +732,17 @@ void PrintTables(const std::vector<Result>& results, int rounds)
                     Ratio(MedianOf(lin), MedianOf(bp)).c_str(), Ms(MedianOf(cub)).c_str(), Ms(CpuOf(cub)).c_str(),
                     cpText.c_str(), Ratio(MedianOf(cub), MedianOf(cp)).c_str(),
                     Ratio(CpuOf(cub), MedianOf(cp)).c_str(), Ms(MedianOf(mc)).c_str(),
-                    Ratio(MedianOf(lin), MedianOf(mc)).c_str(), Goal(r).c_str());
+                    Ratio(MedianOf(lin), MedianOf(mc)).c_str(), Goal(r, lib).c_str());
     }
+}
+
+void PrintTables(const std::vector<Result>& results, const std::vector<Library>& libraries, int rounds,
+                 const std::string& loadBefore)
+{
+    std::printf("\nMedian ms per frame over %d rounds; ratios are to the fastest peer of the family "
+                "and to one memcpy of input plus output bytes. Load average before: %s; after: %s.\n",
+                rounds, loadBefore.c_str(), LoadAverage().c_str());
+    for (const Library& lib : libraries) PrintSummary(results, lib);
 
     std::printf("\nEvery contender, median ms per frame:\n\n| scenario |");
     std::vector<std::string> names;
@@ -702,12 +759,21 @@ void PrintTables(const std::vector<Result>& results, int rounds)
         std::printf("\n");
     }
 
-    std::printf("\nMemory one processor adds by its first three frames (frame buffers excluded), KiB:\n\n");
-    std::printf("| scenario | linear resident | linear heap | cubic resident | cubic heap |\n|---|---:|---:|---:|---:|\n");
-    for (const Result& r : results)
-        std::printf("| %s | %s | %s | %s | %s |\n", r.scenario->name, Kib(r.linearMemory.rssKiB).c_str(),
-                    Kib(r.linearMemory.heapKiB).c_str(), Kib(r.cubicMemory.rssKiB).c_str(),
-                    Kib(r.cubicMemory.heapKiB).c_str());
+    std::printf("\nMemory one processor adds by its first three frames (frame buffers excluded), KiB, "
+                "resident / heap:\n\n| scenario |");
+    for (const Library& lib : libraries) std::printf(" %s | %s |", lib.Name("linear").c_str(), lib.Name("cubic").c_str());
+    std::printf("\n|---|");
+    for (size_t i = 0; i < libraries.size(); ++i) std::printf("---:|---:|");
+    std::printf("\n");
+    for (const Result& r : results) {
+        std::printf("| %s |", r.scenario->name);
+        for (const Library& lib : libraries)
+            for (const char* algorithm : {"linear", "cubic"}) {
+                const Memory m = MemoryOf(r, lib.Name(algorithm));
+                std::printf(" %s |", std::isnan(m.rssKiB) ? "-" : (Kib(m.rssKiB) + " / " + Kib(m.heapKiB)).c_str());
+            }
+        std::printf("\n");
+    }
 }
 
 const char* FamilyName(Family f)
@@ -721,19 +787,18 @@ const char* FamilyName(Family f)
     return "";
 }
 
-// One row per scenario and contender; the project's rows carry its memory.
+// One row per scenario and contender; the project's rows name their build
+// and carry their memory.
 bool WriteCsv(const std::vector<Result>& results, const char* path)
 {
     FILE* f = std::fopen(path, "w");
     if (!f) return false;
-    std::fprintf(f, "scenario,path,contender,family,ms,cpu_ms,resident_kib,heap_kib\n");
+    std::fprintf(f, "scenario,path,contender,family,library,ms,cpu_ms,resident_kib,heap_kib\n");
     for (const Result& r : results)
         for (const Contender& c : r.contenders) {
-            Memory m;
-            if (c.name == "zant linear") m = r.linearMemory;
-            if (c.name == "zant cubic") m = r.cubicMemory;
-            std::fprintf(f, "\"%s\",\"%s\",\"%s\",%s,%.5f,%.5f,%s,%s\n", r.scenario->name, r.scenario->path,
-                         c.name.c_str(), FamilyName(c.family), Median(c.ms), Median(c.cpuMs),
+            const Memory m = MemoryOf(r, c.name);
+            std::fprintf(f, "\"%s\",\"%s\",\"%s\",%s,\"%s\",%.5f,%.5f,%s,%s\n", r.scenario->name, r.scenario->path,
+                         c.name.c_str(), FamilyName(c.family), c.library.c_str(), Median(c.ms), Median(c.cpuMs),
                          std::isnan(m.rssKiB) ? "" : Kib(m.rssKiB).c_str(),
                          std::isnan(m.heapKiB) ? "" : Kib(m.heapKiB).c_str());
         }
@@ -749,6 +814,7 @@ int main(int argc, char** argv)
     const char* only = nullptr;
     const char* csv = nullptr;
     bool check = false;
+    std::vector<Library> libraries{{"", ZantCreateVideoScalingProcessor, ZantDeleteVideoScalingProcessor}};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -762,8 +828,16 @@ int main(int argc, char** argv)
             csv = argv[++i];
         } else if (a == "--check") {
             check = true;
+        } else if (a == "--library" && hasValue && std::strchr(argv[i + 1], '=') && argv[i + 1][0] != '=') {
+            const std::string spec = argv[++i];
+            const size_t eq = spec.find('=');
+            Library lib{};
+            if (!LoadLibrary(spec.substr(0, eq), spec.substr(eq + 1), lib)) return 1;
+            libraries.push_back(lib);
         } else {
-            std::fprintf(stderr, "usage: %s [--rounds N] [--batch-ms MS] [--only SUBSTRING] [--csv FILE] [--check]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--rounds N] [--batch-ms MS] [--only SUBSTRING] [--csv FILE] [--check]\n"
+                         "          [--library LABEL=PATH]...\n",
                          argv[0]);
             return 2;
         }
@@ -778,28 +852,31 @@ int main(int argc, char** argv)
     }
 
     if (check) {
-        for (const Scenario* s : chosen) Check(*s);
+        for (const Scenario* s : chosen) Check(*s, libraries);
         return 0;
     }
 
+    const std::string loadBefore = LoadAverage();
     std::vector<Result> results;
     for (const Scenario* s : chosen) {
         Result r;
         r.scenario = s;
-        r.linearMemory = MeasureMemory(*s, SCALING_LINEAR);
-        if (s->cubic) r.cubicMemory = MeasureMemory(*s, SCALING_CUBIC);
+        for (const Library& lib : libraries) {
+            r.memory[lib.Name("linear")] = MeasureMemory(lib, *s, SCALING_LINEAR);
+            if (s->cubic) r.memory[lib.Name("cubic")] = MeasureMemory(lib, *s, SCALING_CUBIC);
+        }
         results.push_back(std::move(r));
     }
     for (Result& r : results) {
         std::fprintf(stderr, "%s\n", r.scenario->name);
         Frames frames(*r.scenario, false);
-        r.contenders = MakeContenders(*r.scenario, frames);
+        r.contenders = MakeContenders(*r.scenario, frames, libraries);
         Measure(r.contenders, rounds, batchMs);
         for (Contender& c : r.contenders) c.teardown();
         for (Contender& c : r.contenders) c.frame = nullptr;
     }
 
-    PrintTables(results, rounds);
+    PrintTables(results, libraries, rounds, loadBefore);
     if (csv && !WriteCsv(results, csv)) {
         std::fprintf(stderr, "cannot write %s\n", csv);
         return 1;

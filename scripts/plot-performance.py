@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Draws the peer comparison chart from zant_bench_peers' CSV output.
 
-    scripts/plot-performance.py RUN.csv [RUN.csv ...] -o chart.png [--labels before,after]
+    scripts/plot-performance.py RUN.csv [RUN.csv ...] -o chart.png [--labels NAME,...]
 
-One panel per family (bilinear, cubic). Per scenario, one bar per run: the
-library's median time per frame divided by the fastest peer's of that family
-in the same run, so 1 is the fastest peer and the dashed line at 0.5 is half of
-it. Needs python3-matplotlib.
+One panel per family (bilinear, cubic). Per scenario, one bar per build of the
+library: its median time per frame divided by the fastest peer's of that
+family in the same run, so 1 is the fastest peer and the dashed line at 0.5 is
+half of it. A run made with --library LABEL=PATH holds several builds: those
+loaded by label come first, then the linked build, named by --labels (one name
+per file; default the file name). Needs python3-matplotlib.
 """
 import argparse
 import csv
@@ -17,16 +19,23 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
-FAMILIES = (("bilinear", "zant linear", "bilinear scaler"), ("cubic", "zant cubic", "cubic scaler"))
+FAMILIES = (("bilinear", "linear", "bilinear scaler"), ("cubic", "cubic", "cubic scaler"))
 
 
 def read_run(path):
-    """{scenario: {contender: (family, ms)}}, scenarios in file order."""
-    run = {}
+    """{scenario: {contender: (family, ms)}} in file order, and the builds' labels."""
+    run, libraries = {}, []
     with open(path, newline="") as f:
         for row in csv.DictReader(f):
             run.setdefault(row["scenario"], {})[row["contender"]] = (row["family"], float(row["ms"]))
-    return run
+            library = row.get("library", "")
+            if row["family"] == "project" and library not in libraries:
+                libraries.append(library)
+    return run, sorted(libraries, key=lambda lib: lib == "")
+
+
+def contender(algorithm, library):
+    return f"zant {algorithm}" + (f" [{library}]" if library else "")
 
 
 def ratios(run, family, project):
@@ -52,15 +61,19 @@ def main():
     if len(labels) != len(args.runs):
         sys.exit("--labels needs one name per run")
 
-    runs = [read_run(p) for p in args.runs]
-    scenarios = list(runs[-1].keys())
+    # One series per build: (run, library label, legend name).
+    series = []
+    for path, name in zip(args.runs, labels):
+        run, libraries = read_run(path)
+        series += [(run, lib, lib or name) for lib in libraries]
+    scenarios = list(series[-1][0].keys())
     fig, axes = plt.subplots(len(FAMILIES), 1, figsize=(13, 9), constrained_layout=True)
-    width = 0.8 / len(runs)
-    for ax, (family, project, title) in zip(axes, FAMILIES):
-        last = ratios(runs[-1], family, project)
-        for i, (run, label) in enumerate(zip(runs, labels)):
-            r = ratios(run, family, project)
-            xs = [k + (i - (len(runs) - 1) / 2) * width for k in range(len(scenarios))]
+    width = 0.8 / len(series)
+    for ax, (family, algorithm, title) in zip(axes, FAMILIES):
+        last = ratios(series[-1][0], family, contender(algorithm, series[-1][1]))
+        for i, (run, library, label) in enumerate(series):
+            r = ratios(run, family, contender(algorithm, library))
+            xs = [k + (i - (len(series) - 1) / 2) * width for k in range(len(scenarios))]
             ys = [r.get(s)[0] if r.get(s) else 0 for s in scenarios]
             ax.bar(xs, ys, width, label=label)
             for x, y in zip(xs, ys):
