@@ -1,0 +1,472 @@
+// zantscale: a GStreamer video filter around the scaling library. It is an
+// ordinary host: it knows the library only through its public header and the
+// shared library's exported functions.
+//
+// Negotiation decides everything once per caps: the output size is what
+// downstream fixes (the input's where left open, square pixels where the
+// pixel aspect ratio is open), both display aspect ratios come from the caps,
+// and set_info configures the processor and asks Initialize whether it serves
+// the plan. Caps the library cannot serve fail negotiation with a message
+// saying why; a frame is never scaled under a refused plan.
+#include "gstzantscale.h"
+
+#include <cinttypes>
+#include <cstdint>
+
+#include <gst/video/video.h>
+
+#include "zantvideoscaling.h"
+
+GST_DEBUG_CATEGORY_STATIC(gst_zant_scale_debug);
+#define GST_CAT_DEFAULT gst_zant_scale_debug
+
+namespace {
+
+// The library's ranges: percentages of 0..100, and no border can be wider
+// than its widest output frame, 4000 pixels.
+constexpr guint kMaxPercent = 100;
+constexpr guint kMaxBorder = 4000;
+// Aspect terms up to this bound keep every product of the planner exact.
+constexpr guint64 kMaxAspectTerm = 65535;
+
+enum ZantScaleMethod { METHOD_LINEAR, METHOD_CUBIC };
+
+constexpr ZantScaleMethod kDefaultMethod = METHOD_LINEAR;
+constexpr guint kDefaultStretch = 0;
+constexpr guint kDefaultLinearPercent = 100;
+constexpr guint kDefaultMaxBorder = 0;
+
+enum { PROP_0, PROP_METHOD, PROP_STRETCH, PROP_LINEAR_PERCENT, PROP_MAX_BORDER };
+
+GType zant_scale_method_get_type()
+{
+    static GType type = 0;
+    static const GEnumValue values[] = {
+        {METHOD_LINEAR, "Bilinear (two taps); equal caps pass through untouched", "linear"},
+        {METHOD_CUBIC, "Cubic B-spline (four taps), on two threads; always scales", "cubic"},
+        {0, nullptr, nullptr},
+    };
+    if (g_once_init_enter(&type)) g_once_init_leave(&type, g_enum_register_static("GstZantScaleMethod", values));
+    return type;
+}
+
+// YUY2 only, any size: sizes the library cannot serve are refused in
+// set_info with a message, not silently by an empty caps intersection.
+GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE(
+    "sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE("YUY2")));
+GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE(
+    "src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS(GST_VIDEO_CAPS_MAKE("YUY2")));
+
+struct DisplayAspect {
+    guint x;
+    guint y;
+};
+
+// The display aspect ratio of a frame, W * parN : H * parD in lowest terms.
+bool DisplayAspectOf(const GstVideoInfo* info, DisplayAspect* aspect)
+{
+    guint64 x = guint64(GST_VIDEO_INFO_WIDTH(info)) * guint64(GST_VIDEO_INFO_PAR_N(info));
+    guint64 y = guint64(GST_VIDEO_INFO_HEIGHT(info)) * guint64(GST_VIDEO_INFO_PAR_D(info));
+    if (x == 0 || y == 0) return false;
+    guint64 a = x, b = y;
+    while (b != 0) {
+        const guint64 r = a % b;
+        a = b;
+        b = r;
+    }
+    x /= a;
+    y /= a;
+    if (x > kMaxAspectTerm || y > kMaxAspectTerm) return false;
+    aspect->x = guint(x);
+    aspect->y = guint(y);
+    return true;
+}
+
+struct Settings {
+    ZantScaleMethod method;
+    guint stretch;
+    guint linearPercent;
+    guint maxBorder;
+};
+
+}  // namespace
+
+struct _GstZantScale {
+    GstVideoFilter parent;
+
+    // Properties, under the object lock.
+    Settings settings;
+
+    // A property changed since the processor was configured; under the
+    // object lock.
+    gboolean replan;
+
+    // Used by the streaming thread only: negotiation, and a property change
+    // before the next frame, configure it; frames only run it, and only
+    // while `served` says the current caps and settings have a plan.
+    CZantBaseVideoProcessor* processor;
+    gboolean served;
+};
+
+G_DEFINE_TYPE(GstZantScale, gst_zant_scale, GST_TYPE_VIDEO_FILTER)
+
+namespace {
+
+Settings CurrentSettings(GstZantScale* self)
+{
+    GST_OBJECT_LOCK(self);
+    const Settings settings = self->settings;
+    self->replan = FALSE;
+    GST_OBJECT_UNLOCK(self);
+    return settings;
+}
+
+void gst_zant_scale_set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec)
+{
+    GstZantScale* self = GST_ZANT_SCALE(object);
+    GST_OBJECT_LOCK(self);
+    switch (id) {
+    case PROP_METHOD: self->settings.method = ZantScaleMethod(g_value_get_enum(value)); break;
+    case PROP_STRETCH: self->settings.stretch = g_value_get_uint(value); break;
+    case PROP_LINEAR_PERCENT: self->settings.linearPercent = g_value_get_uint(value); break;
+    case PROP_MAX_BORDER: self->settings.maxBorder = g_value_get_uint(value); break;
+    default:
+        GST_OBJECT_UNLOCK(self);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+        return;
+    }
+    // The plan, and whether equal caps may pass through, change with the
+    // caps unchanged: the processor is configured again before the next
+    // frame.
+    self->replan = TRUE;
+    GST_OBJECT_UNLOCK(self);
+}
+
+void gst_zant_scale_get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec)
+{
+    GstZantScale* self = GST_ZANT_SCALE(object);
+    GST_OBJECT_LOCK(self);
+    const Settings settings = self->settings;
+    GST_OBJECT_UNLOCK(self);
+    switch (id) {
+    case PROP_METHOD: g_value_set_enum(value, settings.method); break;
+    case PROP_STRETCH: g_value_set_uint(value, settings.stretch); break;
+    case PROP_LINEAR_PERCENT: g_value_set_uint(value, settings.linearPercent); break;
+    case PROP_MAX_BORDER: g_value_set_uint(value, settings.maxBorder); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec); break;
+    }
+}
+
+void ReleaseProcessor(GstZantScale* self)
+{
+    ZantDeleteVideoScalingProcessor(self->processor);
+    self->processor = nullptr;
+    self->served = FALSE;
+}
+
+void gst_zant_scale_finalize(GObject* object)
+{
+    ReleaseProcessor(GST_ZANT_SCALE(object));
+    G_OBJECT_CLASS(gst_zant_scale_parent_class)->finalize(object);
+}
+
+gboolean gst_zant_scale_start(GstBaseTransform* trans)
+{
+    GstZantScale* self = GST_ZANT_SCALE(trans);
+    if (!self->processor) self->processor = ZantCreateVideoScalingProcessor();
+    if (!self->processor) {
+        GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("The scaling library could not create a processor."), (nullptr));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+gboolean gst_zant_scale_stop(GstBaseTransform* trans)
+{
+    ReleaseProcessor(GST_ZANT_SCALE(trans));
+    return TRUE;
+}
+
+// Size and pixel aspect ratio are free in both directions; everything else
+// (format, frame rate, interlacing, colorimetry, chroma siting) passes
+// through unchanged, because the library converts no colours.
+GstCaps* gst_zant_scale_transform_caps(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
+                                       GstCaps* filter)
+{
+    GstCaps* result = gst_caps_new_empty();
+    const guint n = gst_caps_get_size(caps);
+    for (guint i = 0; i < n; ++i) {
+        GstStructure* s = gst_structure_copy(gst_caps_get_structure(caps, i));
+        gst_structure_set(s, "width", GST_TYPE_INT_RANGE, 1, G_MAXINT, "height", GST_TYPE_INT_RANGE, 1, G_MAXINT,
+                          "pixel-aspect-ratio", GST_TYPE_FRACTION_RANGE, 1, G_MAXINT, G_MAXINT, 1, nullptr);
+        GstCapsFeatures* features = gst_caps_get_features(caps, i);
+        result = gst_caps_merge_structure_full(result, s, features ? gst_caps_features_copy(features) : nullptr);
+    }
+    if (filter) {
+        GstCaps* both = gst_caps_intersect_full(filter, result, GST_CAPS_INTERSECT_FIRST);
+        gst_caps_unref(result);
+        result = both;
+    }
+    GST_DEBUG_OBJECT(trans, "%s %" GST_PTR_FORMAT " -> %" GST_PTR_FORMAT,
+                     direction == GST_PAD_SINK ? "sink" : "src", caps, result);
+    return result;
+}
+
+// Sets a string field to value where the caps leave it open.
+void FixateString(GstStructure* s, const char* field, const gchar* value)
+{
+    if (!value) return;
+    if (!gst_structure_has_field(s, field))
+        gst_structure_set(s, field, G_TYPE_STRING, value, nullptr);
+    else
+        gst_structure_fixate_field_string(s, field, value);
+}
+
+// The other side takes this side's size where its caps leave the size open,
+// and square pixels where they leave the pixel aspect ratio open; no size is
+// derived from an aspect ratio, since the processor does the boxing itself.
+GstCaps* gst_zant_scale_fixate_caps(GstBaseTransform* trans, GstPadDirection direction, GstCaps* caps,
+                                    GstCaps* othercaps)
+{
+    othercaps = gst_caps_make_writable(gst_caps_truncate(othercaps));
+    GstStructure* out = gst_caps_get_structure(othercaps, 0);
+    const GstStructure* in = gst_caps_get_structure(caps, 0);
+
+    gint width = 0, height = 0;
+    if (gst_structure_get_int(in, "width", &width)) gst_structure_fixate_field_nearest_int(out, "width", width);
+    if (gst_structure_get_int(in, "height", &height)) gst_structure_fixate_field_nearest_int(out, "height", height);
+    if (gst_structure_has_field(out, "pixel-aspect-ratio"))
+        gst_structure_fixate_field_nearest_fraction(out, "pixel-aspect-ratio", 1, 1);
+    else
+        gst_structure_set(out, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+
+    // Where this side's caps carry no colorimetry it has a default that
+    // depends on its size; the other side is tagged with it explicitly, so
+    // that a 480-line BT.601 input does not come out as 1080-line BT.709.
+    GstVideoInfo info;
+    if (gst_video_info_from_caps(&info, caps)) {
+        gchar* colorimetry = gst_video_colorimetry_to_string(&GST_VIDEO_INFO_COLORIMETRY(&info));
+        FixateString(out, "colorimetry", colorimetry);
+        g_free(colorimetry);
+        gchar* site = gst_video_chroma_site_to_string(GST_VIDEO_INFO_CHROMA_SITE(&info));
+        FixateString(out, "chroma-site", site);
+        g_free(site);
+    }
+
+    othercaps = gst_caps_fixate(othercaps);
+    GST_DEBUG_OBJECT(trans, "fixated %s caps to %" GST_PTR_FORMAT, direction == GST_PAD_SINK ? "src" : "sink",
+                     othercaps);
+    return othercaps;
+}
+
+gboolean Refuse(GstZantScale* self, const gchar* message)
+{
+    GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, ("%s", message), (nullptr));
+    return FALSE;
+}
+
+// Decides passthrough and configures the processor for these caps and the
+// current properties; false, with an error posted, when they cannot be served.
+gboolean Configure(GstZantScale* self, const GstVideoInfo* in_info, const GstVideoInfo* out_info)
+{
+    GstVideoFilter* filter = GST_VIDEO_FILTER(self);
+    self->served = FALSE;
+    const gint inW = GST_VIDEO_INFO_WIDTH(in_info), inH = GST_VIDEO_INFO_HEIGHT(in_info);
+    const gint outW = GST_VIDEO_INFO_WIDTH(out_info), outH = GST_VIDEO_INFO_HEIGHT(out_info);
+    gchar* message = nullptr;
+    gboolean served = FALSE;
+
+    if (GST_VIDEO_INFO_INTERLACE_MODE(in_info) != GST_VIDEO_INTERLACE_MODE_PROGRESSIVE ||
+        GST_VIDEO_INFO_INTERLACE_MODE(out_info) != GST_VIDEO_INTERLACE_MODE_PROGRESSIVE) {
+        message = g_strdup_printf(
+            "zantscale scales whole frames, not fields: interlaced video (interlace-mode=%s) is refused; "
+            "deinterlace it first.",
+            gst_video_interlace_mode_to_string(GST_VIDEO_INFO_INTERLACE_MODE(in_info)));
+    } else if (!gst_video_colorimetry_is_equal(&GST_VIDEO_INFO_COLORIMETRY(in_info),
+                                               &GST_VIDEO_INFO_COLORIMETRY(out_info)) ||
+               GST_VIDEO_INFO_CHROMA_SITE(in_info) != GST_VIDEO_INFO_CHROMA_SITE(out_info)) {
+        message = g_strdup("zantscale converts no colours: the output's colorimetry and chroma-site must be "
+                           "the input's.");
+    } else if (outW % 2 != 0) {
+        message = g_strdup_printf("zantscale needs an even output width (YUY2 stores pixel pairs), got %dx%d.", outW,
+                                  outH);
+    }
+    if (message) {
+        Refuse(self, message);
+        g_free(message);
+        return FALSE;
+    }
+
+    const Settings settings = CurrentSettings(self);
+    // The linear scaler copies an unchanged frame exactly; the cubic filter
+    // is no identity, so it scales even then.
+    const gboolean passthrough = settings.method == METHOD_LINEAR && gst_video_info_is_equal(in_info, out_info);
+    gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(filter), passthrough);
+    if (passthrough) return TRUE;
+
+    DisplayAspect source{}, output{};
+    if (!DisplayAspectOf(in_info, &source) || !DisplayAspectOf(out_info, &output)) {
+        message = g_strdup_printf(
+            "zantscale cannot use the display aspect ratio %dx%d at pixel-aspect-ratio %d/%d, or %dx%d at %d/%d: "
+            "in lowest terms a term exceeds %" G_GUINT64_FORMAT ".",
+            inW, inH, GST_VIDEO_INFO_PAR_N(in_info), GST_VIDEO_INFO_PAR_D(in_info), outW, outH,
+            GST_VIDEO_INFO_PAR_N(out_info), GST_VIDEO_INFO_PAR_D(out_info), kMaxAspectTerm);
+    } else if (!self->processor) {
+        message = g_strdup("zantscale has no processor (the element is not started).");
+    } else {
+        const int32_t frame[6] = {outW, outH, int32_t(source.x), int32_t(source.y), int32_t(output.x),
+                                  int32_t(output.y)};
+        const int32_t mode[7] = {settings.method == METHOD_CUBIC ? SCALING_CUBIC : SCALING_LINEAR,
+                                 int32_t(settings.stretch),
+                                 int32_t(settings.linearPercent),
+                                 int32_t(settings.maxBorder),
+                                 0,
+                                 0,
+                                 0};
+        CZantBaseVideoProcessor* p = self->processor;
+        p->SetInputSize(inW, inH);
+        if (p->SetProperty(PROPERTY_OUTPUT_FRAME, frame) != S_OK) {
+            message = g_strdup_printf(
+                "the scaling library cannot write %dx%d frames: it takes output widths and heights of 16..4000.", outW,
+                outH);
+        } else {
+            p->SetProperty(PROPERTY_SCALING_MODE, mode);
+            // The setters plan already; Initialize plans once more and says
+            // whether the processor serves this configuration.
+            if (p->Initialize() != S_OK)
+                message = g_strdup_printf(
+                    "the scaling library cannot scale %dx%d (display %u:%u) into %dx%d (display %u:%u) with these "
+                    "settings; it takes inputs of even width 4..32768 and height 4..32768.",
+                    inW, inH, source.x, source.y, outW, outH, output.x, output.y);
+            else
+                served = TRUE;
+        }
+    }
+    if (!served) {
+        Refuse(self, message);
+        g_free(message);
+        return FALSE;
+    }
+    GST_INFO_OBJECT(self, "%dx%d (display %u:%u) into %dx%d (display %u:%u), %s, stretch %u, linear %u, border %u",
+                    inW, inH, source.x, source.y, outW, outH, output.x, output.y,
+                    settings.method == METHOD_CUBIC ? "cubic" : "linear", settings.stretch, settings.linearPercent,
+                    settings.maxBorder);
+    self->served = TRUE;
+    return TRUE;
+}
+
+gboolean gst_zant_scale_set_info(GstVideoFilter* filter, GstCaps* /*incaps*/, GstVideoInfo* in_info,
+                                 GstCaps* /*outcaps*/, GstVideoInfo* out_info)
+{
+    return Configure(GST_ZANT_SCALE(filter), in_info, out_info);
+}
+
+// Equal caps renegotiate nothing, so a property change is applied here, once,
+// before the first frame after it.
+void gst_zant_scale_before_transform(GstBaseTransform* trans, GstBuffer* /*buffer*/)
+{
+    GstZantScale* self = GST_ZANT_SCALE(trans);
+    GstVideoFilter* filter = GST_VIDEO_FILTER(trans);
+    GST_OBJECT_LOCK(self);
+    const gboolean replan = self->replan;
+    GST_OBJECT_UNLOCK(self);
+    if (replan && filter->negotiated) Configure(self, &filter->in_info, &filter->out_info);
+}
+
+GstFlowReturn gst_zant_scale_transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out)
+{
+    GstZantScale* self = GST_ZANT_SCALE(filter);
+    if (!self->served) return GST_FLOW_NOT_NEGOTIATED;
+    const auto* src = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(in, 0));
+    auto* dst = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(out, 0));
+    if (self->processor->ProcessFrame(src, dst, GST_VIDEO_FRAME_PLANE_STRIDE(in, 0),
+                                      GST_VIDEO_FRAME_PLANE_STRIDE(out, 0)) != S_OK) {
+        GST_ELEMENT_ERROR(self, STREAM, FAILED, ("The scaling library refused a frame."),
+                          ("source stride %d, output stride %d", GST_VIDEO_FRAME_PLANE_STRIDE(in, 0),
+                           GST_VIDEO_FRAME_PLANE_STRIDE(out, 0)));
+        return GST_FLOW_ERROR;
+    }
+    return GST_FLOW_OK;
+}
+
+}  // namespace
+
+static void gst_zant_scale_class_init(GstZantScaleClass* klass)
+{
+    GObjectClass* object_class = G_OBJECT_CLASS(klass);
+    GstElementClass* element_class = GST_ELEMENT_CLASS(klass);
+    GstBaseTransformClass* trans_class = GST_BASE_TRANSFORM_CLASS(klass);
+    GstVideoFilterClass* filter_class = GST_VIDEO_FILTER_CLASS(klass);
+
+    object_class->set_property = gst_zant_scale_set_property;
+    object_class->get_property = gst_zant_scale_get_property;
+    object_class->finalize = gst_zant_scale_finalize;
+
+    const auto flags =
+        GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | GST_PARAM_MUTABLE_PLAYING);
+    g_object_class_install_property(
+        object_class, PROP_METHOD,
+        g_param_spec_enum("method", "Method", "Scaling algorithm", zant_scale_method_get_type(), kDefaultMethod,
+                          flags));
+    g_object_class_install_property(
+        object_class, PROP_STRETCH,
+        g_param_spec_uint("stretch", "Stretch",
+                          "How far a picture narrower than the output display is stretched toward the full width, "
+                          "in percent (0: side borders that keep the aspect ratio, 100: full width)",
+                          0, kMaxPercent, kDefaultStretch, flags));
+    g_object_class_install_property(
+        object_class, PROP_LINEAR_PERCENT,
+        g_param_spec_uint("linear-percent", "Linear percent",
+                          "Share of the picture's width kept undistorted in the middle when a panorama widening "
+                          "replaces side borders wider than max-border (100: never widen)",
+                          0, kMaxPercent, kDefaultLinearPercent, flags));
+    g_object_class_install_property(
+        object_class, PROP_MAX_BORDER,
+        g_param_spec_uint("max-border", "Maximum border",
+                          "Widest total of both side borders, in pixels, left before a panorama widening "
+                          "(rounded to a multiple of 16; used only when linear-percent is below 100)",
+                          0, kMaxBorder, kDefaultMaxBorder, flags));
+
+    gst_element_class_set_static_metadata(
+        element_class, "Zant video scaler", "Filter/Converter/Video/Scaler",
+        "Scales packed YUY2 frames into the output frame by both display aspect ratios: side borders "
+        "(pillarbox), a partial or full stretch, a panorama widening, or top and bottom borders (letterbox). "
+        "Borders are Y=0, U=V=128.",
+        "zantvideoscaling developers");
+    gst_element_class_add_static_pad_template(element_class, &sink_template);
+    gst_element_class_add_static_pad_template(element_class, &src_template);
+
+    trans_class->start = gst_zant_scale_start;
+    trans_class->stop = gst_zant_scale_stop;
+    trans_class->transform_caps = gst_zant_scale_transform_caps;
+    trans_class->fixate_caps = gst_zant_scale_fixate_caps;
+    trans_class->before_transform = gst_zant_scale_before_transform;
+    filter_class->set_info = gst_zant_scale_set_info;
+    filter_class->transform_frame = gst_zant_scale_transform_frame;
+
+    gst_type_mark_as_plugin_api(zant_scale_method_get_type(), GstPluginAPIFlags(0));
+}
+
+static void gst_zant_scale_init(GstZantScale* self)
+{
+    self->settings = Settings{kDefaultMethod, kDefaultStretch, kDefaultLinearPercent, kDefaultMaxBorder};
+    self->replan = FALSE;
+    self->processor = nullptr;
+    self->served = FALSE;
+    gst_base_transform_set_qos_enabled(GST_BASE_TRANSFORM(self), TRUE);
+}
+
+static gboolean plugin_init(GstPlugin* plugin)
+{
+    GST_DEBUG_CATEGORY_INIT(gst_zant_scale_debug, "zantscale", 0, "zantscale video scaler");
+    return gst_element_register(plugin, "zantscale", GST_RANK_NONE, GST_TYPE_ZANT_SCALE);
+}
+
+#ifndef ZANT_VERSION
+#  define ZANT_VERSION "unknown"
+#endif
+
+// No license has been chosen for the project yet.
+GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, zantscale,
+                  "Scales packed YUY2 video by display aspect ratio with the zantvideoscaling library",
+                  plugin_init, ZANT_VERSION, "unknown", "zantvideoscaling", "zantvideoscaling")
