@@ -669,8 +669,13 @@ std::string Ratio(double a, double b) { return b > 0 ? Format("%.2f", a / b) : "
 double MedianOf(const Contender* c) { return c ? Median(c->ms) : NAN; }
 double CpuOf(const Contender* c) { return c ? Median(c->cpuMs) : NAN; }
 
+// The largest processor the goals allow, for the largest job (a 4K output).
+constexpr double kMemoryGoalKiB = 1024;
+bool IsMemoryGoalJob(const Scenario& s) { return s.outW == 3840 && s.outH == 2160; }
+
 // The goals: each algorithm at most half its family's fastest peer, the cubic
-// scaler's CPU time at most that peer's time, the row copy within 1.5 memcpy.
+// scaler's CPU time at most that peer's time, the row copy within 1.5 memcpy,
+// a processor for the 4K job within kMemoryGoalKiB.
 std::string Goal(const Result& r, const Library& lib)
 {
     const Contender* lin = Find(r, lib.Name("linear"));
@@ -693,6 +698,13 @@ std::string Goal(const Result& r, const Library& lib)
         judged = true;
         if (MedianOf(lin) > 1.5 * MedianOf(mc)) missed.push_back("memcpy");
     }
+    if (IsMemoryGoalJob(*r.scenario))
+        for (const char* algorithm : {"linear", "cubic"}) {
+            const Memory m = MemoryOf(r, lib.Name(algorithm));
+            if (std::isnan(m.rssKiB)) continue;
+            judged = true;
+            if (m.rssKiB > kMemoryGoalKiB) missed.push_back(std::string(algorithm) + " memory");
+        }
     if (!judged) return "-";
     if (missed.empty()) return "met";
     std::string text = "missed:";
@@ -717,8 +729,9 @@ void PrintSummary(const std::vector<Result>& results, const Library& lib)
 {
     std::printf("\n%s:\n\n", lib.label.empty() ? "This build" : ("Build \"" + lib.label + "\"").c_str());
     std::printf("| scenario | path | linear | fastest bilinear peer | linear / peer | cubic | cubic CPU | "
-                "fastest cubic peer | cubic / peer | cubic CPU / peer | memcpy | linear / memcpy | goal |\n");
-    std::printf("|---|---|---:|---|---:|---:|---:|---|---:|---:|---:|---:|---|\n");
+                "fastest cubic peer | cubic / peer | cubic CPU / peer | memcpy | linear / memcpy | "
+                "linear KiB | cubic KiB | goal |\n");
+    std::printf("|---|---|---:|---|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---|\n");
     for (const Result& r : results) {
         const Contender* lin = Find(r, lib.Name("linear"));
         const Contender* cub = Find(r, lib.Name("cubic"));
@@ -727,12 +740,14 @@ void PrintSummary(const std::vector<Result>& results, const Library& lib)
         const Contender* mc = Find(r, "memcpy in+out");
         const std::string bpText = bp ? bp->name + " " + Ms(MedianOf(bp)) : "-";
         const std::string cpText = cp ? cp->name + " " + Ms(MedianOf(cp)) : "-";
-        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.scenario->name,
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                    r.scenario->name,
                     r.scenario->path, Ms(MedianOf(lin)).c_str(), bpText.c_str(),
                     Ratio(MedianOf(lin), MedianOf(bp)).c_str(), Ms(MedianOf(cub)).c_str(), Ms(CpuOf(cub)).c_str(),
                     cpText.c_str(), Ratio(MedianOf(cub), MedianOf(cp)).c_str(),
                     Ratio(CpuOf(cub), MedianOf(cp)).c_str(), Ms(MedianOf(mc)).c_str(),
-                    Ratio(MedianOf(lin), MedianOf(mc)).c_str(), Goal(r, lib).c_str());
+                    Ratio(MedianOf(lin), MedianOf(mc)).c_str(), Kib(MemoryOf(r, lib.Name("linear")).rssKiB).c_str(),
+                    Kib(MemoryOf(r, lib.Name("cubic")).rssKiB).c_str(), Goal(r, lib).c_str());
     }
 }
 
