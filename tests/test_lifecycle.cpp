@@ -83,8 +83,9 @@ TEST(Lifecycle, AllocationFailureLeavesNoTables)
             EXPECT_FALSE(p->TablesInPlace());
             EXPECT_EQ(p->m_pColIndex, nullptr);
             EXPECT_EQ(p->m_pRowIndex, nullptr);
-            EXPECT_EQ(p->m_pColWeight, nullptr);
-            EXPECT_EQ(p->m_pPixelWeight, nullptr);
+            EXPECT_EQ(p->m_pColTerms, nullptr);
+            EXPECT_EQ(p->m_pRowTerms, nullptr);
+            EXPECT_EQ(p->m_pLineTaps, nullptr);
             EXPECT_EQ(p->m_pColCubic, nullptr);
             EXPECT_EQ(p->m_pRowCubic, nullptr);
             EXPECT_LT(LiveBlockCount(), blocksBefore) << "every table of the set is released";

@@ -177,8 +177,8 @@ TEST(Planner, ProcessorHoldsTheTablesOfItsAlgorithm)
         EXPECT_NE(p->m_pColIndex, nullptr);
         EXPECT_NE(p->m_pRowIndex, nullptr);
         const bool cubic = algorithm != SCALING_LINEAR;
-        EXPECT_EQ(p->m_pColWeight != nullptr, !cubic);
-        EXPECT_EQ(p->m_pPixelWeight != nullptr, !cubic);
+        EXPECT_EQ(p->m_pColTerms != nullptr, !cubic);  // the general path's tables
+        EXPECT_EQ(p->m_pRowTerms != nullptr, !cubic);
         EXPECT_EQ(p->m_pColCubic != nullptr, cubic);
         EXPECT_EQ(p->m_pRowCubic != nullptr, cubic);
         EXPECT_EQ(p->m_pPlanar, nullptr) << "the staging buffer comes with the first cubic frame";
@@ -201,7 +201,7 @@ TEST(Planner, RefusedGeometryLeavesNoPlanAndNoTables)
     EXPECT_EQ(p->m_nBorder, 0);
     EXPECT_EQ(p->m_bPanorama, 0);
     EXPECT_EQ(p->m_pColIndex, nullptr);
-    EXPECT_EQ(p->m_pPixelWeight, nullptr);
+    EXPECT_EQ(p->m_pColTerms, nullptr);
     EXPECT_EQ(p->Initialize(), S_FALSE);
 
     // Frames fail and nothing is written.

@@ -1,20 +1,24 @@
-// BuildLinearTables: index tables and weights of the bilinear scaler.
+// BuildLinearTables: index tables and weight terms of the bilinear scaler,
+// only those its path reads (linear_frame.h).
 //
 // Common start: the steps are 16.16 source distances between neighbouring
 // output pixels, ((in - 1) << 16) / (out - 1) as 64-bit quotients; positions
 // accumulate them in 32 bits (wrapping), index = position >> 16 (arithmetic),
 // fraction = its low 16 bits. The last row's index is forced to in_h - 2.
 //
-// Then one of three branches, in this order:
+// Then one of three mappings:
 //   panorama (m_bPanorama)          column taps in sixteenths from the panorama
-//                                   mapping, records (c0, c1) x (1 - fy, fy) truncated
-//   horizontal-only (in_h = H,      weight pairs in 4096ths, one per column,
-//     in_w != A)                    position computed afresh per column
-//   two-dimensional (otherwise)     records in 256ths, each weight rounded half
-//                                   up, the sum corrected from 257 to 256
+//                                   mapping; records (c0, c1) x (1 - fy, fy) truncated
+//   horizontal-only path            weight pairs in 4096ths, one per column,
+//                                   position computed afresh per column
+//   two-dimensional (otherwise)     records in 256ths from (fx, fy), each weight
+//                                   rounded half up, the sum corrected from 257 to 256
 // The last column and row take index in - 2 and fraction 0xFFFF, so their
 // weight is on the last source pixel and line whatever the step's rounding.
+// The records themselves are derived per row by the kernels from the column
+// terms and the row fractions built here (linear_format.h).
 #include "linear/linear_format.h"
+#include "linear/linear_frame.h"
 #include "linear/panorama.h"
 #include "processor/geometry.h"
 #include "processor/video_scaling.h"
@@ -35,45 +39,51 @@ uint32_t FractionOf(uint32_t position, int32_t k, int32_t count)
 
 struct Sizes {
     int32_t inW, inH, width, height;
-    int32_t ystep;
 };
 
-void BuildTwoDimensional(const Sizes& s, uint32_t* colIndex, uint16_t* records)
+void BuildRows(const Sizes& s, uint32_t* rowIndex, uint16_t* rowTerms)
 {
-    const int32_t xstep = Step(s.inW, s.width);
-    uint32_t rowPosition = 0;
-    for (int32_t j = 0; j < s.height; ++j, rowPosition += uint32_t(s.ystep)) {
-        const uint64_t fy = FractionOf(rowPosition, j, s.height);
-        uint16_t* record = records + 4 * size_t(j) * size_t(s.width);
-        uint32_t colPosition = 0;
-        for (int32_t i = 0; i < s.width; ++i, colPosition += uint32_t(xstep), record += 4) {
-            const uint64_t fx = FractionOf(colPosition, i, s.width);
-            constexpr uint64_t one = kPositionOne, round = uint64_t{1} << 23;
-            uint32_t w3 = uint32_t((fx * fy + round) >> 24);
-            uint32_t w2 = uint32_t(((one - fx) * fy + round) >> 24);
-            uint32_t w1 = uint32_t((fx * (one - fy) + round) >> 24);
-            // Three roundings up can give 257 in all, never more.
-            if (w1 + w2 + w3 > uint32_t(kRecordOne)) {
-                if (w1 != 0)
-                    --w1;
-                else if (w2 != 0)
-                    --w2;
-                else
-                    --w3;
-            }
-            record[0] = uint16_t(kRecordOne - w1 - w2 - w3);
-            record[1] = uint16_t(w1);
-            record[2] = uint16_t(w2);
-            record[3] = uint16_t(w3);
-        }
-    }
+    const int32_t ystep = Step(s.inH, s.height);
     uint32_t position = 0;
-    for (int32_t i = 0; i < s.width; ++i, position += uint32_t(xstep)) colIndex[i] = uint32_t(IndexOf(position));
-    colIndex[s.width - 1] = uint32_t(s.inW - 2);
+    for (int32_t j = 0; j < s.height; ++j, position += uint32_t(ystep)) {
+        rowIndex[j] = uint32_t(IndexOf(position));
+        if (rowTerms) rowTerms[j] = uint16_t(FractionOf(position, j, s.height));
+    }
+    rowIndex[s.height - 1] = uint32_t(s.inH - 2);
 }
 
-void BuildHorizontal(const Sizes& s, uint32_t* colIndex, uint16_t* pairs)
+// The column terms' planes, and the padding columns past the active width,
+// which repeat the last column.
+void PadColumns(const Sizes& s, uint32_t* colIndex, uint16_t* terms)
 {
+    const int32_t padded = PaddedColumns(s.width);
+    for (int32_t i = s.width; i < padded; ++i) {
+        colIndex[i] = colIndex[s.width - 1];
+        for (int32_t t = 0; t < kColumnTermRuns; ++t) terms[t * padded + i] = terms[t * padded + s.width - 1];
+    }
+}
+
+void BuildTwoDimensional(const Sizes& s, uint32_t* colIndex, uint16_t* terms)
+{
+    const int32_t xstep = Step(s.inW, s.width);
+    const int32_t padded = PaddedColumns(s.width);
+    uint32_t position = 0;
+    for (int32_t i = 0; i < s.width; ++i, position += uint32_t(xstep)) {
+        colIndex[i] = uint32_t(IndexOf(position));
+        const uint32_t fx = FractionOf(position, i, s.width);
+        terms[kTermFraction * padded + i] = uint16_t(fx);
+        terms[kTermComplement * padded + i] = uint16_t(uint32_t(kPositionOne) - fx);
+        terms[kTermZero * padded + i] = fx == 0 ? 0xFFFF : 0;
+    }
+    colIndex[s.width - 1] = uint32_t(s.inW - 2);
+    PadColumns(s, colIndex, terms);
+}
+
+}  // namespace
+
+void BuildHorizontalPairs(int32_t inW, int32_t width, uint32_t* colIndex, uint16_t* pairs)
+{
+    const Sizes s{inW, 0, width, 0};
     for (int32_t i = 0; i < s.width - 1; ++i) {
         const int64_t p = (int64_t{i} * (s.inW - 1) * kPairOne) / (s.width - 1);
         const auto f = uint16_t(p & (kPairOne - 1));
@@ -86,38 +96,48 @@ void BuildHorizontal(const Sizes& s, uint32_t* colIndex, uint16_t* pairs)
     pairs[2 * size_t(s.width) - 1] = uint16_t(kPairOne);
 }
 
-// Records of the panorama mapping: each column's pair in sixteenths times the
-// row's (65536 - fy, fy), truncated to 256ths; no correction, so a record
-// sums to 254, 255 or 256.
-void BuildPanoramaRecords(const Sizes& s, const uint16_t* colWeight, uint16_t* records)
+namespace {
+
+void BuildPanorama(const Sizes& s, const PanoramaMap& map, uint32_t* colIndex, uint16_t* terms)
 {
-    uint32_t rowPosition = 0;
-    for (int32_t j = 0; j < s.height; ++j, rowPosition += uint32_t(s.ystep)) {
-        const uint32_t fy = FractionOf(rowPosition, j, s.height);
-        const uint32_t gy = uint32_t(kPositionOne) - fy;
-        uint16_t* record = records + 4 * size_t(j) * size_t(s.width);
-        for (int32_t i = 0; i < s.width; ++i, record += 4) {
-            const uint32_t c0 = colWeight[2 * size_t(i)], c1 = colWeight[2 * size_t(i) + 1];
-            record[0] = uint16_t((c0 * gy) >> 12);
-            record[1] = uint16_t((c1 * gy) >> 12);
-            record[2] = uint16_t((c0 * fy) >> 12);
-            record[3] = uint16_t((c1 * fy) >> 12);
-        }
+    const int32_t padded = PaddedColumns(s.width);
+    for (int32_t i = 0; i < s.width; ++i) {
+        const PanoramaColumn column = PanoramaColumnAt(map, i);
+        colIndex[i] = uint32_t(column.index);
+        terms[kTermLeft * padded + i] = uint16_t(column.c0 << kPanoramaBits);
+        terms[kTermRight * padded + i] = uint16_t(column.c1 << kPanoramaBits);
+        terms[kTermZero * padded + i] = 0;
     }
+    PadColumns(s, colIndex, terms);
 }
 
 }  // namespace
 
 void CZantVideoScaling::BuildLinearTables()
 {
-    const Sizes s{InputWidth(), InputHeight(), m_nActiveWidth, m_nActiveHeight,
-                  Step(InputHeight(), m_nActiveHeight)};
+    const Sizes s{InputWidth(), InputHeight(), m_nActiveWidth, m_nActiveHeight};
+    LinearFrame& f = m_linearFrame;
+    f.panorama = false;
+    f.inW = s.inW;
+    f.inH = s.inH;
+    f.width = s.width;
+    f.height = s.height;
+    f.padded = PaddedColumns(s.width);
+    f.colIndex = m_pColIndex;
+    f.rowIndex = m_pRowIndex;
+    f.pairs = m_pPixelWeight;
+    f.colTerms = m_pColTerms;
+    f.rowTerms = m_pRowTerms;
+    f.lineTaps = m_pLineTaps;
+    f.kernels = &m_kernels.linear;
 
-    uint32_t rowPosition = 0;
-    for (int32_t j = 0; j < s.height; ++j, rowPosition += uint32_t(s.ystep))
-        m_pRowIndex[j] = uint32_t(IndexOf(rowPosition));
-    m_pRowIndex[s.height - 1] = uint32_t(s.inH - 2);
+    if (f.path == LinearPath::kHorizontal) {
+        BuildHorizontalPairs(s.inW, s.width, m_pColIndex, m_pPixelWeight);
+        return;
+    }
+    if (f.path != LinearPath::kGeneral) return;  // the fixed-ratio and copy paths read no table
 
+    BuildRows(s, m_pRowIndex, m_pRowTerms);
     if (m_bPanorama) {
         int64_t natural = 0;
         PanoramaMap map;
@@ -127,20 +147,12 @@ void CZantVideoScaling::BuildLinearTables()
         if (NaturalWidth(uint32_t(s.inW), m_nSrcAspectX, m_nSrcAspectY, m_nDstAspectX, m_nDstAspectY,
                          m_nStretchPercent, m_nOutputWidth, &natural) &&
             MakePanoramaMap(uint32_t(s.inW), natural, m_nLinearPercent, s.width, &map)) {
-            for (int32_t i = 0; i < s.width; ++i) {
-                const PanoramaColumn column = PanoramaColumnAt(map, i);
-                m_pColIndex[i] = uint32_t(column.index);
-                m_pColWeight[2 * size_t(i)] = column.c0;
-                m_pColWeight[2 * size_t(i) + 1] = column.c1;
-            }
-            BuildPanoramaRecords(s, m_pColWeight, m_pPixelWeight);
+            BuildPanorama(s, map, m_pColIndex, m_pColTerms);
+            f.panorama = true;
             return;
         }
-    } else if (s.inH == s.height && s.inW != s.width) {
-        BuildHorizontal(s, m_pColIndex, m_pPixelWeight);
-        return;
     }
-    BuildTwoDimensional(s, m_pColIndex, m_pPixelWeight);
+    BuildTwoDimensional(s, m_pColIndex, m_pColTerms);
 }
 
 }  // namespace zant

@@ -1,13 +1,22 @@
 // Fixed-point formats of the bilinear scaler's tables, shared by the table
-// builder and the kernels.
+// builder and the kernels, and the two four-weight record rules every form of
+// the general path follows.
 //
-//   m_pColIndex[i]   left-hand tap of output column i (a pixel number)
+//   m_pColIndex[i]   left-hand tap of output column i (a pixel number); for
+//                    the general path padded to PaddedColumns(A) entries
+//                    with the last column's index
 //   m_pRowIndex[j]   upper tap of output row j (a line number)
-//   m_pPixelWeight   four-weight records, 4 * (j * A + i) .. + 3, in 256ths:
-//                      w0 (r, c), w1 (r, c + 1), w2 (r + 1, c), w3 (r + 1, c + 1)
-//                    or, for the horizontal-only path, weight pairs 2 * i, 2 * i + 1
-//                    in 4096ths for the taps c and c + 1, one set for every row
-//   m_pColWeight     panorama only: the column's pair (16 - f, f) in sixteenths
+//   m_pColTerms      general path: kColumnTermRuns planes of PaddedColumns(A)
+//                    entries, the column's part of its records (below)
+//   m_pRowTerms[j]   general path: the row fraction fy of output row j
+//   m_pPixelWeight   horizontal-only path: weight pairs 2 * i, 2 * i + 1 in
+//                    4096ths for the taps c and c + 1, one set for every row
+//
+// A four-weight record (w0, w1, w2, w3) weighs (r, c), (r, c + 1), (r + 1, c)
+// and (r + 1, c + 1) in 256ths. It is a function of the column's fraction fx
+// and the row's fraction fy (two-dimensional mapping) or of the column's pair
+// in sixteenths and fy (panorama), so the tables keep only those and the
+// records of a row are derived when it is scaled.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +32,53 @@ constexpr int32_t kRecordOne = 1 << kRecordBits;
 
 constexpr int kPairBits = 12;  // horizontal-only weight pairs: each pair sums to 4096
 constexpr int32_t kPairOne = 1 << kPairBits;
+
+constexpr int kPanoramaBits = 4;  // panorama column pairs (16 - f, f) in sixteenths
+
+// Column terms, plane by plane:
+//   two-dimensional  fx; (0x10000 - fx) mod 0x10000; 0xFFFF where fx = 0
+//                    (there 0x10000 - fx is 0x10000, which 16 bits cannot hold)
+//   panorama         16 c0; 16 c1; 0
+constexpr int32_t kColumnTermRuns = 3;
+constexpr int32_t kTermFraction = 0, kTermComplement = 1, kTermZero = 2;
+constexpr int32_t kTermLeft = 0, kTermRight = 1;
+
+struct Record {
+    uint16_t w[4];
+};
+
+// The two-dimensional rule, fx and fy in 0 .. 0xFFFF: each weight rounded half
+// up to 256ths from a product of up to 33 bits,
+//   w3 = (fx fy + 2^23) >> 24
+//   w2 = ((0x10000 - fx) fy + 2^23) >> 24
+//   w1 = (fx (0x10000 - fy) + 2^23) >> 24
+// and where the three sum to more than 256 (257 at most) one is taken from
+// w1, else from w2, else from w3; w0 = 256 - w1 - w2 - w3.
+inline Record BilinearRecord(uint64_t fx, uint64_t fy)
+{
+    constexpr uint64_t one = kPositionOne, round = uint64_t{1} << 23;
+    uint32_t w3 = uint32_t((fx * fy + round) >> 24);
+    uint32_t w2 = uint32_t(((one - fx) * fy + round) >> 24);
+    uint32_t w1 = uint32_t((fx * (one - fy) + round) >> 24);
+    if (w1 + w2 + w3 > uint32_t(kRecordOne)) {
+        if (w1 != 0)
+            --w1;
+        else if (w2 != 0)
+            --w2;
+        else
+            --w3;
+    }
+    return {{uint16_t(kRecordOne - w1 - w2 - w3), uint16_t(w1), uint16_t(w2), uint16_t(w3)}};
+}
+
+// The panorama rule: the column's pair (c0, c1) in sixteenths times the row's
+// (65536 - fy, fy), truncated to 256ths; no correction, so a record sums to
+// 254, 255 or 256.
+inline Record PanoramaRecord(uint32_t c0, uint32_t c1, uint32_t fy)
+{
+    const uint32_t gy = uint32_t(kPositionOne) - fy;
+    return {{uint16_t((c0 * gy) >> 12), uint16_t((c1 * gy) >> 12), uint16_t((c0 * fy) >> 12),
+             uint16_t((c1 * fy) >> 12)}};
+}
 
 }  // namespace zant

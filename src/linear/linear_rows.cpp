@@ -1,5 +1,5 @@
-// Scalar forms of the general path's kernels (line expansion, row
-// combination) and of the horizontal-only row kernel.
+// Scalar forms of the general path's kernels (source taps, gathered tap rows,
+// derived records, row combination) and of the horizontal-only row kernel.
 #include <algorithm>
 
 #include "linear/linear_format.h"
@@ -41,30 +41,7 @@ ColumnSamples SamplesOf(const uint8_t* line, uint32_t c)
             {line[t.first + 3], line[t.second + 3]}};
 }
 
-// Lane i of the tap row; a last group of two columns repeats them.
-int32_t ColumnOfLane(int32_t i, int32_t width) { return i < width ? i : i - 2; }
-int32_t LanesOf(int32_t width) { return int32_t(TapRowEntries(width) / kTapGroupEntries) * kTapGroupColumns; }
-
-void PutPairs(uint16_t* taps, int32_t i, const uint16_t y[2], const uint16_t u[2], const uint16_t v[2])
-{
-    uint16_t* pair = taps + TapIndex(i);
-    pair[kTapLuma] = y[0];
-    pair[kTapLuma + 1] = y[1];
-    pair[kTapU] = u[0];
-    pair[kTapU + 1] = u[1];
-    pair[kTapV] = v[0];
-    pair[kTapV + 1] = v[1];
-}
-
 }  // namespace
-
-void ExpandLineScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t width)
-{
-    for (int32_t i = 0; i < LanesOf(width); ++i) {
-        const ColumnSamples s = SamplesOf(line, colIndex[ColumnOfLane(i, width)]);
-        PutPairs(taps, i, s.y, s.u, s.v);
-    }
-}
 
 void SourceTapsScalar(uint16_t* table, const uint8_t* line, int32_t sourceWidth)
 {
@@ -80,11 +57,34 @@ void SourceTapsScalar(uint16_t* table, const uint8_t* line, int32_t sourceWidth)
     }
 }
 
-void GatherTapsScalar(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t width)
+void GatherTapsScalar(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t padded)
 {
-    for (int32_t i = 0; i < LanesOf(width); ++i) {
-        const uint16_t* e = table + size_t(colIndex[ColumnOfLane(i, width)]) * kSourceTapEntries;
-        PutPairs(taps, i, e + kSourceTapLuma, e + kSourceTapU, e + kSourceTapV);
+    const size_t n = size_t(padded);
+    for (size_t i = 0; i < n; ++i) {
+        const uint16_t* e = table + size_t(colIndex[i]) * kSourceTapEntries;
+        taps[kTapY0 * n + i] = e[kSourceTapLuma];
+        taps[kTapY1 * n + i] = e[kSourceTapLuma + 1];
+        taps[kTapU0 * n + i] = e[kSourceTapU];
+        taps[kTapU1 * n + i] = e[kSourceTapU + 1];
+        taps[kTapV0 * n + i] = e[kSourceTapV];
+        taps[kTapV1 * n + i] = e[kSourceTapV + 1];
+    }
+}
+
+void DeriveRecordsScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    for (int32_t i = 0; i < padded; ++i) {
+        const Record r = BilinearRecord(colTerms[kTermFraction * padded + i], fy);
+        for (int32_t k = 0; k < kRecordRuns; ++k) records[size_t(k) * size_t(padded) + size_t(i)] = r.w[k];
+    }
+}
+
+void DerivePanoramaScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    for (int32_t i = 0; i < padded; ++i) {
+        const Record r = PanoramaRecord(colTerms[kTermLeft * padded + i] >> kPanoramaBits,
+                                        colTerms[kTermRight * padded + i] >> kPanoramaBits, fy);
+        for (int32_t k = 0; k < kRecordRuns; ++k) records[size_t(k) * size_t(padded) + size_t(i)] = r.w[k];
     }
 }
 
@@ -97,25 +97,25 @@ void GatherTapsScalar(uint16_t* taps, const uint16_t* table, const uint32_t* col
 // and per output macropixel K_out = (T_K(i) + T_K(i + 1)) >> 7, for K = U, V.
 // The samples come from the tap rows of lines r and r + 1. Every division
 // truncates and no rounding term is added. With weights summing to at most
-// 256 every S and P is below 65536, so the halved and quartered terms fit 15
-// bits, which is what lets the SIMD form pack them into signed 16-bit lanes;
-// the limit to 255 is the saturating pack there.
+// 256 every S and P is below 65536 and every sum of terms below 32768, which
+// is what lets the SIMD forms run the whole rule in 16-bit lanes; the limit
+// to 255 never changes a result.
 void CombineLinesScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
-                        int32_t width)
+                        int32_t padded, int32_t width)
 {
+    const size_t n = size_t(padded);
     for (int32_t i = 0; i < width; i += 2) {
         uint32_t y[2];
         uint32_t tu = 0, tv = 0;
         for (int32_t x = 0; x < 2; ++x) {
-            const uint16_t* w = records + 4 * size_t(i + x);
-            const uint16_t* a = upper + TapIndex(i + x);
-            const uint16_t* b = lower + TapIndex(i + x);
-            // Pair k of line r weighed by (w0, w1), of line r + 1 by (w2, w3).
-            const auto p0 = [&](int32_t k) { return a[k] * uint32_t{w[0]} + a[k + 1] * uint32_t{w[1]}; };
-            const auto p1 = [&](int32_t k) { return b[k] * uint32_t{w[2]} + b[k + 1] * uint32_t{w[3]}; };
-            y[x] = (p0(kTapLuma) / 2 + p1(kTapLuma) / 2) >> 7;
-            tu += p0(kTapU) / 4 + p1(kTapU) / 4;
-            tv += p0(kTapV) / 4 + p1(kTapV) / 4;
+            const size_t at = size_t(i + x);
+            const uint32_t w0 = records[at], w1 = records[n + at], w2 = records[2 * n + at], w3 = records[3 * n + at];
+            // Plane pair (t, t + 1) of line r weighed by (w0, w1), of line r + 1 by (w2, w3).
+            const auto p0 = [&](int32_t t) { return upper[t * n + at] * w0 + upper[(t + 1) * n + at] * w1; };
+            const auto p1 = [&](int32_t t) { return lower[t * n + at] * w2 + lower[(t + 1) * n + at] * w3; };
+            y[x] = (p0(kTapY0) / 2 + p1(kTapY0) / 2) >> 7;
+            tu += p0(kTapU0) / 4 + p1(kTapU0) / 4;
+            tv += p0(kTapV0) / 4 + p1(kTapV0) / 4;
         }
         uint8_t* out = dst + 2 * size_t(i);
         out[0] = Limit255(y[0]);

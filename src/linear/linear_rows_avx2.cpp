@@ -1,11 +1,12 @@
 // AVX2 forms of the general path's kernels (source taps, gathered tap rows,
-// row combination); the same bytes as their scalar forms in linear_rows.cpp.
+// derived records, row combination); the same bytes as their scalar forms in linear_rows.cpp.
 // This file alone is compiled for AVX2, and its kernels are chosen only when
 // the CPU and the OS support it. Each finishes a row's last columns (fewer
 // than a whole register's) with the SSE2 form, which the tests hold to the
 // same bytes.
 #include <immintrin.h>
 
+#include "linear/linear_format.h"
 #include "linear/linear_kernels.h"
 
 namespace zant {
@@ -60,70 +61,66 @@ void SourceTapsBlock(uint16_t* table, const uint8_t* p)
     }
 }
 
-// The tap groups of columns c[0..3] and c[4..7] from their source tap entries,
-// one group per 128-bit lane: the 4 x 4 transpose of 32-bit pairs (luma,
-// luma, U, V per entry) of the SSE2 form, keeping three rows. The two groups'
-// six blocks are consecutive in the tap row and leave as three 32-byte stores.
-void GatherOctet(uint16_t* taps, const uint16_t* table, const uint32_t c[8])
+__m256i LoadU(const uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+void StoreU(uint16_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// Sixteen 32-bit pairs (a, b), columns 0 .. 3 and 8 .. 11 in lo, 4 .. 7 and
+// 12 .. 15 in hi (by 128-bit lane), as the planes a0 .. a15 and b0 .. b15;
+// the in-lane signed pack keeps every value, all below 32768.
+void Deinterleave(uint16_t* planeA, uint16_t* planeB, __m256i lo, __m256i hi)
 {
-    __m256i e[4];
-    for (int k = 0; k < 4; ++k)
-        e[k] = LoadLanes(table + size_t(c[k]) * kSourceTapEntries, table + size_t(c[k + 4]) * kSourceTapEntries);
-    const __m256i luma01 = _mm256_unpacklo_epi32(e[0], e[1]);
-    const __m256i luma23 = _mm256_unpacklo_epi32(e[2], e[3]);
-    const __m256i chroma01 = _mm256_unpackhi_epi32(e[0], e[1]);
-    const __m256i chroma23 = _mm256_unpackhi_epi32(e[2], e[3]);
-    const __m256i y = _mm256_unpacklo_epi64(luma01, luma23);
-    const __m256i u = _mm256_unpacklo_epi64(chroma01, chroma23);
-    const __m256i v = _mm256_unpackhi_epi64(chroma01, chroma23);
-    static_assert(kTapLuma == 0 && kTapU == 8 && kTapV == 16 && kTapGroupEntries == 24);
-    Store256(taps, _mm256_permute2x128_si256(y, u, 0x20));       // Y, U of the first group
-    Store256(taps + 16, _mm256_permute2x128_si256(v, y, 0x30));  // its V, Y of the second
-    Store256(taps + 32, _mm256_permute2x128_si256(u, v, 0x31));  // U, V of the second
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    StoreU(planeA, _mm256_packs_epi32(_mm256_and_si256(lo, low16), _mm256_and_si256(hi, low16)));
+    StoreU(planeB, _mm256_packs_epi32(_mm256_srli_epi32(lo, 16), _mm256_srli_epi32(hi, 16)));
 }
 
-// The terms of eight columns (two tap groups), 32-bit lanes, columns 0 .. 3
-// in the low 128-bit lane and 4 .. 7 in the high one: S0 / 2 + S1 / 2, T_U
-// and T_V, each below 32768. Each register lane holds one tap group's block,
-// so the records are loaded by lanes to match: ra = records of columns 0, 1 |
-// 4, 5 and rb = 2, 3 | 6, 7. Regrouping their 32-bit halves gives (w0, w1)
-// of each lane's four columns against line r's pairs and (w2, w3) against
-// line r + 1's, one multiply-add per block of a tap row.
-struct OctetTerms {
-    __m256i y, u, v;
-};
-
-OctetTerms CombineOctet(const uint16_t* upper, const uint16_t* lower, const uint16_t* records)
+// The tap planes of columns c[0..15] from their source tap entries, columns
+// 0 .. 7 in the low 128-bit lane and 8 .. 15 in the high one: per four
+// columns a 4 x 4 transpose of 32-bit pairs (luma, luma, U, V per entry),
+// then each pair split into its two planes.
+void GatherBlock(uint16_t* taps, size_t plane, const uint16_t* table, const uint32_t c[16])
 {
-    constexpr int32_t next = kTapGroupEntries;
-    const __m256 ra = _mm256_castsi256_ps(LoadLanes(records, records + 16));
-    const __m256 rb = _mm256_castsi256_ps(LoadLanes(records + 8, records + 24));
-    const __m256i wu = _mm256_castps_si256(_mm256_shuffle_ps(ra, rb, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m256i wl = _mm256_castps_si256(_mm256_shuffle_ps(ra, rb, _MM_SHUFFLE(3, 1, 3, 1)));
-    const auto term = [&](int32_t block, int shift) {
-        const __m256i p0 = _mm256_madd_epi16(LoadLanes(upper + block, upper + next + block), wu);
-        const __m256i p1 = _mm256_madd_epi16(LoadLanes(lower + block, lower + next + block), wl);
-        return _mm256_add_epi32(_mm256_srli_epi32(p0, shift), _mm256_srli_epi32(p1, shift));
+    __m256i luma[2], u[2], v[2];
+    for (int h = 0; h < 2; ++h) {
+        __m256i e[4];
+        for (int k = 0; k < 4; ++k)
+            e[k] = LoadLanes(table + size_t(c[4 * h + k]) * kSourceTapEntries,
+                             table + size_t(c[8 + 4 * h + k]) * kSourceTapEntries);
+        const __m256i luma01 = _mm256_unpacklo_epi32(e[0], e[1]);
+        const __m256i luma23 = _mm256_unpacklo_epi32(e[2], e[3]);
+        const __m256i chroma01 = _mm256_unpackhi_epi32(e[0], e[1]);
+        const __m256i chroma23 = _mm256_unpackhi_epi32(e[2], e[3]);
+        luma[h] = _mm256_unpacklo_epi64(luma01, luma23);
+        u[h] = _mm256_unpacklo_epi64(chroma01, chroma23);
+        v[h] = _mm256_unpackhi_epi64(chroma01, chroma23);
+    }
+    Deinterleave(taps + kTapY0 * plane, taps + kTapY1 * plane, luma[0], luma[1]);
+    Deinterleave(taps + kTapU0 * plane, taps + kTapU1 * plane, u[0], u[1]);
+    Deinterleave(taps + kTapV0 * plane, taps + kTapV1 * plane, v[0], v[1]);
+}
+
+// As in the SSE2 form: ((hi >> 7) + 1) >> 1 = (P + 2^23) >> 24.
+__m256i RoundedWeight(__m256i hi) { return _mm256_avg_epu16(_mm256_srli_epi16(hi, 7), _mm256_setzero_si256()); }
+
+// Sixteen columns of the rule in 16-bit lanes, as 32 output bytes; the SSE2
+// form's sequence, every step within 128-bit lanes.
+__m256i CombineBlock(const uint16_t* upper, const uint16_t* lower, const uint16_t* records, size_t n)
+{
+    const __m256i w0 = LoadU(records), w1 = LoadU(records + n), w2 = LoadU(records + 2 * n),
+                  w3 = LoadU(records + 3 * n);
+    const auto pair = [&](const uint16_t* taps, int32_t t, __m256i wa, __m256i wb) {
+        return _mm256_add_epi16(_mm256_mullo_epi16(LoadU(taps + t * n), wa),
+                                _mm256_mullo_epi16(LoadU(taps + (t + 1) * n), wb));
     };
-    return {term(kTapLuma, 1), term(kTapU, 2), term(kTapV, 2)};
-}
-
-// Sixteen columns' terms to their 32 output bytes. Y is (S0 / 2 + S1 / 2) >> 7;
-// a macropixel's chroma (T_K(i) + T_K(i + 1)) >> 7 is the pairwise sum of the
-// packed terms, below 32768. The in-lane packs leave, per 128-bit lane, the
-// 16-bit lanes Y of columns 0 .. 3, 8 .. 11 (low) and 4 .. 7, 12 .. 15 (high),
-// and U V of the matching macropixels; interleaving and the unsigned pack (the
-// limit to 255) give the 8-byte output quarters of columns 0 .. 3, 8 .. 11,
-// 4 .. 7, 12 .. 15, which the last permutation puts in order.
-__m256i Finish(const OctetTerms& lo, const OctetTerms& hi)
-{
+    const auto term = [&](int32_t t, int shift) {
+        return _mm256_add_epi16(_mm256_srli_epi16(pair(upper, t, w0, w1), shift),
+                                _mm256_srli_epi16(pair(lower, t, w2, w3), shift));
+    };
     const __m256i ones = _mm256_set1_epi16(1);
-    const __m256i y = _mm256_srli_epi16(_mm256_packs_epi32(lo.y, hi.y), 7);
-    const __m256i u = _mm256_madd_epi16(_mm256_packs_epi32(lo.u, hi.u), ones);
-    const __m256i v = _mm256_madd_epi16(_mm256_packs_epi32(lo.v, hi.v), ones);
-    const __m256i uv = _mm256_srli_epi16(_mm256_or_si256(u, _mm256_slli_epi32(v, 16)), 7);
-    const __m256i bytes = _mm256_packus_epi16(_mm256_unpacklo_epi16(y, uv), _mm256_unpackhi_epi16(y, uv));
-    return _mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i y = _mm256_srli_epi16(term(kTapY0, 1), 7);
+    const __m256i u = _mm256_srli_epi32(_mm256_madd_epi16(term(kTapU0, 2), ones), 7);
+    const __m256i v = _mm256_srli_epi32(_mm256_madd_epi16(term(kTapV0, 2), ones), 7);
+    return _mm256_or_si256(y, _mm256_slli_epi16(_mm256_or_si256(u, _mm256_slli_epi32(v, 16)), 8));
 }
 
 }  // namespace
@@ -139,30 +136,64 @@ void SourceTapsAvx2(uint16_t* table, const uint8_t* line, int32_t sourceWidth)
     SourceTapsSse2(table + size_t(c) * kSourceTapEntries, line + 2 * size_t(c), sourceWidth - c);
 }
 
-// Blocks of eight columns (two tap groups); the last 2 .. 6 columns by the
-// SSE2 form, which starts on a tap group.
-void GatherTapsAvx2(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t width)
+void GatherTapsAvx2(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t padded)
 {
-    int32_t i = 0;
-    for (; i + 8 <= width; i += 8, taps += 2 * kTapGroupEntries) GatherOctet(taps, table, colIndex + i);
-    if (i < width) GatherTapsSse2(taps, table, colIndex + i, width - i);
+    for (int32_t i = 0; i < padded; i += 16) GatherBlock(taps + i, size_t(padded), table, colIndex + i);
 }
 
-// Blocks of sixteen columns (four tap groups, 64 record entries); the last
-// 2 .. 14 columns by the SSE2 form, which starts on a tap group.
-void CombineLinesAvx2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
-                      int32_t width)
+// The SSE2 forms' sequences (see DeriveRecordsSse2 for why they are the rule).
+void DeriveRecordsAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
-    constexpr int32_t two = 2 * kTapGroupEntries;
-    int32_t left = width;
-    for (; left >= 16; left -= 16, dst += 32, upper += 2 * two, lower += 2 * two, records += 64) {
-        _mm_prefetch(reinterpret_cast<const char*>(records + 1024), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(records + 1024 + 32), _MM_HINT_T0);
-        const OctetTerms lo = CombineOctet(upper, lower, records);
-        const OctetTerms hi = CombineOctet(upper + two, lower + two, records + 32);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), Finish(lo, hi));
+    const size_t n = size_t(padded);
+    const __m256i vfy = _mm256_set1_epi16(int16_t(fy));
+    const __m256i vgy = _mm256_set1_epi16(int16_t(uint32_t(kPositionOne) - fy));
+    const __m256i fyZero = _mm256_set1_epi16(fy == 0 ? -1 : 0);
+    const __m256i one = _mm256_set1_epi16(kRecordOne);
+    for (size_t i = 0; i < n; i += 16) {
+        const __m256i fx = LoadU(colTerms + kTermFraction * n + i);
+        const __m256i gx = LoadU(colTerms + kTermComplement * n + i);
+        const __m256i fxZero = LoadU(colTerms + kTermZero * n + i);
+        const __m256i w3 = RoundedWeight(_mm256_mulhi_epu16(fx, vfy));
+        const __m256i w2 =
+            RoundedWeight(_mm256_or_si256(_mm256_mulhi_epu16(gx, vfy), _mm256_and_si256(fxZero, vfy)));
+        __m256i w1 = RoundedWeight(_mm256_or_si256(_mm256_mulhi_epu16(fx, vgy), _mm256_and_si256(fyZero, fx)));
+        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(w1, w2), w3);
+        const __m256i over = _mm256_cmpgt_epi16(sum, one);
+        w1 = _mm256_add_epi16(w1, over);
+        StoreU(records + i, _mm256_sub_epi16(one, _mm256_add_epi16(sum, over)));
+        StoreU(records + n + i, w1);
+        StoreU(records + 2 * n + i, w2);
+        StoreU(records + 3 * n + i, w3);
     }
-    if (left > 0) CombineLinesSse2(dst, upper, lower, records, left);
+}
+
+void DerivePanoramaAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    const size_t n = size_t(padded);
+    const __m256i vfy = _mm256_set1_epi16(int16_t(fy));
+    const __m256i vgy = _mm256_set1_epi16(int16_t(uint32_t(kPositionOne) - fy));
+    const __m256i fyZero = _mm256_set1_epi16(fy == 0 ? -1 : 0);
+    for (size_t i = 0; i < n; i += 16) {
+        const __m256i left = LoadU(colTerms + kTermLeft * n + i);
+        const __m256i right = LoadU(colTerms + kTermRight * n + i);
+        StoreU(records + i, _mm256_or_si256(_mm256_mulhi_epu16(left, vgy), _mm256_and_si256(fyZero, left)));
+        StoreU(records + n + i, _mm256_or_si256(_mm256_mulhi_epu16(right, vgy), _mm256_and_si256(fyZero, right)));
+        StoreU(records + 2 * n + i, _mm256_mulhi_epu16(left, vfy));
+        StoreU(records + 3 * n + i, _mm256_mulhi_epu16(right, vfy));
+    }
+}
+
+// Blocks of sixteen columns; a last 2 .. 14 columns by the SSE2 form, which
+// works on the same padded planes.
+void CombineLinesAvx2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
+                      int32_t padded, int32_t width)
+{
+    const size_t n = size_t(padded);
+    int32_t i = 0;
+    for (; i + 16 <= width; i += 16)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 2 * size_t(i)),
+                            CombineBlock(upper + i, lower + i, records + i, n));
+    if (i < width) CombineLinesSse2(dst + 2 * size_t(i), upper + i, lower + i, records + i, padded, width - i);
 }
 
 }  // namespace zant

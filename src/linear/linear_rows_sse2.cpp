@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "linear/linear_format.h"
 #include "linear/linear_kernels.h"
 
 namespace zant {
@@ -19,32 +20,6 @@ __m128i Load32(const uint8_t* p)
 }
 
 __m128i Load128(const uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
-
-// One group of four columns c[0..3] of a line. Per column three 4-byte loads,
-// each inside the line: at 2c (Y(c), -, Y(c + 1), -) and at the chroma
-// macropixels 4 * (c / 2) and 4 * ((c + 1) / 2), one and the same for an even
-// c. So an even c reads bytes 2c .. 2c + 3, an odd c bytes 2c - 2 .. 2c + 5.
-void ExpandGroup(uint16_t* taps, const uint8_t* line, const uint32_t c[4])
-{
-    const __m128i lowBytes = _mm_set1_epi16(0x00ff);
-    __m128i luma[4], chroma[4];
-    for (int k = 0; k < 4; ++k) {
-        luma[k] = Load32(line + 2 * size_t(c[k]));
-        // Interleaving the 16-bit lanes (Y|U<<8, Y|V<<8) of both macropixels
-        // puts U(first), U(second), V(first), V(second) in the high bytes.
-        const __m128i first = Load32(line + 4 * size_t(c[k] >> 1));
-        const __m128i second = Load32(line + 4 * size_t((c[k] + 1) >> 1));
-        chroma[k] = _mm_unpacklo_epi16(first, second);
-    }
-    const __m128i y = _mm_unpacklo_epi64(_mm_unpacklo_epi32(luma[0], luma[1]), _mm_unpacklo_epi32(luma[2], luma[3]));
-    // 32-bit lanes: U pairs of columns 0, 1, V pairs of columns 0, 1; then of columns 2, 3.
-    const __m128i k01 = _mm_unpacklo_epi32(chroma[0], chroma[1]);
-    const __m128i k23 = _mm_unpacklo_epi32(chroma[2], chroma[3]);
-    __m128i* out = reinterpret_cast<__m128i*>(taps);
-    _mm_store_si128(out + kTapLuma / 8, _mm_and_si128(y, lowBytes));
-    _mm_store_si128(out + kTapU / 8, _mm_srli_epi16(_mm_unpacklo_epi64(k01, k23), 8));
-    _mm_store_si128(out + kTapV / 8, _mm_srli_epi16(_mm_unpackhi_epi64(k01, k23), 8));
-}
 
 // Source tap entries of the eight indices c = 0 .. 7 from the 16 bytes at p
 // (pixels 0 .. 7) and the macropixel after them (pixel 8, U4, V4), which the
@@ -78,86 +53,49 @@ void SourceTapsBlock(uint16_t* table, const uint8_t* p)
     }
 }
 
-// The tap group of columns c[0..3] from their source tap entries: a 4 x 4
-// transpose of 32-bit pairs (luma, luma, U, V per entry) that keeps three rows.
-void GatherGroup(uint16_t* taps, const uint16_t* table, const uint32_t c[4])
+// Eight 32-bit pairs (a, b) of columns 0 .. 3 (lo) and 4 .. 7 (hi) as the
+// planes a0 .. a7 and b0 .. b7; every value is below 32768, so the signed
+// pack keeps it.
+void Deinterleave(uint16_t* planeA, uint16_t* planeB, __m128i lo, __m128i hi)
 {
-    __m128i e[4];
-    for (int k = 0; k < 4; ++k) e[k] = Load128(table + size_t(c[k]) * kSourceTapEntries);
-    const __m128i luma01 = _mm_unpacklo_epi32(e[0], e[1]);
-    const __m128i luma23 = _mm_unpacklo_epi32(e[2], e[3]);
-    const __m128i chroma01 = _mm_unpackhi_epi32(e[0], e[1]);  // U pairs of columns 0, 1, V pairs of 0, 1
-    const __m128i chroma23 = _mm_unpackhi_epi32(e[2], e[3]);
-    __m128i* out = reinterpret_cast<__m128i*>(taps);
-    _mm_store_si128(out + kTapLuma / 8, _mm_unpacklo_epi64(luma01, luma23));
-    _mm_store_si128(out + kTapU / 8, _mm_unpacklo_epi64(chroma01, chroma23));
-    _mm_store_si128(out + kTapV / 8, _mm_unpackhi_epi64(chroma01, chroma23));
+    const __m128i low16 = _mm_set1_epi32(0xFFFF);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(planeA),
+                     _mm_packs_epi32(_mm_and_si128(lo, low16), _mm_and_si128(hi, low16)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(planeB), _mm_packs_epi32(_mm_srli_epi32(lo, 16), _mm_srli_epi32(hi, 16)));
 }
 
-// The terms of four columns, 32-bit lanes by column: S0 / 2 + S1 / 2, T_U and
-// T_V, each below 32768. ra and rb hold the records of columns 0, 1 and 2, 3;
-// a zero rb makes columns 2 and 3 zero. Regrouping the records' 32-bit halves
-// gives (w0, w1) of the four columns against line r's pairs and (w2, w3)
-// against line r + 1's, so each block of a tap row takes one multiply-add.
-struct GroupTerms {
-    __m128i y, u, v;
-};
-
-GroupTerms CombineGroup(const uint16_t* upper, const uint16_t* lower, __m128i ra, __m128i rb)
+// The tap planes of columns c[0..7] from their source tap entries: a 4 x 4
+// transpose of 32-bit pairs (luma, luma, U, V per entry) per four columns,
+// then each pair split into its two planes.
+void GatherOctet(uint16_t* taps, size_t plane, const uint16_t* table, const uint32_t c[8])
 {
-    const __m128 a = _mm_castsi128_ps(ra);
-    const __m128 b = _mm_castsi128_ps(rb);
-    const __m128i wu = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-    const __m128i wl = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-    const auto term = [&](int32_t block, int shift) {
-        const __m128i p0 = _mm_madd_epi16(Load128(upper + block), wu);
-        const __m128i p1 = _mm_madd_epi16(Load128(lower + block), wl);
-        return _mm_add_epi32(_mm_srli_epi32(p0, shift), _mm_srli_epi32(p1, shift));
-    };
-    return {term(kTapLuma, 1), term(kTapU, 2), term(kTapV, 2)};
+    __m128i luma[2], u[2], v[2];
+    for (int h = 0; h < 2; ++h) {
+        __m128i e[4];
+        for (int k = 0; k < 4; ++k) e[k] = Load128(table + size_t(c[4 * h + k]) * kSourceTapEntries);
+        const __m128i luma01 = _mm_unpacklo_epi32(e[0], e[1]);
+        const __m128i luma23 = _mm_unpacklo_epi32(e[2], e[3]);
+        const __m128i chroma01 = _mm_unpackhi_epi32(e[0], e[1]);  // U pairs of columns 0, 1, V pairs of 0, 1
+        const __m128i chroma23 = _mm_unpackhi_epi32(e[2], e[3]);
+        luma[h] = _mm_unpacklo_epi64(luma01, luma23);
+        u[h] = _mm_unpacklo_epi64(chroma01, chroma23);
+        v[h] = _mm_unpackhi_epi64(chroma01, chroma23);
+    }
+    Deinterleave(taps + kTapY0 * plane, taps + kTapY1 * plane, luma[0], luma[1]);
+    Deinterleave(taps + kTapU0 * plane, taps + kTapU1 * plane, u[0], u[1]);
+    Deinterleave(taps + kTapV0 * plane, taps + kTapV1 * plane, v[0], v[1]);
 }
 
-// Eight columns' terms to their 16 output bytes. Y is (S0 / 2 + S1 / 2) >> 7;
-// a macropixel's chroma (T_K(i) + T_K(i + 1)) >> 7 is the pairwise sum of the
-// packed terms, below 32768. The 16-bit lanes Y0 .. Y7 and U0 V0 .. U3 V3
-// interleave to the output order; the unsigned pack is the limit to 255.
-__m128i Finish(const GroupTerms& lo, const GroupTerms& hi)
-{
-    const __m128i ones = _mm_set1_epi16(1);
-    const __m128i y = _mm_srli_epi16(_mm_packs_epi32(lo.y, hi.y), 7);
-    const __m128i u = _mm_madd_epi16(_mm_packs_epi32(lo.u, hi.u), ones);
-    const __m128i v = _mm_madd_epi16(_mm_packs_epi32(lo.v, hi.v), ones);
-    const __m128i uv = _mm_srli_epi16(_mm_or_si128(u, _mm_slli_epi32(v, 16)), 7);
-    return _mm_packus_epi16(_mm_unpacklo_epi16(y, uv), _mm_unpackhi_epi16(y, uv));
-}
+__m128i LoadU(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void StoreU(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-__m128i LoadRecords(const uint16_t* records) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(records)); }
-
-// The column indices of the tap group at column i. A last group of only two
-// columns (the width is even) repeats its pair, so the group can be built
-// whole without reading past the column table.
-const uint32_t* GroupColumns(const uint32_t* colIndex, int32_t i, int32_t width, uint32_t (&last)[kTapGroupColumns])
-{
-    const uint32_t* c = colIndex + i;
-    if (width - i >= kTapGroupColumns) return c;
-    last[0] = last[2] = c[0];
-    last[1] = last[3] = c[1];
-    return last;
-}
+// A rounded weight from the high half hi of its 32-bit product:
+// (P + 2^23) >> 24 = ((P >> 16) + 128) >> 8 = ((hi >> 7) + 1) >> 1, the last
+// form the unsigned average with zero, which cannot overflow.
+__m128i RoundedWeight(__m128i hi) { return _mm_avg_epu16(_mm_srli_epi16(hi, 7), _mm_setzero_si128()); }
 
 }  // namespace
 
-void ExpandLineSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t width)
-{
-    for (int32_t i = 0; i < width; i += kTapGroupColumns, taps += kTapGroupEntries) {
-        uint32_t last[kTapGroupColumns];
-        const uint32_t* c = GroupColumns(colIndex, i, width, last);
-        ExpandGroup(taps, line, c);
-    }
-}
-
-// Blocks of eight indices while the block and the macropixel after it lie in
-// the line; the last indices by the rule.
 void SourceTapsSse2(uint16_t* table, const uint8_t* line, int32_t sourceWidth)
 {
     int32_t c = 0;
@@ -167,45 +105,104 @@ void SourceTapsSse2(uint16_t* table, const uint8_t* line, int32_t sourceWidth)
     SourceTapsScalar(table + size_t(c) * kSourceTapEntries, line + 2 * size_t(c), sourceWidth - c);
 }
 
-void GatherTapsSse2(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t width)
+void GatherTapsSse2(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t padded)
 {
-    for (int32_t i = 0; i < width; i += kTapGroupColumns, taps += kTapGroupEntries) {
-        uint32_t last[kTapGroupColumns];
-        const uint32_t* c = GroupColumns(colIndex, i, width, last);
-        GatherGroup(taps, table, c);
+    for (int32_t i = 0; i < padded; i += 8) GatherOctet(taps + i, size_t(padded), table, colIndex + i);
+}
+
+// The two-dimensional rule in 16-bit lanes (see BilinearRecord), fx, fy < 2^16:
+//   w3 = rounded(hi(fx fy))   w2 = rounded(hi((0x10000 - fx) fy))   w1 = rounded(hi(fx (0x10000 - fy)))
+// where hi is the high half of the 16 x 16-bit product and rounded is
+// RoundedWeight. 0x10000 - fx is 0x10000 only where fx = 0, whose complement
+// term is 0 and whose zero mask adds fy, the high half of 0x10000 fy;
+// likewise a row with fy = 0 takes fx for the high half of fx 0x10000.
+// Three roundings up sum to 257 at most, and a sum of 257 always has w1 >= 1:
+// were w1 = 0, w2 + w3 would round two terms whose exact sum is fy / 256 < 256,
+// so at most 256. So the correction of the rule only ever takes one from w1.
+void DeriveRecordsSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    const size_t n = size_t(padded);
+    const __m128i vfy = _mm_set1_epi16(int16_t(fy));
+    const __m128i vgy = _mm_set1_epi16(int16_t(uint32_t(kPositionOne) - fy));
+    const __m128i fyZero = _mm_set1_epi16(fy == 0 ? -1 : 0);
+    const __m128i one = _mm_set1_epi16(kRecordOne);
+    for (size_t i = 0; i < n; i += 8) {
+        const __m128i fx = LoadU(colTerms + kTermFraction * n + i);
+        const __m128i gx = LoadU(colTerms + kTermComplement * n + i);
+        const __m128i fxZero = LoadU(colTerms + kTermZero * n + i);
+        const __m128i w3 = RoundedWeight(_mm_mulhi_epu16(fx, vfy));
+        const __m128i w2 = RoundedWeight(_mm_or_si128(_mm_mulhi_epu16(gx, vfy), _mm_and_si128(fxZero, vfy)));
+        __m128i w1 = RoundedWeight(_mm_or_si128(_mm_mulhi_epu16(fx, vgy), _mm_and_si128(fyZero, fx)));
+        const __m128i sum = _mm_add_epi16(_mm_add_epi16(w1, w2), w3);
+        const __m128i over = _mm_cmpgt_epi16(sum, one);  // -1 where the sum is 257
+        w1 = _mm_add_epi16(w1, over);
+        StoreU(records + i, _mm_sub_epi16(one, _mm_add_epi16(sum, over)));
+        StoreU(records + n + i, w1);
+        StoreU(records + 2 * n + i, w2);
+        StoreU(records + 3 * n + i, w3);
     }
 }
 
-void CombineLinesSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
-                      int32_t width)
+// The panorama rule (see PanoramaRecord) with the terms 16 c0 and 16 c1:
+// (c gy) >> 12 = hi(16 c gy) for gy < 2^16, and 16 c itself for gy = 2^16
+// (fy = 0).
+void DerivePanoramaSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
-    constexpr int32_t next = kTapGroupEntries;
-    int32_t left = width;
-    for (; left >= 8; left -= 8, dst += 16, upper += 2 * next, lower += 2 * next, records += 32) {
-        _mm_prefetch(reinterpret_cast<const char*>(records + 1024), _MM_HINT_T0);
-        const GroupTerms lo = CombineGroup(upper, lower, LoadRecords(records), LoadRecords(records + 8));
-        const GroupTerms hi =
-            CombineGroup(upper + next, lower + next, LoadRecords(records + 16), LoadRecords(records + 24));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), Finish(lo, hi));
+    const size_t n = size_t(padded);
+    const __m128i vfy = _mm_set1_epi16(int16_t(fy));
+    const __m128i vgy = _mm_set1_epi16(int16_t(uint32_t(kPositionOne) - fy));
+    const __m128i fyZero = _mm_set1_epi16(fy == 0 ? -1 : 0);
+    for (size_t i = 0; i < n; i += 8) {
+        const __m128i left = LoadU(colTerms + kTermLeft * n + i);
+        const __m128i right = LoadU(colTerms + kTermRight * n + i);
+        StoreU(records + i, _mm_or_si128(_mm_mulhi_epu16(left, vgy), _mm_and_si128(fyZero, left)));
+        StoreU(records + n + i, _mm_or_si128(_mm_mulhi_epu16(right, vgy), _mm_and_si128(fyZero, right)));
+        StoreU(records + 2 * n + i, _mm_mulhi_epu16(left, vfy));
+        StoreU(records + 3 * n + i, _mm_mulhi_epu16(right, vfy));
     }
-    if (left == 0) return;
-    // Two, four or six columns left: the records of the missing columns are
-    // zero, and only the bytes of the row are stored.
-    const __m128i zero = _mm_setzero_si128();
-    const GroupTerms none{zero, zero, zero};
-    const GroupTerms lo = CombineGroup(upper, lower, LoadRecords(records), left >= 4 ? LoadRecords(records + 8) : zero);
-    const GroupTerms hi = left == 6 ? CombineGroup(upper + next, lower + next, LoadRecords(records + 16), zero) : none;
-    const __m128i bytes = Finish(lo, hi);
-    if (left >= 4) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), bytes);
-        if (left == 6) {
-            const int32_t last = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 8));
-            std::memcpy(dst + 8, &last, sizeof last);
-        }
-    } else {
-        const int32_t only = _mm_cvtsi128_si32(bytes);
-        std::memcpy(dst, &only, sizeof only);
-    }
+}
+
+namespace {
+
+// Eight columns of the rule in 16-bit lanes, as 16 output bytes. Products of
+// a sample and a weight, and the sums S0, S1, P0, P1, stay below 65536; the
+// halved and quartered terms and their sums below 32768. A macropixel's
+// chroma (T_K(i) + T_K(i + 1)) >> 7 is the multiply-add of adjacent lanes
+// with ones; U and V then share 16-bit lanes as U | V << 16, and each output
+// lane is Y | chroma << 8, the bytes Y0 U Y1 V.
+__m128i CombineOctet(const uint16_t* upper, const uint16_t* lower, const uint16_t* records, size_t n)
+{
+    const __m128i w0 = LoadU(records), w1 = LoadU(records + n), w2 = LoadU(records + 2 * n),
+                  w3 = LoadU(records + 3 * n);
+    const auto pair = [&](const uint16_t* taps, int32_t t, __m128i wa, __m128i wb) {
+        return _mm_add_epi16(_mm_mullo_epi16(LoadU(taps + t * n), wa), _mm_mullo_epi16(LoadU(taps + (t + 1) * n), wb));
+    };
+    const auto term = [&](int32_t t, int shift) {
+        return _mm_add_epi16(_mm_srli_epi16(pair(upper, t, w0, w1), shift), _mm_srli_epi16(pair(lower, t, w2, w3), shift));
+    };
+    const __m128i ones = _mm_set1_epi16(1);
+    const __m128i y = _mm_srli_epi16(term(kTapY0, 1), 7);
+    const __m128i u = _mm_srli_epi32(_mm_madd_epi16(term(kTapU0, 2), ones), 7);
+    const __m128i v = _mm_srli_epi32(_mm_madd_epi16(term(kTapV0, 2), ones), 7);
+    return _mm_or_si128(y, _mm_slli_epi16(_mm_or_si128(u, _mm_slli_epi32(v, 16)), 8));
+}
+
+}  // namespace
+
+void CombineLinesSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
+                      int32_t padded, int32_t width)
+{
+    const size_t n = size_t(padded);
+    int32_t i = 0;
+    for (; i + 8 <= width; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * size_t(i)),
+                         CombineOctet(upper + i, lower + i, records + i, n));
+    if (i == width) return;
+    // Two, four or six columns left: the whole octet is computed from the
+    // padded planes, and only the bytes of the row are stored.
+    alignas(16) uint8_t last[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(last), CombineOctet(upper + i, lower + i, records + i, n));
+    std::memcpy(dst + 2 * size_t(i), last, 2 * size_t(width - i));
 }
 
 namespace {

@@ -1,5 +1,7 @@
 // Initialize and Uninitialize: plan the output frame, build the tables of the
 // current algorithm, start and stop the cubic worker.
+#include <type_traits>
+
 #include "processor/planner.h"
 #include "processor/video_scaling.h"
 
@@ -20,6 +22,9 @@ int32_t CZantVideoScaling::Initialize()
     m_bPanorama = plan.panorama;
 
     ReleaseTables();  // a host may call Initialize twice
+    if (plan.served && !IsCubic())
+        m_linearFrame.path = ChooseLinearPath(InputWidth(), InputHeight(), m_nActiveWidth, m_nActiveHeight,
+                                              m_bPanorama != 0);
     m_bInitializeFailed = !plan.served || !AllocateTables();
     if (m_bInitializeFailed) return S_FALSE;
 
@@ -28,6 +33,7 @@ int32_t CZantVideoScaling::Initialize()
         StartWorker();
     } else {
         BuildLinearTables();
+        m_bLinearBuilt = true;
     }
     return S_OK;
 }
@@ -45,34 +51,52 @@ bool CZantVideoScaling::AllocateTables()
 {
     const uint64_t width = uint64_t(m_nActiveWidth);
     const uint64_t height = uint64_t(m_nActiveHeight);
-    m_pColIndex = NewElements<uint32_t>(width);
-    m_pRowIndex = NewElements<uint32_t>(height);
     if (IsCubic()) {
+        m_pColIndex = NewElements<uint32_t>(width);
+        m_pRowIndex = NewElements<uint32_t>(height);
         m_pColCubic = static_cast<int16_t*>(AlignedAlloc16(8 * width));
         m_pRowCubic = static_cast<int16_t*>(AlignedAlloc16(8 * height));
-    } else {
-        m_pColWeight = NewElements<uint16_t>(2 * width);
-        m_pPixelWeight = NewElements<uint16_t>(4 * width * height);
-        m_pLineTaps =
-            static_cast<uint16_t*>(AlignedAlloc16(LineTapEntries(InputWidth(), m_nActiveWidth) * sizeof(uint16_t)));
+        if (m_pColIndex && m_pRowIndex && m_pColCubic && m_pRowCubic) return true;
+        ReleaseTables();
+        return false;
     }
-    if (TablesInPlace()) return true;
+    // The linear path's own tables, each only where the path reads it.
+    const LinearTableSizes n = LinearTableSizesFor(m_linearFrame.path, InputWidth(), m_nActiveWidth, m_nActiveHeight);
+    bool complete = true;
+    const auto allocate = [&complete](auto*& table, uint64_t count) {
+        using T = std::remove_reference_t<decltype(*table)>;
+        if (count == 0) return;
+        table = NewElements<T>(count);
+        complete = complete && table;
+    };
+    allocate(m_pColIndex, n.colIndex);
+    allocate(m_pRowIndex, n.rowIndex);
+    allocate(m_pPixelWeight, n.pairs);
+    allocate(m_pColTerms, n.colTerms);
+    allocate(m_pRowTerms, n.rowTerms);
+    if (n.lineTaps) {
+        m_pLineTaps = static_cast<uint16_t*>(AlignedAlloc16(n.lineTaps * sizeof(uint16_t)));
+        complete = complete && m_pLineTaps;
+    }
+    if (complete) return true;
     ReleaseTables();
     return false;
 }
 
 bool CZantVideoScaling::TablesInPlace() const
 {
-    if (!m_pColIndex || !m_pRowIndex) return false;
-    return IsCubic() ? m_pColCubic && m_pRowCubic : m_pColWeight && m_pPixelWeight && m_pLineTaps;
+    if (!IsCubic()) return m_bLinearBuilt;
+    return m_pColIndex && m_pRowIndex && m_pColCubic && m_pRowCubic;
 }
 
 void CZantVideoScaling::ReleaseTables()
 {
     ReleaseElements(m_pColIndex);
     ReleaseElements(m_pRowIndex);
-    ReleaseElements(m_pColWeight);
+    m_bLinearBuilt = false;
     ReleaseElements(m_pPixelWeight);
+    ReleaseElements(m_pColTerms);
+    ReleaseElements(m_pRowTerms);
     ReleaseAligned(m_pLineTaps);
     ReleaseAligned(m_pPlanar);
     ReleaseAligned(m_pColCubic);

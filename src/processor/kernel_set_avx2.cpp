@@ -9,6 +9,8 @@ void InitKernelsAvx2(KernelSet& k)
     k.clearUpperState = ClearUpperStateAvx2;
     k.linear.sourceTaps = SourceTapsAvx2;
     k.linear.gatherTaps = GatherTapsAvx2;
+    k.linear.deriveRecords = DeriveRecordsAvx2;
+    k.linear.derivePanorama = DerivePanoramaAvx2;
     k.linear.combineLines = CombineLinesAvx2;
 }
 

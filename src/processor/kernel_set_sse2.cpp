@@ -6,9 +6,10 @@ namespace zant {
 void InitKernelsSse2(KernelSet& k)
 {
     k.fillBlack = FillBlackSse2;
-    k.linear.expandLine = ExpandLineSse2;
     k.linear.sourceTaps = SourceTapsSse2;
     k.linear.gatherTaps = GatherTapsSse2;
+    k.linear.deriveRecords = DeriveRecordsSse2;
+    k.linear.derivePanorama = DerivePanoramaSse2;
     k.linear.combineLines = CombineLinesSse2;
     k.linear.horizontalRow = HorizontalRowSse2;
     k.linear.row720To640 = Row720To640Sse2;

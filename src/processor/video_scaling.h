@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "cubic/cubic_layout.h"
+#include "linear/linear_frame.h"
 #include "platform/cpu.h"
 #include "platform/platform.h"
 #include "processor/kernel_set.h"
@@ -115,13 +116,17 @@ public:
     // Tables of the current algorithm; null when absent.
     uint32_t* m_pColIndex = nullptr;
     uint32_t* m_pRowIndex = nullptr;
-    uint16_t* m_pColWeight = nullptr;
-    uint16_t* m_pPixelWeight = nullptr;
-    uint16_t* m_pLineTaps = nullptr;  // AlignedAlloc16, linear: the general path's tap rows (expanded lines)
+    // Linear: only the tables of the configuration's path (linear_frame.h) exist.
+    uint16_t* m_pPixelWeight = nullptr;  // horizontal-only weight pairs
+    uint16_t* m_pColTerms = nullptr;     // general path: column terms of the records
+    uint16_t* m_pRowTerms = nullptr;     // general path: row fractions
+    uint16_t* m_pLineTaps = nullptr;     // AlignedAlloc16, general path: tap rows, record row, source taps
     uint8_t* m_pPlanar = nullptr;     // AlignedAlloc16
     int16_t* m_pColCubic = nullptr;   // AlignedAlloc16, 4 weights per column
     int16_t* m_pRowCubic = nullptr;   // AlignedAlloc16, 4 weights per row
     CubicFramePlan m_cubicFrame{};    // valid while the cubic tables are in place
+    LinearFrame m_linearFrame{};      // path chosen by Initialize, the rest by BuildLinearTables
+    bool m_bLinearBuilt = false;      // the linear tables of m_linearFrame.path are in place
 
     // The cubic worker's job, written by ScaleCubic before the start signal.
     const uint8_t* m_pJobSrc = nullptr;

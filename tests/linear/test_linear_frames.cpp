@@ -7,6 +7,7 @@
 #include <string>
 
 #include "guarded_buffer.h"
+#include "kernel_check.h"
 #include "linear/linear_helpers.h"
 #include "linear/linear_kernels.h"
 
@@ -194,23 +195,14 @@ TEST(LinearFrames, PanoramaPlansOfFixedSizesAreScaledUniformly)
     }
 }
 
-#if defined(ZANT_AVX2)  // the cases name the SSE2 and the AVX2 forms
 
-// The SIMD forms (SSE2, and AVX2 where the CPU has it) against the scalar ones
+// Every SIMD form this CPU runs against the scalar ones
 // on whole frames, over plans that reach every path, active widths of every
 // residue of the vector widths, the widths 854 and 718, odd column indices
 // from c = 1 on, the last columns and rows, and panorama plans whose sizes
 // send them to the fixed-ratio or copy paths.
 TEST(LinearFrames, SimdMatchesScalar)
 {
-    struct Form {
-        const char* name;
-        CpuFeatures cpu;
-        CombineLinesFn combine;
-    };
-    std::vector<Form> forms = {{"sse2", {true, false}, CombineLinesSse2}};
-    if (DetectCpu().avx2) forms.push_back({"avx2", {true, true}, CombineLinesAvx2});
-    for (const Form& f : forms) ASSERT_EQ(NewProcessor(f.cpu)->m_kernels.linear.combineLines, f.combine) << f.name;
     std::vector<LinearSetup> setups = {
         {720, 480, 1440, 1080, 1, 1, 1, 1},        // general, enlarging
         {720, 480, 640, 480, 1, 1, 1, 1},          // 720 to 640, k = 1
@@ -243,7 +235,8 @@ TEST(LinearFrames, SimdMatchesScalar)
     for (const LinearSetup& s : setups) {
         Placement plan{};
         const Output scalar = Scale(s, CpuFeatures{false}, RandomSource, &plan);
-        for (const Form& f : forms) {
+        for (const KernelForm& f : KernelForms()) {
+            if (!f.cpu.sse2) continue;
             const Output simd = Scale(s, f.cpu, RandomSource, nullptr);
             const auto d = std::mismatch(scalar.bytes.begin(), scalar.bytes.end(), simd.bytes.begin());
             ASSERT_TRUE(d.first == scalar.bytes.end())
@@ -254,7 +247,6 @@ TEST(LinearFrames, SimdMatchesScalar)
     }
 }
 
-#endif  // ZANT_AVX2
 
 }  // namespace
 }  // namespace zant::test

@@ -1,6 +1,6 @@
-// Row kernels of the bilinear scaler: worked values, and every SIMD form
-// (SSE2, and AVX2 where the CPU has it) against its scalar form on seeded
-// random rows with guarded edges.
+// Row kernels of the bilinear scaler: worked values, the derived records
+// against their rule, and every SIMD form against its scalar form through the
+// kernel harness, on seeded random rows with guarded edges.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "guarded_buffer.h"
 #include "kernel_check.h"
 #include "linear/linear_helpers.h"
+#include "linear/linear_format.h"
 #include "linear/linear_kernels.h"
 
 namespace zant::test {
@@ -18,52 +19,26 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The row kernel forms this build has and this CPU runs, scalar first.
-struct Forms {
-    const char* name;
-    LinearKernels kernels;
-};
-std::vector<Forms> AllForms()
-{
-    std::vector<Forms> forms;
-    for (const KernelForm& f : KernelForms()) forms.push_back({f.name, SelectKernels(f.cpu).linear});
-    return forms;
-}
-
 // A row of macropixels from (Y0, U, Y1, V) quadruples.
 Bytes Row(std::initializer_list<uint8_t> bytes) { return Bytes(bytes); }
 
-// Tap rows in 16-byte blocks, aligned as the processor's block is, with
-// `guard` canary blocks before and after the row.
-constexpr uint16_t kTapCanary = 0xA5A5;
-struct alignas(16) TapBlock {
-    uint16_t e[8];
-};
-struct TapRow {
-    size_t guard;
-    std::vector<TapBlock> blocks;
-    explicit TapRow(int32_t width, size_t guardBlocks = 0)
-        : guard(guardBlocks), blocks(TapRowEntries(width) / 8 + 2 * guardBlocks)
-    {
-        for (TapBlock& b : blocks) std::fill(std::begin(b.e), std::end(b.e), kTapCanary);
-    }
-    uint16_t* data() { return reinterpret_cast<uint16_t*>(blocks.data() + guard); }
-    size_t entries() const { return (blocks.size() - 2 * guard) * 8; }
-    std::vector<uint16_t> All() const  // guards included
-    {
-        const uint16_t* first = reinterpret_cast<const uint16_t*>(blocks.data());
-        return std::vector<uint16_t>(first, first + 8 * blocks.size());
-    }
-};
-
-// One general-path row: both lines expanded, then combined.
-void GeneralRow(const LinearKernels& k, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint32_t* col,
-                const uint16_t* records, int32_t width)
+// One general-path row: both lines' source taps and tap rows, the row's
+// records from explicit weights, then the combination.
+void GeneralRow(const LinearKernels& k, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, int32_t inW,
+                std::vector<uint32_t> col, const std::vector<Record>& records)
 {
-    TapRow a(width), b(width);
-    k.expandLine(a.data(), upper, col, width);
-    k.expandLine(b.data(), lower, col, width);
-    k.combineLines(dst, a.data(), b.data(), records, width);
+    const int32_t width = int32_t(col.size());
+    const int32_t padded = PaddedColumns(width);
+    col.resize(size_t(padded), col.back());
+    std::vector<uint16_t> table(size_t(inW) * kSourceTapEntries), a(size_t(kTapRuns * padded)),
+        b(size_t(kTapRuns * padded)), w(size_t(kRecordRuns * padded));
+    for (int32_t i = 0; i < padded; ++i)
+        for (int32_t t = 0; t < kRecordRuns; ++t) w[size_t(t * padded + i)] = records[size_t(std::min(i, width - 1))].w[t];
+    k.sourceTaps(table.data(), upper, inW);
+    k.gatherTaps(a.data(), table.data(), col.data(), padded);
+    k.sourceTaps(table.data(), lower, inW);
+    k.gatherTaps(b.data(), table.data(), col.data(), padded);
+    k.combineLines(dst, a.data(), b.data(), w.data(), padded, width);
 }
 
 // --- worked values -------------------------------------------------------------
@@ -74,73 +49,92 @@ TEST(GeneralRow, WorkedValues)
     const Bytes upper = Row({10, 100, 11, 50, 12, 104, 13, 54});
     const Bytes lower = Row({20, 103, 21, 60, 22, 107, 23, 64});
     struct Case {
-        uint32_t col[2];
-        uint16_t records[8];
+        std::vector<uint32_t> col;
+        std::vector<Record> records;
         uint8_t out[4];
     };
     const Case cases[] = {
         // (a) c = 0 twice, all weights 64: Y = (672 + 1312) >> 7 = 15; T_U = 3200 + 3296, U = 12992 >> 7 = 101.
         //     V 50 and 60: T_V = 1600 + 1920 = 3520 twice, 7040 >> 7 = 55.
-        {{0, 0}, {64, 64, 64, 64, 64, 64, 64, 64}, {15, 101, 15, 55}},
+        {{0, 0}, {{{64, 64, 64, 64}}, {{64, 64, 64, 64}}}, {15, 101, 15, 55}},
         // (b) second pixel at the odd c = 1 with (256, 0, 0, 0): Y = 11, T_U = 6400, U = 12896 >> 7 = 100.
         //     V: T_V(i + 1) = 50 * 256 / 4 = 3200, (3520 + 3200) >> 7 = 52.
-        {{0, 1}, {64, 64, 64, 64, 256, 0, 0, 0}, {15, 100, 11, 52}},
+        {{0, 1}, {{{64, 64, 64, 64}}, {{256, 0, 0, 0}}}, {15, 100, 11, 52}},
         // The identity record over c = 0, 1 reproduces the source macropixel of row r.
-        {{0, 1}, {256, 0, 0, 0, 256, 0, 0, 0}, {10, 100, 11, 50}},
+        {{0, 1}, {{{256, 0, 0, 0}}, {{256, 0, 0, 0}}}, {10, 100, 11, 50}},
         // The last column's record (0, 256, 0, 0) at c = 2 takes pixel 3.
-        {{2, 2}, {0, 256, 0, 0, 0, 256, 0, 0}, {13, 104, 13, 54}},
+        {{2, 2}, {{{0, 256, 0, 0}}, {{0, 256, 0, 0}}}, {13, 104, 13, 54}},
     };
-    for (const Forms& f : AllForms())
+    for (const KernelForm& f : KernelForms())
         for (const Case& c : cases) {
             uint8_t out[4] = {};
-            GeneralRow(f.kernels, out, upper.data(), lower.data(), c.col, c.records, 2);
+            GeneralRow(SelectKernels(f.cpu).linear, out, upper.data(), lower.data(), 4, c.col, c.records);
             EXPECT_EQ(Bytes(out, out + 4), Bytes(c.out, c.out + 4)) << f.name << " c = " << c.col[0] << "," << c.col[1];
         }
 }
 
-// The tap row layout: luma pairs, then U pairs, then V pairs of four columns;
-// an even c takes its macropixel's chroma twice, an odd c the two it lies
-// between; a last group of two columns repeats them.
-TEST(ExpandLine, TapsOfEvenAndOddColumns)
+// The tap planes: an even c takes its macropixel's chroma twice, an odd c the
+// two it lies between; the padding columns repeat the last one.
+TEST(GatherTaps, PlanesOfEvenAndOddColumns)
 {
     const Bytes line = Row({10, 100, 11, 50, 12, 104, 13, 54, 14, 108, 15, 58});
-    const uint32_t col[6] = {0, 1, 2, 3, 4, 1};
-    const uint16_t expected[48] = {
-        10, 11, 11, 12, 12, 13, 13, 14,      100, 100, 100, 104, 104, 104, 104, 108,
-        50, 50, 50, 54, 54, 54, 54, 58,      // columns 0 .. 3
-        14, 15, 11, 12, 14, 15, 11, 12,      108, 108, 100, 104, 108, 108, 100, 104,
-        58, 58, 50, 54, 58, 58, 50, 54,      // columns 4, 5, repeated
+    std::vector<uint32_t> col = {0, 1, 2, 3, 4, 1};
+    col.resize(kColumnBlock, 1);
+    const uint16_t expected[kTapRuns][6] = {
+        {10, 11, 12, 13, 14, 11}, {11, 12, 13, 14, 15, 12},     {100, 100, 104, 104, 108, 100},
+        {100, 104, 104, 108, 108, 104}, {50, 50, 54, 54, 58, 50}, {50, 54, 54, 58, 58, 54},
     };
-    for (const Forms& f : AllForms()) {
-        TapRow taps(6);
-        ASSERT_EQ(taps.entries(), 48u);
-        f.kernels.expandLine(taps.data(), line.data(), col, 6);
-        EXPECT_EQ(std::vector<uint16_t>(taps.data(), taps.data() + 48), std::vector<uint16_t>(expected, expected + 48))
-            << f.name;
+    for (const KernelForm& f : KernelForms()) {
+        const LinearKernels k = SelectKernels(f.cpu).linear;
+        std::vector<uint16_t> table(6 * kSourceTapEntries), taps(kTapRuns * kColumnBlock);
+        k.sourceTaps(table.data(), line.data(), 6);
+        k.gatherTaps(taps.data(), table.data(), col.data(), kColumnBlock);
+        for (int32_t t = 0; t < kTapRuns; ++t)
+            for (int32_t i = 0; i < kColumnBlock; ++i)
+                EXPECT_EQ(taps[size_t(t * kColumnBlock + i)], expected[t][std::min(i, 5)]) << f.name << " plane " << t << " column " << i;
     }
 }
 
-// A tap row gathered from the line's source tap table equals the one expanded
-// from the line itself, in every form, for source widths of every residue of
-// the eight-index block.
-TEST(ExpandLine, GatheredFromSourceTapsEqualsExpanded)
+// The records of the worked examples of both rules, from the derive kernels.
+TEST(DeriveRecords, WorkedValues)
 {
-    uint32_t state = 31337;
-    for (const Forms& f : AllForms())
-        for (int32_t inW = 4; inW <= 42; inW += 2)
-            for (const int32_t width : {2, 4, 6, 30, 62}) {
-                Bytes line(2 * size_t(inW));
-                for (uint8_t& b : line) b = uint8_t(Lcg16(state) >> 8);
-                std::vector<uint32_t> col(static_cast<size_t>(width));
-                for (uint32_t& c : col) c = Lcg16(state) % uint32_t(inW - 1);
-                col.back() = uint32_t(inW - 2);
-                std::vector<TapBlock> table(static_cast<size_t>(inW));  // one block per entry
-                TapRow expanded(width), gathered(width);
-                f.kernels.sourceTaps(table.front().e, line.data(), inW);
-                f.kernels.gatherTaps(gathered.data(), table.front().e, col.data(), width);
-                f.kernels.expandLine(expanded.data(), line.data(), col.data(), width);
-                ASSERT_EQ(gathered.All(), expanded.All()) << f.name << " in_w " << inW << ", width " << width;
+    struct Case {
+        bool panorama;
+        uint32_t a, b, fy;  // fx (and 0), or the pair (c0, c1)
+        Record expected;
+    };
+    const Case cases[] = {
+        {false, 0x7FE9 /* 32745 */, 0, 29093, {{71, 71, 57, 57}}},
+        {false, 0, 0, 0, {{256, 0, 0, 0}}},
+        {false, 65352, 0, 58186, {{0, 28, 1, 227}}},  // 29 + 1 + 227 = 257: w1 gives one
+        {false, 0xFFFF, 0, 0, {{0, 256, 0, 0}}},
+        {false, 0, 0, 0xFFFF, {{0, 0, 256, 0}}},
+        {false, 0xFFFF, 0, 0xFFFF, {{0, 0, 0, 256}}},
+        {true, 13, 3, 0, {{208, 48, 0, 0}}},
+        {true, 13, 3, 29093, {{115, 26, 92, 21}}},  // 254 in all
+        {true, 13, 3, 0xFFFF, {{0, 0, 207, 47}}},
+    };
+    for (const KernelForm& f : KernelForms()) {
+        const LinearKernels k = SelectKernels(f.cpu).linear;
+        for (const Case& c : cases) {
+            std::vector<uint16_t> terms(kColumnTermRuns * kColumnBlock), records(kRecordRuns * kColumnBlock);
+            for (int32_t i = 0; i < kColumnBlock; ++i) {
+                if (c.panorama) {
+                    terms[size_t(kTermLeft * kColumnBlock + i)] = uint16_t(c.a << kPanoramaBits);
+                    terms[size_t(kTermRight * kColumnBlock + i)] = uint16_t(c.b << kPanoramaBits);
+                } else {
+                    terms[size_t(kTermFraction * kColumnBlock + i)] = uint16_t(c.a);
+                    terms[size_t(kTermComplement * kColumnBlock + i)] = uint16_t(0x10000 - c.a);
+                    terms[size_t(kTermZero * kColumnBlock + i)] = c.a == 0 ? 0xFFFF : 0;
+                }
             }
+            (c.panorama ? k.derivePanorama : k.deriveRecords)(records.data(), terms.data(), c.fy, kColumnBlock);
+            for (int32_t i = 0; i < kColumnBlock; ++i)
+                for (int32_t t = 0; t < kRecordRuns; ++t)
+                    ASSERT_EQ(records[size_t(t * kColumnBlock + i)], c.expected.w[t])
+                        << f.name << " " << c.a << "," << c.b << " fy " << c.fy << " weight " << t;
+        }
+    }
 }
 
 TEST(HorizontalRow, WorkedValues)
@@ -159,10 +153,10 @@ TEST(HorizontalRow, WorkedValues)
         // (4096, 0) at even indices of one macropixel gives its samples exactly.
         {{2, 2}, {4096, 0, 4096, 0}, {11, 100, 11, 90}},
     };
-    for (const Forms& f : AllForms())
+    for (const KernelForm& f : KernelForms())
         for (const Case& c : cases) {
             uint8_t out[4] = {};
-            f.kernels.horizontalRow(out, src.data(), c.col, c.pairs, 2);
+            SelectKernels(f.cpu).linear.horizontalRow(out, src.data(), c.col, c.pairs, 2);
             EXPECT_EQ(Bytes(out, out + 4), Bytes(c.out, c.out + 4)) << f.name;
         }
 }
@@ -182,12 +176,13 @@ TEST(FixedRatioRows, ConstantColourStays)
 {
     const Bytes src = Source720([](int) -> uint8_t { return 201; }, [](int) -> uint8_t { return 17; },
                                 [](int) -> uint8_t { return 255; });
-    for (const Forms& f : AllForms()) {
+    for (const KernelForm& f : KernelForms()) {
+        const LinearKernels k = SelectKernels(f.cpu).linear;
         Bytes out(1408);
-        f.kernels.row720To640(out.data(), src.data());
-        for (size_t k = 0; k < 1280; k += 4) ASSERT_EQ(Bytes(&out[k], &out[k] + 4), (Bytes{201, 17, 201, 255})) << k;
-        f.kernels.row720To704(out.data(), src.data());
-        for (size_t k = 0; k < 1408; k += 4) ASSERT_EQ(Bytes(&out[k], &out[k] + 4), (Bytes{201, 17, 201, 255})) << k;
+        k.row720To640(out.data(), src.data());
+        for (size_t b = 0; b < 1280; b += 4) ASSERT_EQ(Bytes(&out[b], &out[b] + 4), (Bytes{201, 17, 201, 255})) << b;
+        k.row720To704(out.data(), src.data());
+        for (size_t b = 0; b < 1408; b += 4) ASSERT_EQ(Bytes(&out[b], &out[b] + 4), (Bytes{201, 17, 201, 255})) << b;
     }
 }
 
@@ -197,15 +192,16 @@ TEST(FixedRatioRows, WorkedValues)
     const Bytes src = Source720([](int p) -> uint8_t { return uint8_t(p); },
                                 [](int m) -> uint8_t { return (m == 5 || m == 23) ? 103 : 100; },
                                 [](int m) -> uint8_t { return uint8_t(3 * m); });
-    for (const Forms& f : AllForms()) {
+    for (const KernelForm& f : KernelForms()) {
+        const LinearKernels k = SelectKernels(f.cpu).linear;
         Bytes out(1408);
-        f.kernels.row720To640(out.data(), src.data());
+        k.row720To640(out.data(), src.data());
         // Position 4.5 rounds up to 5; position 9 is source pixel 9.
         const uint8_t ramp[16] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16, 17};
         for (int n = 0; n < 16; ++n) EXPECT_EQ(out[2 * size_t(n)], ramp[n]) << f.name << " n = " << n;
         EXPECT_EQ(out[4 * 4 + 1], 102) << f.name;  // (100 * 8 + 103 * 8 + 8) >> 4, the rounded mean
 
-        f.kernels.row720To704(out.data(), src.data());
+        k.row720To704(out.data(), src.data());
         EXPECT_EQ(out[2 * 44], 45) << f.name;      // i = 44: G = 1, g = 0, b = 45: Y(45) exactly
         EXPECT_EQ(out[2 * 45], 46) << f.name;      // (46 * 43 + 47 + 22) / 44
         EXPECT_EQ(out[2 * 44 + 1], 102) << f.name; // (100 * 44 + 103 * 44 + 44) / 88
@@ -214,34 +210,28 @@ TEST(FixedRatioRows, WorkedValues)
     }
 }
 
-// --- SIMD against scalar ---------------------------------------------------------
-
-#if defined(ZANT_AVX2)  // the cases name the SSE2 and the AVX2 forms
+// --- every form against the scalar one, through the kernel harness -------------
 
 constexpr uint8_t kCanary = 0xA5;
-constexpr size_t kGuard = 32;  // canary bytes each side of an output row
+constexpr uint16_t kCanary16 = 0xA5A5;
+constexpr ptrdiff_t kBand = 32;  // canary elements around an output
 
-// An output row with canary bands; Check reports where two differ.
-struct OutputRow {
-    Bytes bytes;
-    explicit OutputRow(size_t rowBytes) : bytes(rowBytes + 2 * kGuard, kCanary) {}
-    uint8_t* data() { return bytes.data() + kGuard; }
-    bool GuardsIntact() const
-    {
-        const auto canary = [](uint8_t b) { return b == kCanary; };
-        return std::all_of(bytes.begin(), bytes.begin() + kGuard, canary) &&
-               std::all_of(bytes.end() - kGuard, bytes.end(), canary);
-    }
-};
+// The forms each kernel has beside its scalar one.
+const std::initializer_list<const char*> kGeneralForms = {"sse2", "avx2"};
+const std::initializer_list<const char*> kSse2Forms = {"sse2"};
 
-::testing::AssertionResult SameRow(const OutputRow& a, const OutputRow& b)
+TEST(LinearKernels, SelectionFollowsTheCpu)
 {
-    if (!a.GuardsIntact()) return ::testing::AssertionFailure() << "scalar wrote outside its row";
-    if (!b.GuardsIntact()) return ::testing::AssertionFailure() << "simd wrote outside its row";
-    const auto d = std::mismatch(a.bytes.begin(), a.bytes.end(), b.bytes.begin());
-    if (d.first == a.bytes.end()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "first difference at row byte " << (d.first - a.bytes.begin()) - ptrdiff_t(kGuard)
-                                         << ": scalar " << int(*d.first) << ", simd " << int(*d.second);
+    const LinearKernels s = NewProcessor(CpuFeatures{})->m_kernels.linear;
+    EXPECT_EQ(s.sourceTaps, &SourceTapsScalar);
+    EXPECT_EQ(s.gatherTaps, &GatherTapsScalar);
+    EXPECT_EQ(s.deriveRecords, &DeriveRecordsScalar);
+    EXPECT_EQ(s.derivePanorama, &DerivePanoramaScalar);
+    EXPECT_EQ(s.combineLines, &CombineLinesScalar);
+    EXPECT_EQ(s.horizontalRow, &HorizontalRowScalar);
+    EXPECT_EQ(s.copyRows, &CopyRowsScalar);
+    // The processor scales with the best forms the detected CPU has.
+    EXPECT_EQ(NewProcessor()->m_kernels.linear.combineLines, SelectKernels(KernelForms().back().cpu).linear.combineLines);
 }
 
 // Two source lines of in_w pixels, placed once flush against a protected page
@@ -251,7 +241,8 @@ struct GuardedLines {
     size_t lineBytes;
     GuardedBuffer back;
     GuardedBuffer front;
-    GuardedLines(int32_t inW, uint32_t seed) : lineBytes(2 * size_t(inW)), back(2 * lineBytes), front(2 * lineBytes, GuardedBuffer::kGuardStart)
+    GuardedLines(int32_t inW, uint32_t seed)
+        : lineBytes(2 * size_t(inW)), back(2 * lineBytes), front(2 * lineBytes, GuardedBuffer::kGuardStart)
     {
         uint32_t state = seed;
         for (size_t k = 0; k < 2 * lineBytes; ++k) back.data()[k] = uint8_t(Lcg16(state) >> 8);
@@ -259,94 +250,8 @@ struct GuardedLines {
     }
 };
 
-// One SIMD form per case: the CPU features that choose it and the kernels
-// they must choose. The AVX2 case is skipped where the CPU or its OS lacks
-// AVX2, since its kernels cannot run there.
-struct SimdCase {
-    const char* name;
-    CpuFeatures cpu;
-    LinearKernels expected;
-};
-
-const SimdCase kSimdCases[] = {
-    {"sse2",
-     {true, false},
-     {ExpandLineSse2, SourceTapsSse2, GatherTapsSse2, CombineLinesSse2, HorizontalRowSse2, Row720To640Sse2,
-      Row720To704Sse2, CopyRowsSse2}},
-    {"avx2",
-     {true, true},
-     {ExpandLineSse2, SourceTapsAvx2, GatherTapsAvx2, CombineLinesAvx2, HorizontalRowSse2, Row720To640Sse2,
-      Row720To704Sse2, CopyRowsSse2}},
-};
-
-class LinearSimd : public ::testing::TestWithParam<SimdCase> {
-protected:
-    void SetUp() override
-    {
-        if (GetParam().cpu.avx2 && !DetectCpu().avx2) GTEST_SKIP() << "this CPU or its OS does not support AVX2";
-        simd = SelectKernels(GetParam().cpu).linear;
-    }
-    LinearKernels simd{};
-};
-
-INSTANTIATE_TEST_SUITE_P(Forms, LinearSimd, ::testing::ValuesIn(kSimdCases),
-                         [](const ::testing::TestParamInfo<SimdCase>& c) { return std::string(c.param.name); });
-
-TEST_P(LinearSimd, SelectedWhenTheCpuHasIt)
-{
-    const LinearKernels& e = GetParam().expected;
-    EXPECT_EQ(simd.expandLine, e.expandLine);
-    EXPECT_EQ(simd.sourceTaps, e.sourceTaps);
-    EXPECT_EQ(simd.gatherTaps, e.gatherTaps);
-    EXPECT_EQ(simd.combineLines, e.combineLines);
-    EXPECT_EQ(simd.horizontalRow, e.horizontalRow);
-    EXPECT_EQ(simd.row720To640, e.row720To640);
-    EXPECT_EQ(simd.row720To704, e.row720To704);
-    EXPECT_EQ(simd.copyRows, e.copyRows);
-    // A processor scales with the forms its CPU features chose; the detected
-    // features choose AVX2 wherever this case runs.
-    EXPECT_EQ(NewProcessor(GetParam().cpu)->m_kernels.linear.combineLines, e.combineLines);
-    if (GetParam().cpu.avx2) {
-        EXPECT_EQ(NewProcessor()->m_kernels.linear.combineLines, &CombineLinesAvx2);
-    }
-}
-
-// The detection agrees with the compiler runtime's own CPUID and XGETBV
-// reading, so the AVX2 case above is skipped only where AVX2 is really absent.
-TEST(LinearSimdDetection, Avx2AsTheCompilerRuntimeSeesIt)
-{
-#if defined(__GNUC__)
-    __builtin_cpu_init();
-    EXPECT_EQ(DetectCpu().avx2, __builtin_cpu_supports("avx2") != 0);
-#else
-    GTEST_SKIP() << "no compiler runtime CPU check to compare with";
-#endif
-}
-
-TEST(LinearScalar, SelectedWithoutSimd)
-{
-    const LinearKernels s = SelectKernels(CpuFeatures{false}).linear;
-    EXPECT_EQ(s.expandLine, &ExpandLineScalar);
-    EXPECT_EQ(s.sourceTaps, &SourceTapsScalar);
-    EXPECT_EQ(s.gatherTaps, &GatherTapsScalar);
-    EXPECT_EQ(s.combineLines, &CombineLinesScalar);
-    EXPECT_EQ(s.horizontalRow, &HorizontalRowScalar);
-    EXPECT_EQ(s.copyRows, &CopyRowsScalar);
-    EXPECT_EQ(NewProcessor(CpuFeatures{false})->m_kernels.linear.combineLines, &CombineLinesScalar);
-    // AVX2 alone, without SSE2, chooses nothing.
-    EXPECT_EQ(SelectKernels(CpuFeatures{false, true}).linear.combineLines, &CombineLinesScalar);
-}
-
-const LinearKernels scalarForms = SelectKernels(CpuFeatures{false}).linear;
-
-// Widths of every residue of the sixteen-column (AVX2) and eight-column
-// (SSE2) stores and of the four-column tap group, each after at least one
-// whole block, and two large ones.
-const int32_t kSourceWidths[] = {4, 6, 18, 64, 720};
-const int32_t kWidths[] = {2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30, 32, 34, 718, 854};
-
 // Random column indices anywhere in 0 .. in_w - 2, with c = 1, the last odd
-// index and the last index forced in.
+// index and the last index forced in, padded as the builder pads them.
 std::vector<uint32_t> RandomColumns(int32_t inW, int32_t width, uint32_t& state)
 {
     std::vector<uint32_t> col(static_cast<size_t>(width));
@@ -354,236 +259,323 @@ std::vector<uint32_t> RandomColumns(int32_t inW, int32_t width, uint32_t& state)
     col[0] = 1;
     col[size_t(width) - 1] = uint32_t(inW - 2);
     if (width > 2) col[size_t(width) - 2] = uint32_t(inW - 3);
+    col.resize(size_t(PaddedColumns(width)), col.back());
     return col;
 }
 
-// Random four-weight records summing to 254 .. 256, as the tables have, placed
-// flush against a protected page so that a read past the row's last record
-// crashes.
-struct GuardedRecords {
+// A 16-bit buffer of `count` elements against a protected page at its end,
+// with a canary band before it.
+struct Guarded16 {
     GuardedBuffer buffer;
-    GuardedRecords(int32_t width, uint32_t& state) : buffer(8 * size_t(width))
+    explicit Guarded16(size_t count) : buffer((count + kBand) * sizeof(uint16_t))
     {
-        for (int32_t i = 0; i < width; ++i) {
-            uint16_t w[4];
-            const uint32_t total = 254 + Lcg16(state) % 3;
-            w[1] = uint16_t(Lcg16(state) % (total + 1));
-            w[2] = uint16_t(Lcg16(state) % (total - w[1] + 1));
-            w[3] = uint16_t(Lcg16(state) % (total - w[1] - w[2] + 1));
-            w[0] = uint16_t(total - w[1] - w[2] - w[3]);
-            std::memcpy(buffer.data() + 8 * size_t(i), w, sizeof w);
-        }
+        std::fill(all(), all() + count + kBand, kCanary16);
     }
-    const uint16_t* data() const { return reinterpret_cast<const uint16_t*>(buffer.data()); }
+    uint16_t* all() { return reinterpret_cast<uint16_t*>(buffer.data()); }
+    uint16_t* data() { return all() + kBand; }
+    std::vector<uint16_t> Contents(size_t count) { return std::vector<uint16_t>(all(), all() + count + kBand); }
 };
 
-// Tap rows of every width, expanded from guarded lines, padding lanes
-// included; the canary blocks around each row stay.
-TEST_P(LinearSimd, ExpandLineMatchesScalar)
-{
-    uint32_t state = 4242;
-    for (const int32_t inW : kSourceWidths)
-        for (const int32_t width : kWidths) {
-            const std::vector<uint32_t> col = RandomColumns(inW, width, state);
-            GuardedLines lines(inW, state);
-            for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
-                TapRow scalar(width, 2), vec(width, 2);
-                ExpandLineScalar(scalar.data(), line, col.data(), width);
-                simd.expandLine(vec.data(), line, col.data(), width);
-                const std::vector<uint16_t> a = scalar.All(), b = vec.All();
-                const auto d = std::mismatch(a.begin(), a.end(), b.begin());
-                ASSERT_TRUE(d.first == a.end()) << "in_w " << inW << ", width " << width << ": entry "
-                                                << (d.first - a.begin()) - ptrdiff_t(16) << " scalar " << *d.first
-                                                << ", simd " << *d.second;
-                ASSERT_TRUE(std::all_of(a.begin(), a.begin() + 16, [](uint16_t e) { return e == kTapCanary; }));
-                ASSERT_TRUE(std::all_of(a.end() - 16, a.end(), [](uint16_t e) { return e == kTapCanary; }));
-            }
-        }
-}
+const std::vector<int32_t> kSourceWidths = {4, 6, 18, 34, 64, 720};
 
-// Source tap tables of guarded lines of every residue of the eight-index
-// block; the canary blocks after the table's last entry stay.
-TEST_P(LinearSimd, SourceTapsMatchScalar)
+TEST(LinearKernels, SourceTapsMatchScalar)
 {
-    for (int32_t inW = 4; inW <= 48; inW += 2)
-        for (const int32_t extra : {0, 672, 1872}) {
-            const int32_t w = inW + extra;
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.sourceTaps; },
+                                    [](SourceTapsFn scalar, SourceTapsFn candidate, const KernelForm& form) {
+        for (const int32_t w : WidthsAround(16, 2, {718, 720, 1920, 1926})) {
+            if (w < 4) continue;
+            SCOPED_TRACE(testing::Message() << "in_w " << w);
             GuardedLines lines(w, uint32_t(w));
+            const size_t entries = size_t(w - 1) * kSourceTapEntries;
             for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
-                // A table of in_w - 1 entries, 16 canary entries after it.
-                std::vector<TapBlock> scalar(size_t(w) + 1), vec(size_t(w) + 1);
-                for (auto* t : {&scalar, &vec})
-                    for (TapBlock& b : *t) std::fill(std::begin(b.e), std::end(b.e), kTapCanary);
-                SourceTapsScalar(scalar.front().e, line, w);
-                simd.sourceTaps(vec.front().e, line, w);
-                for (size_t k = 0; k < scalar.size(); ++k) {
-                    const bool same = std::equal(std::begin(scalar[k].e), std::end(scalar[k].e), std::begin(vec[k].e));
-                    ASSERT_TRUE(same) << "in_w " << w << ", entry " << k;
-                    if (k + 1 >= size_t(w)) {
-                        ASSERT_TRUE(std::all_of(std::begin(vec[k].e), std::end(vec[k].e),
-                                                [](uint16_t e) { return e == kTapCanary; }))
-                            << "in_w " << w << ": written past the table";
-                    }
-                }
+                Guarded16 expected(entries), actual(entries);
+                scalar(expected.data(), line, w);
+                candidate(actual.data(), line, w);
+                ASSERT_TRUE(SameElements(expected.Contents(entries), actual.Contents(entries), kBand));
+            }
+            if (w == 1920) {
+                Guarded16 out(entries);
+                TimeKernel("linear source taps 1920", form, [&] { scalar(out.data(), lines.front.data(), w); },
+                           [&] { candidate(out.data(), lines.front.data(), w); });
             }
         }
+    });
+    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
 }
 
 // Tap rows gathered from a random table lying against a protected page.
-TEST_P(LinearSimd, GatherTapsMatchesScalar)
+TEST(LinearKernels, GatherTapsMatchScalar)
 {
-    uint32_t state = 5150;
-    for (const int32_t inW : kSourceWidths)
-        for (const int32_t width : kWidths) {
-            const std::vector<uint32_t> col = RandomColumns(inW, width, state);
-            const size_t entries = size_t(inW - 1) * kSourceTapEntries;
-            GuardedBuffer tableBytes(entries * sizeof(uint16_t));  // ends on a page, so 16-byte aligned
-            uint16_t* table = reinterpret_cast<uint16_t*>(tableBytes.data());
-            for (size_t k = 0; k < entries; ++k) table[k] = uint16_t(Lcg16(state) >> 8);
-            TapRow scalar(width, 2), vec(width, 2);
-            GatherTapsScalar(scalar.data(), table, col.data(), width);
-            simd.gatherTaps(vec.data(), table, col.data(), width);
-            ASSERT_EQ(scalar.All(), vec.All()) << "in_w " << inW << ", width " << width;
-            const std::vector<uint16_t> a = vec.All();
-            ASSERT_TRUE(std::all_of(a.begin(), a.begin() + 16, [](uint16_t e) { return e == kTapCanary; }));
-            ASSERT_TRUE(std::all_of(a.end() - 16, a.end(), [](uint16_t e) { return e == kTapCanary; }));
-        }
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.gatherTaps; },
+                                    [](GatherTapsFn scalar, GatherTapsFn candidate, const KernelForm& form) {
+        uint32_t state = 5150;
+        for (const int32_t inW : kSourceWidths)
+            for (const int32_t width : WidthsAround(32, 2, {718, 1920})) {
+                SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width);
+                const std::vector<uint32_t> col = RandomColumns(inW, width, state);
+                const size_t entries = size_t(inW - 1) * kSourceTapEntries;
+                GuardedBuffer tableBytes(entries * sizeof(uint16_t));  // ends on a page, so 16-byte aligned
+                uint16_t* table = reinterpret_cast<uint16_t*>(tableBytes.data());
+                for (size_t k = 0; k < entries; ++k) table[k] = uint16_t(Lcg16(state) >> 8);
+                const int32_t padded = PaddedColumns(width);
+                const size_t count = size_t(kTapRuns) * size_t(padded);
+                Guarded16 expected(count), actual(count);
+                scalar(expected.data(), table, col.data(), padded);
+                candidate(actual.data(), table, col.data(), padded);
+                ASSERT_TRUE(SameElements(expected.Contents(count), actual.Contents(count), kBand));
+                if (width == 1920 && inW == 720)
+                    TimeKernel("linear gather taps 720 -> 1920", form,
+                               [&] { scalar(expected.data(), table, col.data(), padded); },
+                               [&] { candidate(actual.data(), table, col.data(), padded); });
+            }
+    });
+    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
 }
 
-// Rows combined from random tap rows (any byte in any entry) lying against a
-// protected page, with guarded records, into canary-banded output rows.
-TEST_P(LinearSimd, CombineLinesMatchesScalar)
+// Column terms of `count` columns by the builder's formats, fractions from fx().
+template <class Fraction>
+std::vector<uint16_t> TwoDimensionalTerms(int32_t count, Fraction fx)
 {
-    uint32_t state = 999;
-    for (const int32_t width : kWidths) {
-        const size_t entries = TapRowEntries(width);
-        GuardedBuffer tapBytes(2 * entries * sizeof(uint16_t));  // ends on a page, so 16-byte aligned
-        uint16_t* upper = reinterpret_cast<uint16_t*>(tapBytes.data());
-        uint16_t* lower = upper + entries;
-        for (size_t k = 0; k < 2 * entries; ++k) upper[k] = uint16_t(Lcg16(state) >> 8);
-        const GuardedRecords records(width, state);
-        OutputRow scalar(2 * size_t(width)), vec(2 * size_t(width));
-        CombineLinesScalar(scalar.data(), upper, lower, records.data(), width);
-        simd.combineLines(vec.data(), upper, lower, records.data(), width);
-        ASSERT_TRUE(SameRow(scalar, vec)) << "width " << width;
+    std::vector<uint16_t> terms(size_t(kColumnTermRuns) * size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t f = fx(i);
+        terms[size_t(kTermFraction * count + i)] = uint16_t(f);
+        terms[size_t(kTermComplement * count + i)] = uint16_t(0x10000 - f);
+        terms[size_t(kTermZero * count + i)] = f == 0 ? 0xFFFF : 0;
     }
+    return terms;
 }
 
-// Both kernels together on whole rows of random tables over guarded lines.
-TEST_P(LinearSimd, GeneralRowMatchesScalar)
+// The derived records against the rule itself (BilinearRecord, which the
+// scalar form calls): every column fraction against a dense set of row
+// fractions, 0, 1, 0x8000 and 0xFFFF among them. The SIMD forms compute each
+// rounded weight from the high half of its product, which equals the rule by
+// floor((floor(x) + n) / m) = floor((x + n) / m); the correction is the one
+// place where they could depart, and this grid holds many sums of 257.
+TEST(LinearKernels, DerivedRecordsFollowTheRule)
 {
-    uint32_t state = 12345;
-    for (const int32_t inW : kSourceWidths)
-        for (const int32_t width : kWidths) {
-            const std::vector<uint32_t> col = RandomColumns(inW, width, state);
-            const GuardedRecords records(width, state);
-            GuardedLines lines(inW, state);
-            for (uint8_t* base : {lines.back.data(), lines.front.data()}) {
-                OutputRow scalar(2 * size_t(width)), vec(2 * size_t(width));
-                GeneralRow(scalarForms, scalar.data(), base, base + lines.lineBytes, col.data(), records.data(), width);
-                GeneralRow(simd, vec.data(), base, base + lines.lineBytes, col.data(), records.data(), width);
-                ASSERT_TRUE(SameRow(scalar, vec)) << "in_w " << inW << ", width " << width;
+    constexpr int32_t count = 0x10000;
+    const std::vector<uint16_t> terms = TwoDimensionalTerms(count, [](int32_t i) { return uint32_t(i); });
+    std::vector<uint32_t> rows;
+    for (uint32_t fy = 0; fy < 0x10000; fy += 251) rows.push_back(fy);
+    for (const uint32_t fy : {1u, 0x7FFFu, 0x8000u, 0x8001u, 0xFFFEu, 0xFFFFu}) rows.push_back(fy);
+    int64_t corrected = 0;
+    std::vector<uint16_t> records(size_t(kRecordRuns) * count);
+    for (const KernelForm& form : KernelForms()) {
+        const DeriveRecordsFn derive = SelectKernels(form.cpu).linear.deriveRecords;
+        for (const uint32_t fy : rows) {
+            derive(records.data(), terms.data(), fy, count);
+            for (int32_t fx = 0; fx < count; ++fx) {
+                const Record r = BilinearRecord(uint64_t(fx), fy);
+                for (int32_t t = 0; t < kRecordRuns; ++t)
+                    ASSERT_EQ(records[size_t(t * count + fx)], r.w[t]) << form.name << " fx " << fx << " fy " << fy;
+                if (!form.cpu.sse2 && ((uint64_t(fx) * (0x10000 - fy) + (1u << 23)) >> 24) != r.w[1]) ++corrected;
             }
         }
+    }
+    EXPECT_GT(corrected, 0) << "the grid reaches the correction";
+}
+
+// The panorama rule for every pair the mapping makes and every row fraction.
+TEST(LinearKernels, DerivedPanoramaRecordsFollowTheRule)
+{
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.derivePanorama; },
+                                    [](DeriveRecordsFn scalar, DeriveRecordsFn candidate, const KernelForm&) {
+        constexpr int32_t count = kColumnBlock;
+        std::vector<uint16_t> terms(size_t(kColumnTermRuns) * count, 0);
+        for (int32_t i = 0; i < count; ++i) {
+            const uint16_t c1 = uint16_t(i <= 16 ? i : 15);
+            terms[size_t(kTermLeft * count + i)] = uint16_t((16 - c1) << kPanoramaBits);
+            terms[size_t(kTermRight * count + i)] = uint16_t(c1 << kPanoramaBits);
+        }
+        std::vector<uint16_t> expected(size_t(kRecordRuns) * count), actual = expected;
+        for (uint32_t fy = 0; fy < 0x10000; ++fy) {
+            scalar(expected.data(), terms.data(), fy, count);
+            candidate(actual.data(), terms.data(), fy, count);
+            ASSERT_TRUE(SameElements(expected, actual)) << "fy " << fy;
+        }
+    });
+    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
+}
+
+TEST(LinearKernels, DeriveRecordsMatchScalarOnEveryWidth)
+{
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.deriveRecords; },
+                                    [](DeriveRecordsFn scalar, DeriveRecordsFn candidate, const KernelForm& form) {
+        uint32_t state = 77;
+        for (const int32_t width : WidthsAround(32, 2, {1920, 3840})) {
+            const int32_t padded = PaddedColumns(width);
+            const std::vector<uint16_t> terms =
+                TwoDimensionalTerms(padded, [&](int32_t i) { return i % 7 == 0 ? 0u : uint32_t(Lcg16(state)); });
+            const size_t count = size_t(kRecordRuns) * size_t(padded);
+            Guarded16 expected(count), actual(count);
+            const uint32_t fy = Lcg16(state);
+            scalar(expected.data(), terms.data(), fy, padded);
+            candidate(actual.data(), terms.data(), fy, padded);
+            ASSERT_TRUE(SameElements(expected.Contents(count), actual.Contents(count), kBand)) << "width " << width;
+            if (width == 1920)
+                TimeKernel("linear derive records 1920", form, [&] { scalar(expected.data(), terms.data(), fy, padded); },
+                           [&] { candidate(actual.data(), terms.data(), fy, padded); });
+        }
+    });
+    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
+}
+
+// Random records summing to 254 .. 256, as both rules give, in planes.
+std::vector<uint16_t> RandomRecords(int32_t padded, uint32_t& state)
+{
+    std::vector<uint16_t> w(size_t(kRecordRuns) * size_t(padded));
+    for (int32_t i = 0; i < padded; ++i) {
+        uint16_t r[4];
+        const uint32_t total = 254 + Lcg16(state) % 3;
+        r[1] = uint16_t(Lcg16(state) % (total + 1));
+        r[2] = uint16_t(Lcg16(state) % (total - r[1] + 1));
+        r[3] = uint16_t(Lcg16(state) % (total - r[1] - r[2] + 1));
+        r[0] = uint16_t(total - r[1] - r[2] - r[3]);
+        if (i % 11 == 0) std::fill(r, r + 4, 0), r[i % 4] = 256;  // the extremes
+        for (int32_t t = 0; t < kRecordRuns; ++t) w[size_t(t * padded + i)] = r[t];
+    }
+    return w;
+}
+
+// Rows combined from random tap planes (any sample value, extremes included)
+// lying against a protected page into canary-banded output rows.
+TEST(LinearKernels, CombineLinesMatchesScalar)
+{
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.combineLines; },
+                                    [](CombineLinesFn scalar, CombineLinesFn candidate, const KernelForm& form) {
+        uint32_t state = 999;
+        for (const int32_t width : WidthsAround(32, 2, {718, 854, 1920})) {
+            SCOPED_TRACE(testing::Message() << "width " << width);
+            const int32_t padded = PaddedColumns(width);
+            const size_t entries = size_t(kTapRuns) * size_t(padded);
+            GuardedBuffer tapBytes(2 * entries * sizeof(uint16_t));
+            uint16_t* upper = reinterpret_cast<uint16_t*>(tapBytes.data());
+            uint16_t* lower = upper + entries;
+            for (size_t k = 0; k < 2 * entries; ++k) {
+                const uint16_t v = uint16_t(Lcg16(state) >> 8);
+                upper[k] = k % 13 == 0 ? 255 : k % 17 == 0 ? 0 : v;
+            }
+            const std::vector<uint16_t> records = RandomRecords(padded, state);
+            std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
+            scalar(expected.data() + kBand, upper, lower, records.data(), padded, width);
+            candidate(actual.data() + kBand, upper, lower, records.data(), padded, width);
+            ASSERT_TRUE(SameElements(expected, actual, kBand));
+            if (width == 1920)
+                TimeKernel("linear combine 1920", form,
+                           [&] { scalar(expected.data() + kBand, upper, lower, records.data(), padded, width); },
+                           [&] { candidate(actual.data() + kBand, upper, lower, records.data(), padded, width); });
+        }
+    });
+    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
 }
 
 // As above for the horizontal-only kernel, with pairs in 4096ths (the extreme
-// pairs (4096, 0) and (0, 4096) among them) and one source line.
-TEST_P(LinearSimd, HorizontalRowMatchesScalar)
+// pairs (4096, 0) and (0, 4096) among them) and one guarded source line.
+TEST(LinearKernels, HorizontalRowMatchesScalar)
 {
-    uint32_t state = 777;
-    for (const int32_t inW : kSourceWidths)
-        for (const int32_t width : kWidths) {
-            std::vector<uint32_t> col(static_cast<size_t>(width));
-            std::vector<uint16_t> pairs(2 * static_cast<size_t>(width));
-            for (int32_t i = 0; i < width; ++i) {
-                col[size_t(i)] = Lcg16(state) % uint32_t(inW - 1);
-                const uint16_t f = (i % 5 == 0) ? uint16_t(4096 * (i % 2)) : uint16_t(Lcg16(state) % 4097);
-                pairs[2 * size_t(i)] = uint16_t(4096 - f);
-                pairs[2 * size_t(i) + 1] = f;
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.horizontalRow; },
+                                    [](HorizontalRowFn scalar, HorizontalRowFn candidate, const KernelForm& form) {
+        uint32_t state = 777;
+        for (const int32_t inW : kSourceWidths)
+            for (const int32_t width : WidthsAround(16, 2, {718, 854, 1280})) {
+                SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width);
+                std::vector<uint32_t> col = RandomColumns(inW, width, state);
+                col.resize(size_t(width));
+                std::vector<uint16_t> pairs(2 * static_cast<size_t>(width));
+                for (int32_t i = 0; i < width; ++i) {
+                    const uint16_t f = (i % 5 == 0) ? uint16_t(4096 * (i % 2)) : uint16_t(Lcg16(state) % 4097);
+                    pairs[2 * size_t(i)] = uint16_t(4096 - f);
+                    pairs[2 * size_t(i) + 1] = f;
+                }
+                GuardedLines lines(inW, state);
+                for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
+                    std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
+                    scalar(expected.data() + kBand, line, col.data(), pairs.data(), width);
+                    candidate(actual.data() + kBand, line, col.data(), pairs.data(), width);
+                    ASSERT_TRUE(SameElements(expected, actual, kBand));
+                }
+                if (inW == 720 && width == 1280)
+                    TimeKernel("linear horizontal 720 -> 1280", form,
+                               [&] { std::vector<uint8_t> o(2560); scalar(o.data(), lines.front.data(), col.data(), pairs.data(), width); },
+                               [&] { std::vector<uint8_t> o(2560); candidate(o.data(), lines.front.data(), col.data(), pairs.data(), width); });
             }
-            col[0] = 1;
-            col[size_t(width) - 1] = uint32_t(inW - 2);
-            if (width > 2) col[size_t(width) - 2] = uint32_t(inW - 3);
-
-            GuardedLines lines(inW, state);
-            for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
-                OutputRow scalar(2 * size_t(width)), vec(2 * size_t(width));
-                HorizontalRowScalar(scalar.data(), line, col.data(), pairs.data(), width);
-                simd.horizontalRow(vec.data(), line, col.data(), pairs.data(), width);
-                ASSERT_TRUE(SameRow(scalar, vec)) << "in_w " << inW << ", width " << width;
-            }
-        }
+    });
+    EXPECT_EQ(checked, ExpectedForms(kSse2Forms));
 }
 
-// Extreme samples exercise the saturation limits of every lane.
-TEST_P(LinearSimd, GeneralRowMatchesScalarOnExtremes)
+TEST(LinearKernels, FixedRatioRowsMatchScalar)
 {
-    for (const uint8_t value : {uint8_t{0}, uint8_t{1}, uint8_t{254}, uint8_t{255}}) {
-        const Bytes upper(64, value), lower(64, 255);
-        std::vector<uint32_t> col = {0, 1, 2, 3, 5, 30, 30, 29};
-        const std::vector<uint16_t> records = {256, 0, 0, 0, 0, 256, 0, 0, 0, 0, 256, 0, 0, 0, 0, 256,
-                                               64,  64, 64, 64, 128, 0, 128, 0, 1, 2, 3, 250, 85, 85, 85, 1};
-        OutputRow scalar(16), vec(16);
-        GeneralRow(scalarForms, scalar.data(), upper.data(), lower.data(), col.data(), records.data(), 8);
-        GeneralRow(simd, vec.data(), upper.data(), lower.data(), col.data(), records.data(), 8);
-        ASSERT_TRUE(SameRow(scalar, vec)) << int(value);
+    for (const bool to640 : {true, false}) {
+        const auto checked = CheckForms([to640](const KernelSet& k) { return to640 ? k.linear.row720To640 : k.linear.row720To704; },
+                                        [to640](FixedRowFn scalar, FixedRowFn candidate, const KernelForm&) {
+            const size_t bytes = to640 ? 1280 : 1408;
+            for (uint32_t seed = 1; seed <= 8; ++seed) {
+                GuardedLines lines(720, seed);
+                for (const uint8_t* row : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
+                    std::vector<uint8_t> expected(bytes + 2 * kBand, kCanary), actual = expected;
+                    scalar(expected.data() + kBand, row);
+                    candidate(actual.data() + kBand, row);
+                    ASSERT_TRUE(SameElements(expected, actual, kBand)) << "seed " << seed;
+                }
+            }
+        });
+        EXPECT_EQ(checked, ExpectedForms(kSse2Forms)) << (to640 ? "720 to 640" : "720 to 704");
     }
 }
 
-TEST_P(LinearSimd, FixedRatioRowsMatchScalar)
+// Row lengths of every residue of 16 and the tails of 854- and 718-pixel rows;
+// between rows the destination keeps its canaries.
+TEST(LinearKernels, CopyRowsMatchesScalar)
 {
-    for (uint32_t seed = 1; seed <= 8; ++seed) {
-        GuardedLines lines(720, seed);
-        for (const uint8_t* row : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
-            OutputRow s640(1280), v640(1280), s704(1408), v704(1408);
-            Row720To640Scalar(s640.data(), row);
-            simd.row720To640(v640.data(), row);
-            ASSERT_TRUE(SameRow(s640, v640)) << "720 to 640, seed " << seed;
-            Row720To704Scalar(s704.data(), row);
-            simd.row720To704(v704.data(), row);
-            ASSERT_TRUE(SameRow(s704, v704)) << "720 to 704, seed " << seed;
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.copyRows; },
+                                    [](CopyRowsFn scalar, CopyRowsFn candidate, const KernelForm&) {
+        for (const int32_t rowBytes : WidthsAround(16, 1, {1436, 1440, 1708})) {
+            constexpr int32_t rows = 3;
+            const size_t srcStep = 2 * size_t(rowBytes) + 5;  // every second row of an odd stride
+            GuardedBuffer src(srcStep * (rows - 1) + size_t(rowBytes));
+            uint32_t state = uint32_t(rowBytes) + 1;
+            for (size_t k = 0; k < src.size(); ++k) src.data()[k] = uint8_t(Lcg16(state) >> 8);
+            const size_t dstStep = size_t(rowBytes) + kBand;
+            std::vector<uint8_t> expected(dstStep * rows + 2 * kBand, kCanary), actual = expected;
+            scalar(src.data(), expected.data() + kBand, rowBytes, rows, ptrdiff_t(srcStep), ptrdiff_t(dstStep));
+            candidate(src.data(), actual.data() + kBand, rowBytes, rows, ptrdiff_t(srcStep), ptrdiff_t(dstStep));
+            ASSERT_TRUE(SameElements(expected, actual, kBand)) << rowBytes;
+            for (int32_t k = 0; k < rows; ++k)
+                ASSERT_EQ(0, std::memcmp(actual.data() + kBand + k * dstStep, src.data() + k * srcStep, size_t(rowBytes)));
+            // No rows, or a negative count: nothing is touched.
+            std::vector<uint8_t> untouched(16, kCanary);
+            candidate(src.data(), untouched.data(), 16, 0, 16, 16);
+            candidate(src.data(), untouched.data(), 16, -1, 16, 16);
+            ASSERT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint8_t b) { return b == kCanary; }));
         }
-    }
+    });
+    EXPECT_EQ(checked, ExpectedForms(kSse2Forms));
 }
 
-// Row lengths of every residue of 16 and the tails of 854- and 718-pixel rows.
-TEST_P(LinearSimd, CopyRowsMatchesScalar)
+// The whole general row, all four kernels of a form together, over guarded lines.
+TEST(LinearKernels, GeneralRowMatchesScalar)
 {
-    std::vector<int32_t> lengths;
-    for (int32_t n = 0; n <= 48; ++n) lengths.push_back(n);
-    lengths.push_back(1708);
-    lengths.push_back(1436);
-    for (const int32_t rowBytes : lengths) {
-        constexpr int32_t rows = 3;
-        const size_t srcStep = 2 * size_t(rowBytes) + 5;  // every second row of an odd stride
-        const size_t bytes = srcStep * (rows - 1) + size_t(rowBytes);
-        GuardedBuffer src(bytes == 0 ? 1 : bytes);
-        uint32_t state = uint32_t(rowBytes) + 1;
-        for (size_t k = 0; k < src.size(); ++k) src.data()[k] = uint8_t(Lcg16(state) >> 8);
-        const size_t dstStep = size_t(rowBytes) + 2 * kGuard;
-        OutputRow scalar(dstStep * rows - 2 * kGuard), vec(dstStep * rows - 2 * kGuard);
-        CopyRowsScalar(src.data(), scalar.data(), rowBytes, rows, ptrdiff_t(srcStep), ptrdiff_t(dstStep));
-        simd.copyRows(src.data(), vec.data(), rowBytes, rows, ptrdiff_t(srcStep), ptrdiff_t(dstStep));
-        ASSERT_TRUE(SameRow(scalar, vec)) << rowBytes;
-        for (int32_t k = 0; k < rows; ++k) {
-            ASSERT_EQ(0, std::memcmp(vec.data() + k * dstStep, src.data() + k * srcStep, size_t(rowBytes)));
-            // Between rows the destination keeps its canaries.
-            if (k + 1 < rows) {
-                ASSERT_TRUE(std::all_of(vec.data() + k * dstStep + rowBytes, vec.data() + (k + 1) * dstStep,
-                                        [](uint8_t b) { return b == kCanary; }));
+    for (const KernelForm& form : KernelForms()) {
+        SCOPED_TRACE(form.name);
+        const LinearKernels scalar = SelectKernels(CpuFeatures{}).linear, k = SelectKernels(form.cpu).linear;
+        uint32_t state = 12345;
+        for (const int32_t inW : kSourceWidths)
+            for (const int32_t width : WidthsAround(32, 2, {854})) {
+                std::vector<uint32_t> col = RandomColumns(inW, width, state);
+                col.resize(size_t(width));
+                std::vector<Record> records(static_cast<size_t>(width));
+                for (Record& r : records) r = BilinearRecord(Lcg16(state), Lcg16(state));
+                GuardedLines lines(inW, state);
+                for (uint8_t* base : {lines.back.data(), lines.front.data()}) {
+                    std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
+                    GeneralRow(scalar, expected.data() + kBand, base, base + lines.lineBytes, inW, col, records);
+                    GeneralRow(k, actual.data() + kBand, base, base + lines.lineBytes, inW, col, records);
+                    ASSERT_TRUE(SameElements(expected, actual, kBand)) << "in_w " << inW << ", width " << width;
+                }
             }
-        }
     }
-    // No rows, or a negative count: nothing is touched.
-    OutputRow untouched(16);
-    const uint8_t one[16] = {};
-    simd.copyRows(one, untouched.data(), 16, 0, 16, 16);
-    simd.copyRows(one, untouched.data(), 16, -1, 16, 16);
-    EXPECT_TRUE(std::all_of(untouched.bytes.begin(), untouched.bytes.end(), [](uint8_t b) { return b == kCanary; }));
 }
-
-#endif  // ZANT_AVX2
 
 }  // namespace
 }  // namespace zant::test

@@ -2,21 +2,33 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "linear/linear_helpers.h"
+#include "linear/linear_format.h"
+#include "linear/linear_kernels.h"
 #include "linear/panorama.h"
 #include "processor/geometry.h"
 
 namespace zant::test {
 namespace {
 
-using Record = std::array<int, 4>;
+using Record = std::array<int, 4>;  // a four-weight record, as the tests compare it
 
-Record RecordAt(const CZantVideoScaling& p, int32_t i, int32_t j)
+// The records of row j as the scalar kernels derive them from the tables.
+std::vector<Record> RecordsOfRow(const CZantVideoScaling& p, int32_t j)
 {
-    const uint16_t* w = p.m_pPixelWeight + 4 * (size_t(j) * size_t(p.m_nActiveWidth) + size_t(i));
-    return {w[0], w[1], w[2], w[3]};
+    const LinearFrame& f = p.m_linearFrame;
+    const size_t n = size_t(f.padded);
+    std::vector<uint16_t> planes(size_t(kRecordRuns) * n);
+    (f.panorama ? DerivePanoramaScalar : DeriveRecordsScalar)(planes.data(), f.colTerms, f.rowTerms[j], f.padded);
+    std::vector<Record> row(size_t(f.width));
+    for (size_t i = 0; i < row.size(); ++i)
+        for (size_t t = 0; t < size_t(kRecordRuns); ++t) row[i][t] = planes[t * n + i];
+    return row;
 }
+
+Record RecordAt(const CZantVideoScaling& p, int32_t i, int32_t j) { return RecordsOfRow(p, j)[size_t(i)]; }
 
 LinearSetup Equal(int32_t inW, int32_t inH, int32_t outW, int32_t outH) { return {inW, inH, outW, outH, 1, 1, 1, 1}; }
 
@@ -44,10 +56,13 @@ TEST(LinearTables, EqualSizesAreTheIdentityWithForcedLastColumnAndRow)
     for (int32_t i = 0; i < 18; ++i) EXPECT_EQ(p->m_pColIndex[i], uint32_t(i < 17 ? i : 16));
 }
 
+// 720 to 640 pixels: the pairs of the horizontal-only mapping (a frame of these
+// sizes takes the 720-to-640 path, so the builder is called directly).
 TEST(LinearTables, HorizontalOnlyPairs)
 {
-    const auto p = NewLinearProcessor(Equal(720, 480, 640, 480), CpuFeatures{false});
-    ASSERT_EQ(p->m_nActiveWidth, 640);
+    std::vector<uint32_t> index(640);
+    std::vector<uint16_t> pairs(2 * 640);
+    BuildHorizontalPairs(720, 640, index.data(), pairs.data());
     struct Case {
         int32_t column;
         uint32_t index;
@@ -55,14 +70,42 @@ TEST(LinearTables, HorizontalOnlyPairs)
     };
     for (const Case c : {Case{1, 1, 3584, 512}, Case{8, 9, 4090, 6}, Case{320, 360, 3840, 256},
                          Case{639, 718, 0, 4096}, Case{0, 0, 4096, 0}}) {
-        EXPECT_EQ(p->m_pColIndex[c.column], c.index) << c.column;
-        EXPECT_EQ(p->m_pPixelWeight[2 * c.column], c.a0) << c.column;
-        EXPECT_EQ(p->m_pPixelWeight[2 * c.column + 1], c.a1) << c.column;
+        EXPECT_EQ(index[size_t(c.column)], c.index) << c.column;
+        EXPECT_EQ(pairs[2 * size_t(c.column)], c.a0) << c.column;
+        EXPECT_EQ(pairs[2 * size_t(c.column) + 1], c.a1) << c.column;
     }
-    for (int32_t i = 0; i < 640; ++i) EXPECT_EQ(p->m_pPixelWeight[2 * i] + p->m_pPixelWeight[2 * i + 1], 4096);
-    for (int32_t j = 0; j < 478; ++j) EXPECT_EQ(p->m_pRowIndex[j], uint32_t(j));
-    EXPECT_EQ(p->m_pRowIndex[478], 478u);
-    EXPECT_EQ(p->m_pRowIndex[479], 478u);
+    for (size_t i = 0; i < 640; ++i) EXPECT_EQ(pairs[2 * i] + pairs[2 * i + 1], 4096);
+    // Through a processor whose sizes take the horizontal-only path.
+    const auto p = NewLinearProcessor(Equal(720, 480, 1280, 480), CpuFeatures{false});
+    ASSERT_EQ(p->m_linearFrame.path, LinearPath::kHorizontal);
+    EXPECT_EQ(p->m_pColIndex[1279], 718u);
+    EXPECT_EQ(p->m_pPixelWeight[2 * 1279 + 1], 4096);
+}
+
+// Each path holds only the tables it reads.
+TEST(LinearTables, OnlyThePathsTablesAreBuilt)
+{
+    struct Case {
+        LinearSetup setup;
+        LinearPath path;
+        bool index, pairs, records;
+    };
+    for (const Case& c : {Case{Equal(720, 480, 640, 480), LinearPath::kFixed640, false, false, false},
+                          Case{Equal(720, 576, 704, 288), LinearPath::kFixed704, false, false, false},
+                          Case{Equal(720, 480, 720, 240), LinearPath::kRowCopy, false, false, false},
+                          Case{Equal(720, 480, 1280, 480), LinearPath::kHorizontal, true, true, false},
+                          Case{Equal(720, 480, 1440, 1080), LinearPath::kGeneral, true, false, true},
+                          Case{Wide(0, 50), LinearPath::kGeneral, true, false, true}}) {
+        const auto p = NewLinearProcessor(c.setup, CpuFeatures{false});
+        ASSERT_TRUE(p->TablesInPlace());
+        EXPECT_EQ(p->m_linearFrame.path, c.path) << c.setup.outW << "x" << c.setup.outH;
+        EXPECT_EQ(p->m_pColIndex != nullptr, c.index);
+        EXPECT_EQ(p->m_pPixelWeight != nullptr, c.pairs);
+        EXPECT_EQ(p->m_pRowIndex != nullptr, c.records);
+        EXPECT_EQ(p->m_pColTerms != nullptr, c.records);
+        EXPECT_EQ(p->m_pRowTerms != nullptr, c.records);
+        EXPECT_EQ(p->m_pLineTaps != nullptr, c.records);
+    }
 }
 
 TEST(LinearTables, TwoDimensionalRecordsWithTheSumCorrection)
@@ -115,11 +158,8 @@ TEST(LinearTables, UniformTablesStayInRange)
         }
         EXPECT_EQ(p->m_pColIndex[a - 1], uint32_t(s.inW - 2));
         EXPECT_EQ(p->m_pRowIndex[h - 1], uint32_t(s.inH - 2));
-        if (s.inH == h) continue;  // weight pairs
-        for (size_t k = 0; k < 4 * size_t(a) * size_t(h); k += 4) {
-            const uint16_t* w = p->m_pPixelWeight + k;
-            ASSERT_EQ(w[0] + w[1] + w[2] + w[3], 256) << k;
-        }
+        for (int32_t j = 0; j < h; ++j)
+            for (const Record& w : RecordsOfRow(*p, j)) ASSERT_EQ(w[0] + w[1] + w[2] + w[3], 256) << j;
     }
 }
 
@@ -236,8 +276,9 @@ TEST(PanoramaTables, BuiltFromTheMappingWithTruncatedRecords)
     for (int32_t i = 0; i < 1920; ++i) {
         const PanoramaColumn col = PanoramaColumnAt(m, i);
         ASSERT_EQ(p->m_pColIndex[i], uint32_t(col.index));
-        ASSERT_EQ(p->m_pColWeight[2 * i], col.c0);
-        ASSERT_EQ(p->m_pColWeight[2 * i + 1], col.c1);
+        const size_t n = size_t(p->m_linearFrame.padded);
+        ASSERT_EQ(p->m_pColTerms[kTermLeft * n + size_t(i)], 16 * col.c0);
+        ASSERT_EQ(p->m_pColTerms[kTermRight * n + size_t(i)], 16 * col.c1);
     }
     EXPECT_EQ(p->m_pColIndex[960], 359u);
     EXPECT_EQ(p->m_pColIndex[1919], 716u);
@@ -246,11 +287,11 @@ TEST(PanoramaTables, BuiltFromTheMappingWithTruncatedRecords)
     EXPECT_EQ(RecordAt(*p, 0, 1), (Record{115, 26, 92, 21}));
     EXPECT_EQ(RecordAt(*p, 0, 1079), (Record{0, 0, 207, 47}));
     EXPECT_EQ(p->m_pRowIndex[1079], 478u);
-    for (size_t k = 0; k < 4 * size_t(1920) * 1080; k += 4) {
-        const uint16_t* w = p->m_pPixelWeight + k;
-        const int sum = w[0] + w[1] + w[2] + w[3];
-        ASSERT_TRUE(sum >= 254 && sum <= 256) << k;
-    }
+    for (int32_t j = 0; j < 1080; ++j)
+        for (const Record& w : RecordsOfRow(*p, j)) {
+            const int sum = w[0] + w[1] + w[2] + w[3];
+            ASSERT_TRUE(sum >= 254 && sum <= 256) << j;
+        }
 }
 
 // Unchanged height with a changed width: still four-weight records, never pairs.

@@ -1,0 +1,65 @@
+// The bilinear scaler's frame plan: which of its five paths a configuration
+// takes, which tables that path reads, and the plain view of plan, tables and
+// kernels that the frame driver runs on. All of it is fixed once per
+// configuration; a frame only reads it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "linear/linear_kernels.h"
+
+namespace zant {
+
+// The first path whose condition holds, in this order:
+//   1. in_w = 720, A = 640, H divides in_h      720-to-640 rows from source row j * (in_h / H)
+//   2. in_w = 720, A = 704, H divides in_h      720-to-704 rows, likewise
+//   3. not panorama, in_w != A, in_h = H        horizontal-only, weight pairs
+//   4. in_w = A, in_h = 2 H                     row-skipping copy of rows 0, 2, 4, ...
+//   5. otherwise (equal sizes included)         general path, four-weight records, lines r and r + 1
+// Paths 1, 2 and 4 read no table and ignore the panorama flag.
+enum class LinearPath : uint8_t { kFixed640, kFixed704, kHorizontal, kRowCopy, kGeneral };
+
+LinearPath ChooseLinearPath(int32_t inW, int32_t inH, int32_t width, int32_t height, bool panorama);
+
+// Elements of each table a path reads; 0 for the tables it does not read,
+// which are not allocated.
+struct LinearTableSizes {
+    uint64_t colIndex;   // uint32
+    uint64_t rowIndex;   // uint32
+    uint64_t pairs;      // uint16, m_pPixelWeight
+    uint64_t colTerms;   // uint16
+    uint64_t rowTerms;   // uint16
+    uint64_t lineTaps;   // uint16, 16-byte aligned scratch
+};
+
+LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height);
+
+// The horizontal-only mapping: per column i < width, p = i (in_w - 1) 4096 /
+// (width - 1) afresh, index p >> 12 and pair (4096 - f, f), f = p mod 4096;
+// the last column index in_w - 2 with (0, 4096).
+void BuildHorizontalPairs(int32_t inW, int32_t width, uint32_t* colIndex, uint16_t* pairs);
+
+struct LinearFrame {
+    LinearPath path;
+    bool panorama;
+    int32_t inW, inH;
+    int32_t width, height;  // the active area
+    int32_t padded;         // PaddedColumns(width)
+    const uint32_t* colIndex;
+    const uint32_t* rowIndex;
+    const uint16_t* pairs;
+    const uint16_t* colTerms;
+    const uint16_t* rowTerms;
+    uint16_t* lineTaps;  // the general path's scratch, LineTapEntries(inW, width) entries
+    const LinearKernels* kernels;
+};
+
+// One frame: dst is the first byte of the active area. The planner guarantees
+// A even and >= 2, H >= 2, in_w even and >= 4, in_h >= 4, and the table
+// builder keeps every column index <= in_w - 2 and every row index <= in_h - 2,
+// so every path stays inside the source frame.
+void ScaleLinearFrame(const LinearFrame& frame, uint8_t* dst, const uint8_t* src, int32_t srcStride,
+                      int32_t dstStride);
+
+}  // namespace zant
