@@ -2,6 +2,9 @@
 // and the geometries that are refused or fall back from panorama to pillarbox.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "fixtures.h"
 #include "linear/panorama.h"
 #include "processor/geometry.h"
@@ -62,36 +65,103 @@ TEST(Planner, NaturalWidthOf1366Frame)
     EXPECT_EQ(w, 1024);  // natural border 342, rounded to 336
 }
 
-const PlanCase kDomain[] = {
-    // Source sizes the scalers cannot serve.
-    {"odd width", Input(721, 480, 1920, 1080, 4, 3, 16, 9), kRefused},
-    {"width 2", Input(2, 480, 1920, 1080, 4, 3, 16, 9), kRefused},
-    {"negative width", Input(-720, 480, 1920, 1080, 4, 3, 16, 9), kRefused},
-    {"width 32770", Input(32770, 480, 1920, 1080, 4, 3, 16, 9), kRefused},
-    {"height 3", Input(720, 3, 1920, 1080, 4, 3, 16, 9), kRefused},
-    {"height 32769", Input(720, 32769, 1920, 1080, 4, 3, 16, 9), kRefused},
-    {"smallest source", Input(4, 4, 16, 16, 1, 1, 1, 1), {true, 16, 16, 0, 0}},
-    {"largest source", Input(32768, 32768, 4000, 4000, 1, 1, 1, 1), {true, 4000, 4000, 0, 0}},
-    // Divisors that reach 0.
-    {"R = 0", Input(720, 480, 1920, 1080, 1000, 1, 100000, 1), kRefused},
-    {"P1 wraps to 0", Input(720, 480, 1920, 1080, 65536, 3, 16, 65536), kRefused},
-    {"dx * 100 wraps to 0", Input(720, 480, 1920, 1080, 4, 1, 0x40000000, 3), kRefused},
-    // Products that cannot be exact in 64 bits.
-    {"huge aspect terms", Input(32768, 480, 4000, 1080, 1, 0xfffffff0, 3, 1, 50), kRefused},
-    // Active areas outside the frame or too small.
-    {"natural width above the frame", Input(4, 480, 1920, 1080, 3, 2, 16, 10), kRefused},
-    {"active width 0", Input(720, 480, 16, 480, 1, 1000, 16, 9), kRefused},
-    {"active height 0", Input(720, 480, 720, 16, 64, 1, 1, 1), kRefused},
-    {"active height 1, linear", Input(720, 480, 720, 17, 17, 1, 1, 1), kRefused},
-    {"active height 1, cubic", Input(720, 480, 720, 17, 17, 1, 1, 1, 0, 100, 0, true), {true, 720, 1, 16, 0}},
-    // Panorama undefined: the ordinary pillarbox is planned instead.
-    {"natural width 2", Input(720, 480, 18, 480, 1, 5, 16, 9, 0, 50, 0), {true, 2, 480, 16, 0}},
-    {"D = 0 with outer columns", Input(720, 480, 34, 480, 4, 3, 16, 9, 0, 64, 8), {true, 18, 480, 16, 0}},
+// The domain table of docs/design.md, row by row, through the processor:
+// what Initialize returns, the plan, and what a frame then returns and writes.
+enum class Outcome { kNotYet, kRefuses, kServed };
+
+struct DomainCase {
+    const char* row;
+    PlanInput input;  // an output width of 0 leaves the output frame unset; cubic picks SCALING_CUBIC
+    Outcome outcome;
+    Plan plan;  // when served
 };
 
-TEST(Planner, Domain)
+const DomainCase kDomainRows[] = {
+    {"input width 0", Input(0, 480, 1920, 1080, 4, 3, 16, 9), Outcome::kNotYet, {}},
+    {"input height 0", Input(720, 0, 1920, 1080, 4, 3, 16, 9), Outcome::kNotYet, {}},
+    {"no output frame yet", Input(720, 480, 0, 0, 4, 3, 16, 9), Outcome::kNotYet, {}},
+    {"odd width", Input(721, 480, 1920, 1080, 4, 3, 16, 9), Outcome::kRefuses, {}},
+    {"width 2", Input(2, 480, 1920, 1080, 4, 3, 16, 9), Outcome::kRefuses, {}},
+    {"negative width", Input(-720, 480, 1920, 1080, 4, 3, 16, 9), Outcome::kRefuses, {}},
+    {"width 32770", Input(32770, 480, 1920, 1080, 4, 3, 16, 9), Outcome::kRefuses, {}},
+    {"smallest source", Input(4, 4, 16, 16, 1, 1, 1, 1), Outcome::kServed, {true, 16, 16, 0, 0}},
+    {"largest source", Input(32768, 32768, 4000, 4000, 1, 1, 1, 1, 0, 100, 0, true), Outcome::kServed,
+     {true, 4000, 4000, 0, 0}},
+    {"height 3", Input(720, 3, 1920, 1080, 4, 3, 16, 9), Outcome::kRefuses, {}},
+    {"height 32769", Input(720, 32769, 1920, 1080, 4, 3, 16, 9), Outcome::kRefuses, {}},
+    {"negative height", Input(720, -480, 1920, 1080, 4, 3, 16, 9), Outcome::kRefuses, {}},
+    {"dy * sx wraps to 0", Input(720, 480, 1920, 1080, 65536, 3, 16, 65536), Outcome::kRefuses, {}},
+    {"pillarbox, R = 0", Input(720, 480, 1920, 1080, 1000, 1, 100000, 1), Outcome::kRefuses, {}},
+    {"pillarbox, dx * 100 wraps to 0", Input(720, 480, 1920, 1080, 4, 1, 0x40000000, 3), Outcome::kRefuses, {}},
+    {"letterbox, R = 0", Input(4, 4, 16, 16, 5, 1, 1, 1), Outcome::kServed, {true, 16, 4, 12, 0}},
+    {"64-bit product overflows", Input(32768, 480, 4000, 1080, 1, 0xfffffff0, 3, 1, 50), Outcome::kRefuses, {}},
+    {"natural width above INT32_MAX", Input(720, 480, 1920, 1080, 1, 1, 42949673, 40000000), Outcome::kRefuses,
+     {}},
+    {"natural width far above the frame", Input(4, 480, 1920, 1080, 3, 2, 16, 10), Outcome::kRefuses, {}},
+    {"natural width 2 above the frame", Input(4, 4, 16, 16, 3, 1, 7, 2), Outcome::kServed, {true, 16, 16, 0, 0}},
+    {"linear panorama, natural width 2", Input(720, 480, 18, 480, 1, 5, 16, 9, 0, 50, 0), Outcome::kServed,
+     {true, 2, 480, 16, 0}},
+    {"linear panorama, D = 0 with outer columns", Input(720, 480, 34, 480, 4, 3, 16, 9, 0, 64, 8), Outcome::kServed,
+     {true, 18, 480, 16, 0}},
+    {"cubic keeps panorama, natural width 2", Input(720, 480, 18, 480, 1, 5, 16, 9, 0, 50, 0, true),
+     Outcome::kServed, {true, 18, 480, 0, 1}},
+    {"active width 0", Input(720, 480, 16, 480, 1, 1000, 16, 9), Outcome::kRefuses, {}},
+    {"cubic panorama border rounds past the frame", Input(720, 480, 26, 480, 1, 100, 16, 9, 0, 50, 25, true),
+     Outcome::kRefuses, {}},
+    {"active height 0", Input(720, 480, 720, 16, 64, 1, 1, 1), Outcome::kRefuses, {}},
+    {"active height 1, linear", Input(720, 480, 720, 17, 17, 1, 1, 1), Outcome::kRefuses, {}},
+    {"active height 1, cubic", Input(720, 480, 720, 17, 17, 1, 1, 1, 0, 100, 0, true), Outcome::kServed,
+     {true, 720, 1, 16, 0}},
+    {"anything else", Input(720, 480, 1920, 1080, 4, 3, 16, 9), Outcome::kServed, {true, 1440, 1080, 480, 0}},
+};
+
+TEST(Planner, DomainTableRows)
 {
-    for (const PlanCase& c : kDomain) ExpectPlan(c);
+    for (const DomainCase& c : kDomainRows) {
+        SCOPED_TRACE(c.row);
+        const PlanInput& in = c.input;
+        auto p = NewProcessor();
+        ASSERT_EQ(SetScalingMode(*p, in.cubic ? SCALING_CUBIC : SCALING_LINEAR, int32_t(in.stretchPercent),
+                                 int32_t(in.linearPercent), int32_t(in.maxBorder)),
+                  S_OK);
+        p->SetInputSize(in.inWidth, in.inHeight);
+        if (in.outWidth != 0) {
+            ASSERT_EQ(SetOutputFrame(*p, int32_t(in.outWidth), int32_t(in.outHeight), int32_t(in.srcAspectX),
+                                     int32_t(in.srcAspectY), int32_t(in.dstAspectX), int32_t(in.dstAspectY)),
+                      S_OK);
+        }
+        EXPECT_EQ(p->Initialize(), c.outcome == Outcome::kRefuses ? S_FALSE : S_OK);
+        const Plan plan = c.outcome == Outcome::kServed ? c.plan : kRefused;
+        ASSERT_EQ(p->m_nActiveWidth, plan.activeWidth);
+        ASSERT_EQ(p->m_nActiveHeight, plan.activeHeight);
+        ASSERT_EQ(p->m_nBorder, plan.border);
+        ASSERT_EQ(p->m_bPanorama, plan.panorama);
+        ASSERT_EQ(p->TablesInPlace(), c.outcome == Outcome::kServed);
+        if (c.outcome == Outcome::kServed) {
+            // The planner alone gives the same plan.
+            const Plan alone = PlanOutput(in);
+            EXPECT_TRUE(alone.served && alone.activeWidth == plan.activeWidth &&
+                        alone.activeHeight == plan.activeHeight && alone.border == plan.border &&
+                        alone.panorama == plan.panorama);
+        }
+
+        // A frame: the picture when served, otherwise nothing written. Only a
+        // served plan reads the source, so the others get a token one.
+        const int64_t srcBytes = c.outcome == Outcome::kServed ? 2 * int64_t{in.inWidth} * in.inHeight : 64;
+        if (srcBytes > (int64_t{16} << 20)) continue;  // the largest source: plan and tables only
+        const int32_t outW = std::max(int32_t(in.outWidth), 16), outH = std::max(int32_t(in.outHeight), 16);
+        std::vector<uint8_t> src(size_t(srcBytes), 0x40);
+        Frame dst(outW, outH, 2 * outW, 0x11);
+        const int32_t result =
+            p->ProcessFrame(src.data(), dst.bytes.data(), std::max(2 * in.inWidth, 2), dst.stride);
+        EXPECT_EQ(result, c.outcome == Outcome::kRefuses ? S_FALSE : S_OK);
+        if (c.outcome == Outcome::kServed) {
+            const uint8_t* first = plan.activeWidth < outW ? dst.Row(0) + plan.border : dst.Row(plan.border / 2);
+            EXPECT_EQ(first[0], 0x40) << "the picture's first byte";
+        } else {
+            for (uint8_t b : dst.bytes) ASSERT_EQ(b, 0x11);
+        }
+    }
 }
 
 // The pillarbox fallback exists for the linear scaler's panorama mapping; the
