@@ -259,100 +259,85 @@ GstCaps* gst_zant_scale_fixate_caps(GstBaseTransform* trans, GstPadDirection dir
     return othercaps;
 }
 
-gboolean Refuse(GstZantScale* self, const gchar* message)
-{
-    GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, ("%s", message), (nullptr));
-    return FALSE;
-}
-
 // Decides passthrough and configures the processor for these caps and the
-// current properties; false, with an error posted, when they cannot be served.
-gboolean Configure(GstZantScale* self, const GstVideoInfo* in_info, const GstVideoInfo* out_info)
+// current properties. Returns null when they are served, else why not (for
+// the caller to free).
+gchar* ConfigureProcessor(GstZantScale* self, const GstVideoInfo* in_info, const GstVideoInfo* out_info)
 {
-    GstVideoFilter* filter = GST_VIDEO_FILTER(self);
-    self->served = FALSE;
     const gint inW = GST_VIDEO_INFO_WIDTH(in_info), inH = GST_VIDEO_INFO_HEIGHT(in_info);
     const gint outW = GST_VIDEO_INFO_WIDTH(out_info), outH = GST_VIDEO_INFO_HEIGHT(out_info);
-    gchar* message = nullptr;
-    gboolean served = FALSE;
-
     if (GST_VIDEO_INFO_INTERLACE_MODE(in_info) != GST_VIDEO_INTERLACE_MODE_PROGRESSIVE ||
-        GST_VIDEO_INFO_INTERLACE_MODE(out_info) != GST_VIDEO_INTERLACE_MODE_PROGRESSIVE) {
-        message = g_strdup_printf(
+        GST_VIDEO_INFO_INTERLACE_MODE(out_info) != GST_VIDEO_INTERLACE_MODE_PROGRESSIVE)
+        return g_strdup_printf(
             "zantscale scales whole frames, not fields: interlaced video (interlace-mode=%s) is refused; "
             "deinterlace it first.",
             gst_video_interlace_mode_to_string(GST_VIDEO_INFO_INTERLACE_MODE(in_info)));
-    } else if (!gst_video_colorimetry_is_equal(&GST_VIDEO_INFO_COLORIMETRY(in_info),
-                                               &GST_VIDEO_INFO_COLORIMETRY(out_info)) ||
-               GST_VIDEO_INFO_CHROMA_SITE(in_info) != GST_VIDEO_INFO_CHROMA_SITE(out_info)) {
-        message = g_strdup("zantscale converts no colours: the output's colorimetry and chroma-site must be "
-                           "the input's.");
-    } else if (outW % 2 != 0) {
-        message = g_strdup_printf("zantscale needs an even output width (YUY2 stores pixel pairs), got %dx%d.", outW,
-                                  outH);
-    }
-    if (message) {
-        Refuse(self, message);
-        g_free(message);
-        return FALSE;
-    }
+    if (!gst_video_colorimetry_is_equal(&GST_VIDEO_INFO_COLORIMETRY(in_info), &GST_VIDEO_INFO_COLORIMETRY(out_info)) ||
+        GST_VIDEO_INFO_CHROMA_SITE(in_info) != GST_VIDEO_INFO_CHROMA_SITE(out_info))
+        return g_strdup(
+            "zantscale converts no colours: the output's colorimetry and chroma-site must be the input's.");
+    // The library would round an odd width down and leave a column unwritten.
+    if (outW % 2 != 0)
+        return g_strdup_printf("zantscale needs an even output width (YUY2 stores pixel pairs), got %dx%d.", outW,
+                               outH);
 
     const Settings settings = CurrentSettings(self);
     // The linear scaler copies an unchanged frame exactly; the cubic filter
     // is no identity, so it scales even then.
     const gboolean passthrough = settings.method == METHOD_LINEAR && gst_video_info_is_equal(in_info, out_info);
-    gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(filter), passthrough);
-    if (passthrough) return TRUE;
+    gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(self), passthrough);
+    if (passthrough) return nullptr;
 
     DisplayAspect source{}, output{};
-    if (!DisplayAspectOf(in_info, &source) || !DisplayAspectOf(out_info, &output)) {
-        message = g_strdup_printf(
-            "zantscale cannot use the display aspect ratio %dx%d at pixel-aspect-ratio %d/%d, or %dx%d at %d/%d: "
-            "in lowest terms a term exceeds %" G_GUINT64_FORMAT ".",
+    if (!DisplayAspectOf(in_info, &source) || !DisplayAspectOf(out_info, &output))
+        return g_strdup_printf(
+            "zantscale cannot use the display aspect ratio of %dx%d at pixel-aspect-ratio %d/%d or of %dx%d at "
+            "%d/%d: in lowest terms a term exceeds %" G_GUINT64_FORMAT ".",
             inW, inH, GST_VIDEO_INFO_PAR_N(in_info), GST_VIDEO_INFO_PAR_D(in_info), outW, outH,
             GST_VIDEO_INFO_PAR_N(out_info), GST_VIDEO_INFO_PAR_D(out_info), kMaxAspectTerm);
-    } else if (!self->processor) {
-        message = g_strdup("zantscale has no processor (the element is not started).");
-    } else {
-        const int32_t frame[6] = {outW, outH, int32_t(source.x), int32_t(source.y), int32_t(output.x),
-                                  int32_t(output.y)};
-        const int32_t mode[7] = {settings.method == METHOD_CUBIC ? SCALING_CUBIC : SCALING_LINEAR,
-                                 int32_t(settings.stretch),
-                                 int32_t(settings.linearPercent),
-                                 int32_t(settings.maxBorder),
-                                 0,
-                                 0,
-                                 0};
-        CZantBaseVideoProcessor* p = self->processor;
-        p->SetInputSize(inW, inH);
-        if (p->SetProperty(PROPERTY_OUTPUT_FRAME, frame) != S_OK) {
-            message = g_strdup_printf(
-                "the scaling library cannot write %dx%d frames: it takes output widths and heights of 16..4000.", outW,
-                outH);
-        } else {
-            p->SetProperty(PROPERTY_SCALING_MODE, mode);
-            // The setters plan already; Initialize plans once more and says
-            // whether the processor serves this configuration.
-            if (p->Initialize() != S_OK)
-                message = g_strdup_printf(
-                    "the scaling library cannot scale %dx%d (display %u:%u) into %dx%d (display %u:%u) with these "
-                    "settings; it takes inputs of even width 4..32768 and height 4..32768.",
-                    inW, inH, source.x, source.y, outW, outH, output.x, output.y);
-            else
-                served = TRUE;
-        }
-    }
-    if (!served) {
-        Refuse(self, message);
-        g_free(message);
-        return FALSE;
-    }
+    CZantBaseVideoProcessor* p = self->processor;
+    if (!p) return g_strdup("zantscale has no processor (the element is not started).");
+
+    const int32_t frame[6] = {outW, outH, int32_t(source.x), int32_t(source.y), int32_t(output.x), int32_t(output.y)};
+    const int32_t mode[7] = {settings.method == METHOD_CUBIC ? SCALING_CUBIC : SCALING_LINEAR,
+                             int32_t(settings.stretch),
+                             int32_t(settings.linearPercent),
+                             int32_t(settings.maxBorder),
+                             0,
+                             0,
+                             0};
+    p->SetInputSize(inW, inH);
+    if (p->SetProperty(PROPERTY_OUTPUT_FRAME, frame) != S_OK)
+        return g_strdup_printf(
+            "the scaling library cannot write %dx%d frames: it takes output widths and heights of 16..4000.", outW,
+            outH);
+    p->SetProperty(PROPERTY_SCALING_MODE, mode);
+    // The setters plan already; Initialize plans once more and says whether
+    // the processor serves this configuration.
+    if (p->Initialize() != S_OK)
+        return g_strdup_printf(
+            "the scaling library cannot scale %dx%d (display %u:%u) into %dx%d (display %u:%u) with these "
+            "settings; it takes inputs of even width 4..32768 and height 4..32768.",
+            inW, inH, source.x, source.y, outW, outH, output.x, output.y);
     GST_INFO_OBJECT(self, "%dx%d (display %u:%u) into %dx%d (display %u:%u), %s, stretch %u, linear %u, border %u",
                     inW, inH, source.x, source.y, outW, outH, output.x, output.y,
                     settings.method == METHOD_CUBIC ? "cubic" : "linear", settings.stretch, settings.linearPercent,
                     settings.maxBorder);
     self->served = TRUE;
-    return TRUE;
+    return nullptr;
+}
+
+// False, with the reason posted, when the caps cannot be served; no frame is
+// then written, not even passed through.
+gboolean Configure(GstZantScale* self, const GstVideoInfo* in_info, const GstVideoInfo* out_info)
+{
+    self->served = FALSE;
+    gchar* why = ConfigureProcessor(self, in_info, out_info);
+    if (!why) return TRUE;
+    gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(self), FALSE);
+    GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, ("%s", why), (nullptr));
+    g_free(why);
+    return FALSE;
 }
 
 gboolean gst_zant_scale_set_info(GstVideoFilter* filter, GstCaps* /*incaps*/, GstVideoInfo* in_info,

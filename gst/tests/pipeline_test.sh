@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# pipeline_test.sh PLUGIN_DIR: the element in a gst-launch-1.0 pipeline, and
-# gst-inspect-1.0's page of it, as a user meets them. Exit 77 (skipped)
-# without the GStreamer tools or the base plugins.
+# pipeline_test.sh PLUGIN_DIR BUILD_DIR: the element in a gst-launch-1.0
+# pipeline, gst-inspect-1.0's page of it, and the installed plugin, as a user
+# meets them. Exit 77 (skipped) without the GStreamer tools or the base plugins.
 set -euo pipefail
 plugin_dir=$1
+build_dir=$2
 command -v gst-launch-1.0 >/dev/null && command -v gst-inspect-1.0 >/dev/null ||
   { echo "gst-launch-1.0 or gst-inspect-1.0 not found (gstreamer1.0-tools)"; exit 77; }
 
@@ -34,4 +35,11 @@ if gst-launch-1.0 videotestsrc num-buffers=1 ! video/x-raw,format=YUY2,width=720
   fail "an odd output width was accepted"
 fi
 grep -q "even output width" "$tmp/log" || { cat "$tmp/log"; fail "no clear message for an odd output width"; }
+# Installed, the plugin sits in lib/gstreamer-1.0 under the prefix and finds
+# the library there.
+cmake --install "$build_dir" --prefix "$tmp/prefix" >/dev/null || fail "cmake --install failed"
+installed=$(find "$tmp/prefix" -path '*/gstreamer-1.0/libgstzantscale.so')
+[ -n "$installed" ] || fail "no libgstzantscale.so in a gstreamer-1.0 folder under the prefix"
+GST_PLUGIN_PATH=$(dirname "$installed") GST_REGISTRY=$tmp/installed.bin gst-inspect-1.0 zantscale |
+  grep -q "Filename *$installed" || fail "the installed plugin does not load"
 echo "ok"

@@ -358,6 +358,21 @@ TEST(ZantScaleFrames, PropertyChangeReplansBeforeTheNextFrame)
     ExpectBorders(h.Pull(), 1920, 1080, 0, 0);
 }
 
+TEST(ZantScaleFrames, PropertyChangeToAnUnservedPlanStopsTheStream)
+{
+    // Two-line frames pass through with linear; the library refuses to
+    // scale them.
+    const char* twoLines = "video/x-raw,format=YUY2,width=720,height=2,framerate=25/1";
+    Harness h;
+    h.Negotiate(twoLines, twoLines);
+    ASSERT_EQ(h.Push(NoiseFrame(720, 2, 8)), GST_FLOW_OK);
+    h.Pull();
+    h.Set("method", "cubic");
+    EXPECT_EQ(h.Push(NoiseFrame(720, 2, 9)), GST_FLOW_NOT_NEGOTIATED);
+    const std::string error = h.Error();
+    EXPECT_NE(error.find("cannot write 720x2 frames"), std::string::npos) << error;
+}
+
 TEST(ZantScaleNegotiation, RefusesWhatTheLibraryCannotServeWithAMessage)
 {
     const struct {
