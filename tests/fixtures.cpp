@@ -3,6 +3,10 @@
 #include <atomic>
 #include <random>
 
+#if defined(__linux__)
+#include <dirent.h>
+#endif
+
 namespace zant::test {
 
 std::unique_ptr<CZantVideoScaling> NewProcessor(CpuFeatures cpu, int32_t capability)
@@ -38,6 +42,21 @@ void FillRandom(uint8_t* bytes, size_t count, uint32_t seed)
 void FillRandom(Frame& frame, uint32_t seed) { FillRandom(frame.bytes.data(), frame.bytes.size(), seed); }
 
 bool IsBlackPair(const uint8_t* q) { return q[0] == 0x00 && q[1] == 0x80 && q[2] == 0x00 && q[3] == 0x80; }
+
+int CountOpenDescriptors()
+{
+#if defined(__linux__)
+    DIR* dir = opendir("/proc/self/fd");
+    if (!dir) return -1;
+    int count = 0;
+    while (const dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.') ++count;
+    closedir(dir);
+    return count - 1;  // the directory stream's own descriptor
+#else
+    return -1;
+#endif
+}
 
 namespace {
 std::atomic<int64_t> g_count{0};

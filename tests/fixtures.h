@@ -36,6 +36,10 @@ void FillRandom(Frame& frame, uint32_t seed);
 
 bool IsBlackPair(const uint8_t* pixelPair);  // 0x00 0x80 0x00 0x80
 
+// Open file descriptors of this process (entries of /proc/self/fd), or -1
+// where the system has no such directory.
+int CountOpenDescriptors();
+
 // Counts allocations while it lives and, when failAt >= 0, makes the
 // allocation with that number (0 = the first) fail. Not reentrant.
 class ScopedAllocSpy {

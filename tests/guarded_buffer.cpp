@@ -28,7 +28,8 @@ GuardedBuffer::GuardedBuffer(size_t bytes, Side guarded) : m_size(bytes)
 {
     const size_t page = PageSize();
     const size_t dataPages = (bytes + page - 1) / page;
-    m_mappingBytes = (dataPages + 1) * page;
+    const size_t guards = guarded == kGuardBoth ? 2 : 1;
+    m_mappingBytes = (dataPages + guards) * page;
 #if defined(_WIN32)
     m_mapping = static_cast<uint8_t*>(VirtualAlloc(nullptr, m_mappingBytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
     if (!m_mapping) std::abort();
@@ -37,15 +38,19 @@ GuardedBuffer::GuardedBuffer(size_t bytes, Side guarded) : m_size(bytes)
     if (mapping == MAP_FAILED) std::abort();
     m_mapping = static_cast<uint8_t*>(mapping);
 #endif
-    // The guard page is the mapping's last page, or its first.
-    uint8_t* const guard = guarded == kGuardEnd ? m_mapping + dataPages * page : m_mapping;
+    // The guard pages are the mapping's first page, its last, or both.
+    auto protect = [page](uint8_t* guard) {
 #if defined(_WIN32)
-    DWORD old;
-    VirtualProtect(guard, page, PAGE_NOACCESS, &old);
+        DWORD old;
+        VirtualProtect(guard, page, PAGE_NOACCESS, &old);
 #else
-    mprotect(guard, page, PROT_NONE);
+        mprotect(guard, page, PROT_NONE);
 #endif
-    m_data = guarded == kGuardEnd ? guard - bytes : guard + page;
+    };
+    uint8_t* const end = m_mapping + m_mappingBytes - page;
+    if (guarded != kGuardStart) protect(end);
+    if (guarded != kGuardEnd) protect(m_mapping);
+    m_data = guarded == kGuardStart ? m_mapping + page : end - bytes;
 }
 
 GuardedBuffer::~GuardedBuffer()

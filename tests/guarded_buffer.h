@@ -1,7 +1,10 @@
 // A byte buffer placed directly against an inaccessible page, so that a
 // kernel reading or writing one byte past the guarded side crashes the test
 // instead of passing silently. The other side borders ordinary mapped bytes;
-// put a canary band there when it matters.
+// put a canary band there when it matters. kGuardBoth puts a second
+// inaccessible page before the first data page: the data lies against the
+// end guard, and less than a page of mapped bytes separates it from the start
+// guard.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +14,7 @@ namespace zant::test {
 
 class GuardedBuffer {
 public:
-    enum Side { kGuardEnd, kGuardStart };
+    enum Side { kGuardEnd, kGuardStart, kGuardBoth };
     explicit GuardedBuffer(size_t bytes, Side guarded = kGuardEnd);
     ~GuardedBuffer();
     GuardedBuffer(const GuardedBuffer&) = delete;
