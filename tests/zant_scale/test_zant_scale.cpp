@@ -1,12 +1,15 @@
-// zant-scale's own pieces: the command line and the colour conversions. The
-// program as a whole is exercised by cli_test.sh.
+// zant-scale's own pieces: the command line, the colour conversions, the
+// aspect ratios and the YUV4MPEG2 headers and planes. The program as a whole
+// is exercised by cli_test.sh.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "aspect.h"
 #include "options.h"
 #include "picture.h"
+#include "y4m.h"
 
 namespace zscale {
 namespace {
@@ -158,7 +161,6 @@ TEST(ZantScaleOptions, MalformedCommandLinesAreRefusedWithTheReason)
         const char* message;
     } kCases[] = {
         {{"--input-size", "720x480", "--bogus"}, "unknown option '--bogus'"},
-        {{}, "--input-size WxH is required"},
         {{"--input-size"}, "--input-size needs a value"},
         {{"--input-size", "720"}, "wants WIDTHxHEIGHT"},
         {{"--input-size", "720x"}, "wants WIDTHxHEIGHT"},
@@ -177,12 +179,48 @@ TEST(ZantScaleOptions, MalformedCommandLinesAreRefusedWithTheReason)
         {{"--input-size", "720x480", "a.yuv", "b.yuv"}, "more than one input"},
         {{"--input-size", "720x480", "-o="}, "unknown option '-o='"},
         {{"--demo", "dir", "--input-size", "720x480"}, "--demo takes no other options"},
+        {{"--demo", "dir", "-y"}, "--demo takes no other options"},
+        {{"-y", "-n"}, "give -y or -n, not both"},
+        {{"--source-aspect", "4:3", "--source-par", "1:1"}, "give --source-aspect or --source-par, not both"},
+        {{"--output-par", "1:1", "--output-aspect", "16:9"}, "give --output-aspect or --output-par, not both"},
+        {{"--source-par", "10:0"}, "wants N:D"},
+        {{"--rate", "30000/0"}, "--rate wants N/D"},
+        {{"--rate", "29.97"}, "--rate wants N/D"},
     };
     for (const auto& c : kCases) {
         const ParsedOptions p = Parse(c.args);
         EXPECT_NE(p.error.find(c.message), std::string::npos)
             << "args: " << ::testing::PrintToString(c.args) << "\nerror: " << p.error;
     }
+}
+
+TEST(ZantScaleOptions, PixelAspectsRateReplacementAndYuv4mpeg2Output)
+{
+    const ParsedOptions p = Parse({"--source-par", "10:11", "--output-par=4:3", "--rate", "30000/1001", "-y",
+                                   "-o", "clip.Y4M"});
+    ASSERT_EQ(p.error, "");
+    const Options& o = p.options;
+    EXPECT_FALSE(o.inputSizeGiven);  // a YUV4MPEG2 input needs none
+    EXPECT_EQ((std::vector<uint32_t>{o.sourcePar.num, o.sourcePar.den, o.outputPar.num, o.outputPar.den}),
+              (std::vector<uint32_t>{10, 11, 4, 3}));
+    EXPECT_EQ(o.settings.sourceAspectX, 0u);  // resolved once the input's size is known
+    EXPECT_EQ((std::vector<uint32_t>{o.rate.num, o.rate.den}), (std::vector<uint32_t>{30000, 1001}));
+    EXPECT_EQ(o.replace, Replace::Always);
+    EXPECT_TRUE(o.Y4mOutput());
+
+    const ParsedOptions raw = Parse({"--rate", "25", "-n", "-o", "clip.yuv"});
+    ASSERT_EQ(raw.error, "");
+    EXPECT_EQ((std::vector<uint32_t>{raw.options.rate.num, raw.options.rate.den}), (std::vector<uint32_t>{25, 1}));
+    EXPECT_EQ(raw.options.replace, Replace::Never);
+    EXPECT_FALSE(raw.options.Y4mOutput());
+    EXPECT_EQ(Parse({}).options.replace, Replace::Ask);
+
+    // --y4m writes YUV4MPEG2 whatever the name, and to standard output with
+    // --png as well.
+    const ParsedOptions piped = Parse({"--y4m", "--png", "a.png"});
+    EXPECT_TRUE(piped.options.Y4mOutput());
+    EXPECT_TRUE(piped.options.StreamOutput());
+    EXPECT_FALSE(Parse({"--png", "a.png"}).options.StreamOutput());
 }
 
 TEST(ZantScaleOptions, HelpAndVersionNeedNothingElse)
@@ -192,6 +230,129 @@ TEST(ZantScaleOptions, HelpAndVersionNeedNothingElse)
     EXPECT_TRUE(Parse({"--version"}).options.version);
     EXPECT_EQ(Parse({"--demo", "out"}).options.demoDir, "out");
     EXPECT_EQ(Parse({"--demo", "out"}).error, "");
+}
+
+// Pixel aspects to display aspects and back, exactly: W*N : H*D reduced.
+TEST(ZantScaleAspect, PixelAndDisplayAspectsConvertExactly)
+{
+    const struct {
+        int32_t width, height;
+        Ratio par;
+        Ratio display;  // 0:0: refused
+    } kCases[] = {
+        {720, 480, {10, 11}, {15, 11}},     // NTSC 4:3
+        {720, 480, {40, 33}, {20, 11}},     // NTSC 16:9
+        {720, 576, {16, 15}, {4, 3}},       // PAL 4:3
+        {1920, 1080, {1, 1}, {16, 9}},
+        {1440, 1080, {4, 3}, {16, 9}},
+        {64, 48, {3, 5}, {4, 5}},
+        {1, 1, {2147483647, 1}, {2147483647, 1}},   // the largest term that fits
+        {720, 480, {2147483647, 1}, {0, 0}},        // 6442450941:2 does not
+        {2, 1, {1, 2147483647}, {2, 2147483647}},
+        {3, 1, {1, 2147483647}, {3, 2147483647}},
+        {2147483647, 2, {2147483647, 2147483646}, {0, 0}},
+    };
+    for (const auto& c : kCases) {
+        Ratio display{7, 7};
+        const std::string error = DisplayAspect(c.width, c.height, c.par, "the picture", &display);
+        const std::string where = std::to_string(c.width) + "x" + std::to_string(c.height) + " at " +
+                                  std::to_string(c.par.num) + ":" + std::to_string(c.par.den);
+        if (!c.display.Given()) {
+            EXPECT_NE(error.find("a term above 2147483647"), std::string::npos) << where << ": " << error;
+            EXPECT_EQ(display.num, 7u) << where;  // left alone
+            continue;
+        }
+        ASSERT_EQ(error, "") << where;
+        EXPECT_EQ(display.num, c.display.num) << where;
+        EXPECT_EQ(display.den, c.display.den) << where;
+        // And back: the pixel aspect of that display, reduced.
+        Ratio par;
+        ASSERT_EQ(PixelAspect(c.width, c.height, display, "the picture", &par), "") << where;
+        Ratio reduced;
+        ASSERT_TRUE(Reduce(c.par.num, c.par.den, &reduced));
+        EXPECT_EQ(par.num, reduced.num) << where;
+        EXPECT_EQ(par.den, reduced.den) << where;
+    }
+}
+
+TEST(ZantScaleY4m, HeadersAreReadTagByTag)
+{
+    Y4mHeader h;
+    ASSERT_EQ(ParseY4mHeader("W720 H480 F30000:1001 It A10:11 C422 XYSCSS=422 XCOLORRANGE=LIMITED", &h), "");
+    EXPECT_EQ(h.width, 720);
+    EXPECT_EQ(h.height, 480);
+    EXPECT_EQ((std::vector<uint32_t>{h.rate.num, h.rate.den, h.pixelAspect.num, h.pixelAspect.den}),
+              (std::vector<uint32_t>{30000, 1001, 10, 11}));
+    EXPECT_EQ(h.interlacing, 't');
+
+    // Unknown rate and pixel aspect, no interlacing tag, tags in any order,
+    // and tags this reader does not know.
+    ASSERT_EQ(ParseY4mHeader("C422 H48 A0:0 F0:0 W64 Zfuture", &h), "");
+    EXPECT_EQ(h.width, 64);
+    EXPECT_FALSE(h.rate.Given());
+    EXPECT_FALSE(h.pixelAspect.Given());
+    EXPECT_EQ(h.interlacing, 0);
+
+    const struct {
+        const char* parameters;
+        const char* message;
+    } kErrors[] = {
+        {"H48 C422", "has no width (W)"},
+        {"W64 C422", "has no height (H)"},
+        {"W0 H48 C422", "W0 is not a width"},
+        {"W64 H-48 C422", "H-48 is not a height"},
+        {"W64 H48x C422", "H48x is not a height"},
+        {"W99999999999 H48 C422", "is not a width"},
+        {"W64 H48 F25 C422", "F25 is not a frame rate"},
+        {"W64 H48 F25:0 C422", "F25:0 is not a frame rate"},
+        {"W64 H48 A1:0 C422", "A1:0 is not a pixel aspect"},
+        {"W64 H48 Ix C422", "Ix is not an interlacing"},
+        {"W64 H48", "has no C tag, so the frames are 4:2:0"},
+        {"W64 H48 C420jpeg", "the frames are C420jpeg"},
+        {"W64 H48 C444", "-pix_fmt yuv422p"},
+        {"W64 H48 C422p10", "the frames are C422p10"},
+    };
+    for (const auto& e : kErrors) {
+        const std::string error = ParseY4mHeader(e.parameters, &h);
+        EXPECT_NE(error.find(e.message), std::string::npos) << e.parameters << "\nerror: " << error;
+    }
+}
+
+TEST(ZantScaleY4m, HeaderLinesAndFrameLines)
+{
+    Y4mHeader h;
+    h.width = 1280;
+    h.height = 720;
+    h.rate = Ratio{30000, 1001};
+    h.pixelAspect = Ratio{32, 27};
+    h.interlacing = 'b';
+    EXPECT_EQ(Y4mHeaderLine(h), "YUV4MPEG2 W1280 H720 F30000:1001 Ib A32:27 C422\n");
+    Y4mHeader back;
+    const std::string line = Y4mHeaderLine(h);
+    ASSERT_EQ(line.compare(0, kY4mSignatureLength, kY4mSignature), 0);
+    ASSERT_EQ(ParseY4mHeader(line.substr(kY4mSignatureLength, line.size() - kY4mSignatureLength - 1), &back), "");
+    EXPECT_EQ(back.interlacing, 'b');
+    EXPECT_EQ(back.pixelAspect.num, 32u);
+
+    EXPECT_TRUE(IsY4mFrameLine("FRAME"));
+    EXPECT_TRUE(IsY4mFrameLine("FRAME Ixyz XFOO=1"));  // its parameters are ignored
+    EXPECT_FALSE(IsY4mFrameLine("FRAMES"));
+    EXPECT_FALSE(IsY4mFrameLine("FRAM"));
+    EXPECT_FALSE(IsY4mFrameLine(""));
+}
+
+TEST(ZantScaleY4m, PlanarFramesPackToYuy2AndBack)
+{
+    // 4x2: the Y plane 0..7, U 100..103, V 200..203.
+    const std::vector<uint8_t> planar = {0, 1, 2, 3, 4, 5, 6, 7, 100, 101, 102, 103, 200, 201, 202, 203};
+    ASSERT_EQ(Planar422Bytes(4, 2), planar.size());
+    EXPECT_EQ(Planar422Bytes(5, 3), size_t(5 * 3 + 2 * 3 * 3));  // odd widths round the chroma up
+    std::vector<uint8_t> yuy2(16);
+    Planar422ToYuy2(planar.data(), 4, 2, yuy2.data());
+    EXPECT_EQ(yuy2, (std::vector<uint8_t>{0, 100, 1, 200, 2, 101, 3, 201, 4, 102, 5, 202, 6, 103, 7, 203}));
+    std::vector<uint8_t> back(16);
+    Yuy2ToPlanar422(yuy2.data(), 4, 2, back.data());
+    EXPECT_EQ(back, planar);
 }
 
 }  // namespace

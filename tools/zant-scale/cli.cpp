@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,20 @@ int Fail(const std::string& message)
     return 1;
 }
 
-int Main(int argc, char** argv)
+int FailCommandLine(const std::string& message)
+{
+    std::fprintf(stderr, "zant-scale: %s\n(zant-scale --help lists the options)\n", message.c_str());
+    return 2;
+}
+
+std::string Count(int64_t n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
+
+namespace {
+
+int Run(int argc, char** argv)
 {
     const ParsedOptions parsed = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parsed.error.empty()) {
-        std::fprintf(stderr, "zant-scale: %s\n(zant-scale --help lists the options)\n", parsed.error.c_str());
-        return 2;
-    }
+    if (!parsed.error.empty()) return FailCommandLine(parsed.error);
     const Options& options = parsed.options;
     if (options.help) {
         std::fputs(UsageText().c_str(), stdout);
@@ -39,6 +47,19 @@ int Main(int argc, char** argv)
     }
     if (!options.demoDir.empty()) return RunDemo(options.demoDir);
     return RunStream(options);
+}
+
+}  // namespace
+
+int Main(int argc, char** argv)
+{
+    // The frame buffers report their own allocation failures; this catches
+    // the small allocations, after the outputs' temporaries are gone.
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
+    }
 }
 
 }  // namespace zscale

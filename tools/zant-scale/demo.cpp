@@ -111,7 +111,7 @@ int RunDemo(const std::string& dir)
     std::vector<std::string> written;
     auto write = [&](const std::string& file, const RgbImage& image) {
         const std::string path = Path(dir, file);
-        const std::string error = WritePng(path, image);
+        const std::string error = WritePngFile(path, image);
         if (!error.empty()) return Fail(error);
         written.push_back(path);
         return 0;
@@ -136,7 +136,7 @@ int RunDemo(const std::string& dir)
             const std::string refused = scaler.Configure(settings);
             if (!refused.empty()) return Fail(refused);
             std::vector<uint8_t> output(scaler.OutputFrameBytes());
-            if (!scaler.Scale(source.data(), output.data()))
+            if (scaler.Scale(source.data(), output.data()) != S_OK)
                 return Fail(std::string("the library did not scale the ") + plan.title + " frame");
             results.back().push_back(Yuy2ToRgb(output.data(), plan.width, plan.height, 2 * size_t(plan.width)));
             if (write(std::string(algorithm.name) + "-" + plan.file + ".png", results.back().back())) return 1;

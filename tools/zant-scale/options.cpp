@@ -1,51 +1,73 @@
 #include "options.h"
 
-#include <charconv>
+#include <cctype>
 #include <limits>
+
+#include "number.h"
 
 namespace zscale {
 namespace {
 
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
-// A decimal number without sign or anything after it, within lo..hi.
-bool ParseNumber(const std::string& text, int64_t lo, int64_t hi, int64_t* value)
+// Case aside: "clip.Y4M" is YUV4MPEG2 as well.
+bool EndsWith(const std::string& text, const std::string& tail)
 {
-    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
-    const char* end = text.data() + text.size();
-    const auto [stop, ec] = std::from_chars(text.data(), end, *value);
-    return ec == std::errc() && stop == end && *value >= lo && *value <= hi;
-}
-
-// "AxB" for sizes, "A:B" for aspect ratios: two positive numbers.
-bool ParsePair(const std::string& text, char separator, int64_t* a, int64_t* b)
-{
-    const size_t at = text.find(separator);
-    return at != std::string::npos && ParseNumber(text.substr(0, at), 1, kInt32Max, a) &&
-           ParseNumber(text.substr(at + 1), 1, kInt32Max, b);
+    if (text.size() < tail.size()) return false;
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i]) return false;
+    return true;
 }
 
 }  // namespace
 
+bool Options::Y4mOutput() const { return y4mFlag || EndsWith(output, ".y4m"); }
+
 std::string UsageText()
 {
-    return "usage: zant-scale --input-size WxH [options] [INPUT]\n"
+    return "usage: zant-scale [options] [INPUT]\n"
            "       zant-scale --demo DIR\n"
            "\n"
-           "Scales raw packed YUY2 frames (bytes Y0 U Y1 V per pixel pair, rows packed) from INPUT,\n"
-           "or standard input when INPUT is - or missing, and writes raw YUY2 frames.\n"
+           "Scales video frames with the zantvideoscaling library. INPUT (standard input when it is - or\n"
+           "missing) is a YUV4MPEG2 stream of 4:2:2 planar frames (ffmpeg: -f yuv4mpegpipe -pix_fmt yuv422p),\n"
+           "which gives its own size, frame rate and pixel aspect, or raw packed YUY2 frames (bytes Y0 U Y1 V\n"
+           "per pixel pair, rows packed), whose size --input-size gives. The scaled frames go to -o FILE or\n"
+           "standard output: YUV4MPEG2 4:2:2 planar to a FILE named *.y4m or with --y4m, raw YUY2 otherwise.\n"
            "\n"
-           "  --input-size WxH        size of the input frames (required)\n"
-           "  --output-size WxH       size of the output frames (default: the input size)\n"
-           "  --source-aspect X:Y     display aspect of the input (default: W:H, square pixels)\n"
-           "  --output-aspect X:Y     display aspect of the output (default: W:H, square pixels)\n"
-           "  --algorithm NAME        linear (default) or cubic\n"
-           "  --stretch PERCENT       0..100: how far a narrower picture is stretched to the width (default 0)\n"
-           "  --linear-percent PERCENT  0..100: the undistorted middle of a panorama widening;\n"
-           "                          100 (default) turns the panorama off\n"
-           "  --max-border PIXELS     the widest side border left before a panorama widening (default 0)\n"
+           "How the picture fills the output frame, from the two display aspects:\n"
+           "  letterbox  the picture is as wide as the output display or wider: it takes the full width,\n"
+           "             with equal black bars above and below (together an even number of lines).\n"
+           "  pillarbox  it is narrower: it keeps its aspect, with equal black bars left and right (together\n"
+           "             a multiple of 16 pixels, rounded to the nearest).\n"
+           "  stretch    narrower, with --stretch P: the picture is widened P% of the way from its own\n"
+           "             aspect to the full width (100: no bars, the picture distorted).\n"
+           "  panorama   narrower, with --linear-percent below 100 and side bars that would be wider than\n"
+           "             --max-border: the picture is widened until only --max-border is left, its middle\n"
+           "             at its own scale and its sides more and more towards the edges (the cubic\n"
+           "             algorithm fills the same area uniformly).\n"
+           "\n"
+           "  --input-size WxH        size of raw input frames (required for them; a YUV4MPEG2 input's own\n"
+           "                          size must match it when it is given)\n"
+           "  --output-size WxH       size of the output frames, width even, 16..4000 (default: the input size)\n"
+           "  --source-aspect X:Y     display aspect of the input picture (default: from the YUV4MPEG2\n"
+           "                          pixel aspect, square pixels when unknown or raw)\n"
+           "  --source-par N:D        or its pixel aspect (ffmpeg's SAR): the display aspect is W*N:H*D\n"
+           "  --output-aspect X:Y     display aspect of the output frame (default: square pixels)\n"
+           "  --output-par N:D        or its pixel aspect\n"
+           "  --algorithm NAME        linear (default, two-tap) or cubic (four-tap B-spline)\n"
+           "  --stretch PERCENT       0..100 (default 0), see stretch above; only matters when the picture is\n"
+           "                          narrower than the frame\n"
+           "  --linear-percent PERCENT  0..100: the middle of a panorama kept at the picture's own scale,\n"
+           "                          as a share of the width it would take; 100 (default): no panorama\n"
+           "  --max-border PIXELS     the total of both side bars allowed (default 0): wider ones make a\n"
+           "                          panorama that leaves this much, rounded to the nearest multiple of 16\n"
+           "                          (a remainder of 8 rounds up); only matters with --linear-percent below 100\n"
+           "  --rate N/D              frame rate of raw input, written into a YUV4MPEG2 output (default 25)\n"
            "  --frames N              scale at most N frames\n"
            "  -o FILE                 write the frames to FILE (default: standard output, unless --png)\n"
+           "  --y4m                   write YUV4MPEG2 whatever the output's name\n"
+           "  -y                      replace an existing output file\n"
+           "  -n                      never replace one: an existing output file is an error\n"
            "  --png FILE              write one scaled frame as a PNG (BT.601, limited range)\n"
            "  --png-frame N           the frame --png writes, counted from 0 (default 0)\n"
            "  --demo DIR              scale a built-in picture through every plan with both algorithms\n"
@@ -53,15 +75,19 @@ std::string UsageText()
            "  --help                  this text\n"
            "  --version               the version\n"
            "\n"
-           "Exit status: 0 done, 1 a frame could not be read, scaled or written, or the library\n"
-           "refused the configuration, 2 a bad command line.\n";
+           "An existing output file (-o or --png) is replaced only with -y, and never when it is the input.\n"
+           "A file is written under a temporary name beside it and takes its name when the run succeeds;\n"
+           "a failed or interrupted run leaves no part of it, and any earlier file as it was.\n"
+           "\n"
+           "Exit status: 0 done; 1 the library refused the configuration, or the input could not be read\n"
+           "or an output written; 2 a bad command line.\n";
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args)
 {
     ParsedOptions parsed;
     Options& o = parsed.options;
-    bool haveInput = false, haveInputSize = false, otherThanDemo = false;
+    bool haveInput = false, otherThanDemo = false;
     auto fail = [&parsed](std::string message) {
         parsed.error = std::move(message);
         return parsed;
@@ -81,6 +107,17 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
         }
         if (name == "--help") { o.help = true; continue; }
         if (name == "--version") { o.version = true; continue; }
+        if (name == "-y" || name == "-n" || name == "--y4m") {
+            if (name == "--y4m") {
+                o.y4mFlag = true;
+            } else {
+                const Replace replace = name == "-y" ? Replace::Always : Replace::Never;
+                if (o.replace != Replace::Ask && o.replace != replace) return fail("give -y or -n, not both");
+                o.replace = replace;
+            }
+            otherThanDemo = true;
+            continue;
+        }
         if (name == "-" || name.empty() || name[0] != '-') {
             if (haveInput) return fail("more than one input: '" + o.input + "' and '" + name + "'");
             o.input = name;
@@ -90,8 +127,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
         }
 
         static const char* const kWithValue[] = {"--input-size", "--output-size", "--source-aspect",
-                                                 "--output-aspect", "--algorithm", "--stretch",
-                                                 "--linear-percent", "--max-border", "--frames", "-o",
+                                                 "--output-aspect", "--source-par", "--output-par",
+                                                 "--algorithm", "--stretch", "--linear-percent",
+                                                 "--max-border", "--rate", "--frames", "-o",
                                                  "--png", "--png-frame", "--demo"};
         bool known = false;
         for (const char* option : kWithValue) known = known || name == option;
@@ -105,15 +143,23 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
         int64_t a = 0, b = 0;
         ScaleSettings& s = o.settings;
         if (name == "--input-size" || name == "--output-size") {
-            if (!ParsePair(value, 'x', &a, &b)) return fail(name + " wants WIDTHxHEIGHT, got '" + value + "'");
+            if (!ParsePair(value, 'x', 1, &a, &b)) return fail(name + " wants WIDTHxHEIGHT, got '" + value + "'");
             (name == "--input-size" ? s.inputWidth : s.outputWidth) = int32_t(a);
             (name == "--input-size" ? s.inputHeight : s.outputHeight) = int32_t(b);
-            haveInputSize = haveInputSize || name == "--input-size";
+            o.inputSizeGiven = o.inputSizeGiven || name == "--input-size";
         } else if (name == "--source-aspect" || name == "--output-aspect") {
-            if (!ParsePair(value, ':', &a, &b) || a > UINT32_MAX || b > UINT32_MAX)
+            if (!ParsePair(value, ':', 1, &a, &b))
                 return fail(name + " wants X:Y, two positive numbers, got '" + value + "'");
             (name == "--source-aspect" ? s.sourceAspectX : s.outputAspectX) = uint32_t(a);
             (name == "--source-aspect" ? s.sourceAspectY : s.outputAspectY) = uint32_t(b);
+        } else if (name == "--source-par" || name == "--output-par") {
+            if (!ParsePair(value, ':', 1, &a, &b))
+                return fail(name + " wants N:D, two positive numbers, got '" + value + "'");
+            (name == "--source-par" ? o.sourcePar : o.outputPar) = Ratio{uint32_t(a), uint32_t(b)};
+        } else if (name == "--rate") {
+            if (!ParsePair(value.find('/') == std::string::npos ? value + "/1" : value, '/', 1, &a, &b))
+                return fail("--rate wants N/D or N, positive numbers, got '" + value + "'");
+            o.rate = Ratio{uint32_t(a), uint32_t(b)};
         } else if (name == "--algorithm") {
             if (value == "linear") s.algorithm = SCALING_LINEAR;
             else if (value == "cubic") s.algorithm = SCALING_CUBIC;
@@ -146,7 +192,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
         if (otherThanDemo) return fail("--demo takes no other options");
         return parsed;
     }
-    if (!haveInputSize) return fail("--input-size WxH is required (the input is raw frames)");
+    if (o.settings.sourceAspectX != 0 && o.sourcePar.Given())
+        return fail("give --source-aspect or --source-par, not both");
+    if (o.settings.outputAspectX != 0 && o.outputPar.Given())
+        return fail("give --output-aspect or --output-par, not both");
     if (o.png.empty() && o.pngFrame != 0) return fail("--png-frame needs --png FILE");
     return parsed;
 }

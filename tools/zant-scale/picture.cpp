@@ -3,7 +3,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace zscale {
 namespace {
@@ -63,18 +65,32 @@ std::vector<uint8_t> RgbToYuy2(const RgbImage& image)
     return out;
 }
 
-std::string WritePng(const std::string& path, const RgbImage& image)
+std::string WritePng(std::FILE* file, const std::string& name, const RgbImage& image)
 {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = png_uint_32(image.width);
     png.height = png_uint_32(image.height);
     png.format = PNG_FORMAT_RGB;
-    if (png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), image.width * 3, nullptr))
-        return std::string();
-    std::string error = "cannot write " + path + ": " + png.message;
+    errno = 0;
+    const bool written =
+        png_image_write_to_stdio(&png, file, 0, image.pixels.data(), image.width * 3, nullptr) &&
+        std::fflush(file) == 0;
+    // libpng reports a failed write as a bare "Write Error"; the system's
+    // reason is the one worth passing on.
+    const std::string reason = std::ferror(file) && errno != 0 ? std::strerror(errno) : png.message;
     png_image_free(&png);
-    std::remove(path.c_str());
+    return written ? std::string() : "cannot write " + name + ": " + reason;
+}
+
+std::string WritePngFile(const std::string& path, const RgbImage& image)
+{
+    const std::string name = "'" + path + "'";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return "cannot write " + name + ": " + std::strerror(errno);
+    std::string error = WritePng(file, name, image);
+    if (std::fclose(file) != 0 && error.empty()) error = "cannot write " + name + ": " + std::strerror(errno);
+    if (!error.empty()) std::remove(path.c_str());
     return error;
 }
 

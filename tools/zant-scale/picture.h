@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,13 @@ RgbImage Yuy2ToRgb(const uint8_t* yuy2, int width, int height, size_t stride);
 // pair's chroma is that of the pair's mean colour.
 std::vector<uint8_t> RgbToYuy2(const RgbImage& image);
 
-// Writes `image` as an 8-bit RGB PNG. Returns an empty string, or what went
-// wrong; a file that could not be completed is removed.
-std::string WritePng(const std::string& path, const RgbImage& image);
+// Writes `image` as an 8-bit RGB PNG to an open file, `name` naming it in
+// the message. Returns an empty string, or what went wrong.
+std::string WritePng(std::FILE* file, const std::string& name, const RgbImage& image);
+
+// The same into a new file at `path`; a file that could not be completed is
+// removed.
+std::string WritePngFile(const std::string& path, const RgbImage& image);
 
 // Text in a 5 x 7 pixel font, each font pixel `scale` pixels square, the top
 // left corner of the first glyph at (x, y), 6 font pixels from glyph to glyph.

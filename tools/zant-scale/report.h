@@ -1,6 +1,7 @@
 // Messages of zant-scale on standard error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zscale {
@@ -8,5 +9,12 @@ namespace zscale {
 // "zant-scale: <message>" on standard error; returns the exit status of a
 // failed run, 1.
 int Fail(const std::string& message);
+
+// The same for a command line that cannot be carried out, with a pointer to
+// --help; returns 2.
+int FailCommandLine(const std::string& message);
+
+// "1 frame", "2 frames": `noun` is the singular.
+std::string Count(int64_t n, const std::string& noun);
 
 }  // namespace zscale

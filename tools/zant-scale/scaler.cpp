@@ -42,14 +42,14 @@ std::string Scaler::Configure(const ScaleSettings& settings)
     // whether the processor will serve this configuration.
     if (m_processor->Initialize() != S_OK)
         return "the library refuses to scale " + Size(settings.inputWidth, settings.inputHeight) + " to " +
-               Size(outW, outH) + " with these settings (input width even, 4..32768; height 4..32768)";
+               Size(outW, outH) + " with these settings (input width even, 4..32768; height 4..32768), "
+               "or could not allocate its tables";
     return std::string();
 }
 
-bool Scaler::Scale(const uint8_t* source, uint8_t* output)
+int32_t Scaler::Scale(const uint8_t* source, uint8_t* output)
 {
-    return m_processor->ProcessFrame(source, output, 2 * m_settings.inputWidth, 2 * m_settings.OutputWidth()) ==
-           S_OK;
+    return m_processor->ProcessFrame(source, output, 2 * m_settings.inputWidth, 2 * m_settings.OutputWidth());
 }
 
 }  // namespace zscale

@@ -38,8 +38,9 @@ public:
     std::string Configure(const ScaleSettings& settings);
 
     // One frame: the source at 2 * input width bytes per row, the output at
-    // 2 * output width bytes per row.
-    bool Scale(const uint8_t* source, uint8_t* output);
+    // 2 * output width bytes per row. Returns ProcessFrame's result: S_OK, or
+    // S_FALSE for a frame the library did not scale.
+    int32_t Scale(const uint8_t* source, uint8_t* output);
 
     size_t InputFrameBytes() const { return 2 * size_t(m_settings.inputWidth) * size_t(m_settings.inputHeight); }
     size_t OutputFrameBytes() const

@@ -1,4 +1,5 @@
-// Raw YUY2 frames in, scaled raw YUY2 frames (and a PNG snapshot) out.
+// Frames in (raw YUY2 or YUV4MPEG2 4:2:2), scaled frames (and a PNG
+// snapshot) out.
 #pragma once
 
 #include "options.h"
