@@ -82,15 +82,16 @@ std::string CheckOutputs(const std::string& input, const std::vector<std::string
     std::vector<struct stat> seen;
     for (size_t i = 0; i < outputs.size(); ++i) {
         const std::string& path = outputs[i];
+        const std::string twice = "-o and --png name the same file " + Quoted(path);
         for (size_t j = 0; j < i; ++j)
-            if (!path.empty() && outputs[j] == path) return "-o and --png name the same file " + Quoted(path);
+            if (!path.empty() && outputs[j] == path) return twice;
         struct stat out {};
         if (!RegularFile(path, &out)) continue;  // not there yet, or a device or pipe
         if (inputIsFile && SameFile(in, out))
             return Quoted(path) + " is the input file" + (input.empty() || input == path ? "" : " '" + input + "'") +
                    ": write the output to another file";
         for (const struct stat& other : seen)
-            if (SameFile(other, out)) return "-o and --png name the same file " + Quoted(path);
+            if (SameFile(other, out)) return twice;
         seen.push_back(out);
         if (path.empty()) continue;  // the shell has opened it already
         if (replace == Replace::Never) return Quoted(path) + " exists, and -n forbids replacing it";
@@ -117,6 +118,9 @@ std::string OutputFile::Open(const std::string& path)
         return m_file ? std::string() : "cannot open " + m_name + " for writing: " + std::strerror(errno);
     }
 
+    // A file that could not be opened for writing is not replaced either.
+    if (exists && access(path.c_str(), W_OK) != 0)
+        return "cannot open " + m_name + " for writing: " + std::strerror(errno);
     // A link to a file is followed: the file is replaced, the link kept.
     m_final = path;
     struct stat link {};
