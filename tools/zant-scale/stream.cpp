@@ -355,7 +355,7 @@ int RunStream(const Options& o)
         if (!error.empty() || !got) break;
         if (scaler.Scale(source.Data(), output.Data()) != S_OK) {
             error = "the library did not scale frame " + std::to_string(done) +
-                    " (ProcessFrame returned S_FALSE: it could not serve this configuration, for one for want of memory)";
+                    " (ProcessFrame returned S_FALSE: it could not serve this configuration, perhaps for want of memory)";
             break;
         }
         if (o.StreamOutput()) error = writer.Frame(output.Data(), scaler.OutputFrameBytes());
