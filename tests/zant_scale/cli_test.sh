@@ -278,7 +278,7 @@ files() {
     done
     [ "$seen" = 1 ] || fail "SIG$sig: no temporary appeared beside old.yuv"
     kill -s "$sig" "$pid"
-    wait "$pid"
+    { wait "$pid"; } 2>/dev/null  # without the shell's note of the job's end
     local status=$?
     exec 3>&-
     [ "$status" = $((128 + $(kill -l "$sig"))) ] || fail "SIG$sig: exit status $status"

@@ -5,8 +5,6 @@
 namespace zscale {
 namespace {
 
-std::string Text(uint64_t a, uint64_t b) { return std::to_string(a) + ":" + std::to_string(b); }
-
 // a * b : c * d reduced; every term is below 2^31, so the products are exact.
 std::string Product(uint64_t a, uint64_t b, uint64_t c, uint64_t d, const char* kind, const std::string& what,
                     Ratio* out)
@@ -14,11 +12,13 @@ std::string Product(uint64_t a, uint64_t b, uint64_t c, uint64_t d, const char* 
     const uint64_t x = a * b, y = c * d;
     if (Reduce(x, y, out)) return std::string();
     const uint64_t g = std::gcd(x, y);
-    return "the " + std::string(kind) + " of " + what + " is " + Text(x / g, y / g) + ", a term above " +
-           std::to_string(kMaxRatioTerm);
+    return "the " + std::string(kind) + " of " + what + " is " + std::to_string(x / g) + ":" + std::to_string(y / g) +
+           ", a term above " + std::to_string(kMaxRatioTerm);
 }
 
 }  // namespace
+
+std::string RatioText(Ratio ratio) { return std::to_string(ratio.num) + ":" + std::to_string(ratio.den); }
 
 bool Reduce(uint64_t a, uint64_t b, Ratio* ratio)
 {

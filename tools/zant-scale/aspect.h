@@ -14,6 +14,9 @@ struct Ratio {
     bool Given() const { return num != 0 && den != 0; }
 };
 
+// "N:D".
+std::string RatioText(Ratio ratio);
+
 // The largest term a record word (and a YUV4MPEG2 header) holds.
 constexpr uint32_t kMaxRatioTerm = 2147483647;
 

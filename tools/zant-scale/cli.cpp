@@ -28,6 +28,8 @@ int FailCommandLine(const std::string& message)
     return 2;
 }
 
+std::string SizeText(int32_t width, int32_t height) { return std::to_string(width) + "x" + std::to_string(height); }
+
 std::string Count(int64_t n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
 
 namespace {

@@ -14,6 +14,9 @@ int Fail(const std::string& message);
 // --help; returns 2.
 int FailCommandLine(const std::string& message);
 
+// "720x480".
+std::string SizeText(int32_t width, int32_t height);
+
 // "1 frame", "2 frames": `noun` is the singular.
 std::string Count(int64_t n, const std::string& noun);
 

@@ -1,11 +1,8 @@
 #include "scaler.h"
 
+#include "report.h"
+
 namespace zscale {
-namespace {
-
-std::string Size(int32_t w, int32_t h) { return std::to_string(w) + "x" + std::to_string(h); }
-
-}  // namespace
 
 Scaler::Scaler() : m_processor(ZantCreateVideoScalingProcessor()) {}
 
@@ -33,16 +30,16 @@ std::string Scaler::Configure(const ScaleSettings& settings)
     // The library keeps output widths even; an odd one would leave a column
     // of every output row unwritten.
     if (settings.outputWidth % 2 != 0)
-        return "the output width must be even (YUY2 stores pixel pairs), got " + Size(outW, outH);
+        return "the output width must be even (YUY2 stores pixel pairs), got " + SizeText(outW, outH);
     m_processor->SetInputSize(settings.inputWidth, settings.inputHeight);
     if (m_processor->SetProperty(PROPERTY_OUTPUT_FRAME, frame) != S_OK)
-        return "the library refuses the output size " + Size(outW, outH) + " (width and height 16..4000)";
+        return "the library refuses the output size " + SizeText(outW, outH) + " (width and height 16..4000)";
     m_processor->SetProperty(PROPERTY_SCALING_MODE, mode);
     // The setters re-plan already; Initialize plans once more and says
     // whether the processor will serve this configuration.
     if (m_processor->Initialize() != S_OK)
-        return "the library refuses to scale " + Size(settings.inputWidth, settings.inputHeight) + " to " +
-               Size(outW, outH) + " with these settings (input width even, 4..32768; height 4..32768), "
+        return "the library refuses to scale " + SizeText(settings.inputWidth, settings.inputHeight) + " to " +
+               SizeText(outW, outH) + " with these settings (input width even, 4..32768; height 4..32768), "
                "or could not allocate its tables";
     return std::string();
 }

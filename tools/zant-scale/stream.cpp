@@ -106,7 +106,8 @@ public:
         switch (ReadLine(&line)) {
         case Line::kWhole: break;
         case Line::kError: return ReadError();
-        case Line::kTooLong: return m_name + " has a YUV4MPEG2 header longer than " + std::to_string(kY4mMaxLine) + " bytes";
+        case Line::kTooLong:
+            return m_name + " has a YUV4MPEG2 header longer than " + std::to_string(kY4mMaxLine) + " bytes";
         default: return m_name + " ends inside its YUV4MPEG2 header";
         }
         const std::string error = ParseY4mHeader(line, header);
@@ -159,11 +160,10 @@ int Resolve(const Options& o, const Y4mHeader* y4m, const std::string& inputName
 {
     ScaleSettings& s = setup->settings;
     s = o.settings;
-    auto size = [](int32_t w, int32_t h) { return std::to_string(w) + "x" + std::to_string(h); };
     if (y4m) {
         if (o.inputSizeGiven && (s.inputWidth != y4m->width || s.inputHeight != y4m->height))
-            return FailCommandLine("--input-size " + size(s.inputWidth, s.inputHeight) + " does not match " +
-                                   inputName + ", a YUV4MPEG2 stream of " + size(y4m->width, y4m->height));
+            return FailCommandLine("--input-size " + SizeText(s.inputWidth, s.inputHeight) + " does not match " +
+                                   inputName + ", a YUV4MPEG2 stream of " + SizeText(y4m->width, y4m->height));
         if (o.rate.Given())
             return FailCommandLine("--rate applies to raw input only: " + inputName +
                                    " is a YUV4MPEG2 stream with a rate of its own");
@@ -174,27 +174,28 @@ int Resolve(const Options& o, const Y4mHeader* y4m, const std::string& inputName
                                " holds raw frames (it does not begin with YUV4MPEG2)");
     }
 
-    const std::string input = "the " + size(s.inputWidth, s.inputHeight) + " input";
-    const std::string output = "the " + size(s.OutputWidth(), s.OutputHeight()) + " output";
-    Ratio display;
+    // A side's display aspect from a pixel aspect.
+    auto fromPar = [](int32_t w, int32_t h, Ratio par, const std::string& what, uint32_t* x, uint32_t* y) {
+        Ratio display;
+        std::string error = DisplayAspect(w, h, par, "the " + SizeText(w, h) + what, &display);
+        *x = display.num;
+        *y = display.den;
+        return error;
+    };
     std::string error;
     if (o.sourcePar.Given()) {
-        error = DisplayAspect(s.inputWidth, s.inputHeight, o.sourcePar, input + " at --source-par", &display);
+        error = fromPar(s.inputWidth, s.inputHeight, o.sourcePar, " input at --source-par", &s.sourceAspectX,
+                        &s.sourceAspectY);
         if (!error.empty()) return FailCommandLine(error);
-        s.sourceAspectX = display.num;
-        s.sourceAspectY = display.den;
     } else if (s.sourceAspectX == 0 && y4m && y4m->pixelAspect.Given()) {
-        error = DisplayAspect(s.inputWidth, s.inputHeight, y4m->pixelAspect, input + " of pixel aspect A" +
-                              std::to_string(y4m->pixelAspect.num) + ":" + std::to_string(y4m->pixelAspect.den), &display);
+        error = fromPar(s.inputWidth, s.inputHeight, y4m->pixelAspect,
+                        " input of pixel aspect A" + RatioText(y4m->pixelAspect), &s.sourceAspectX, &s.sourceAspectY);
         if (!error.empty()) return Fail(error);
-        s.sourceAspectX = display.num;
-        s.sourceAspectY = display.den;
     }
     if (o.outputPar.Given()) {
-        error = DisplayAspect(s.OutputWidth(), s.OutputHeight(), o.outputPar, output + " at --output-par", &display);
+        error = fromPar(s.OutputWidth(), s.OutputHeight(), o.outputPar, " output at --output-par", &s.outputAspectX,
+                        &s.outputAspectY);
         if (!error.empty()) return FailCommandLine(error);
-        s.outputAspectX = display.num;
-        s.outputAspectY = display.den;
     }
 
     Y4mHeader& h = setup->output;
@@ -204,10 +205,10 @@ int Resolve(const Options& o, const Y4mHeader* y4m, const std::string& inputName
     if (!h.rate.Given()) h.rate = Ratio{25, 1};
     h.interlacing = y4m ? y4m->interlacing : 0;
     h.pixelAspect = Ratio{1, 1};
-    if (s.outputAspectX != 0 && o.Y4mOutput()) {
-        error = PixelAspect(h.width, h.height, Ratio{s.outputAspectX, s.outputAspectY},
-                            output + " at --output-aspect " + std::to_string(s.outputAspectX) + ":" +
-                                std::to_string(s.outputAspectY), &h.pixelAspect);
+    const Ratio outputAspect{s.outputAspectX, s.outputAspectY};
+    if (outputAspect.Given() && o.Y4mOutput()) {
+        const std::string what = "the " + SizeText(h.width, h.height) + " output at " + RatioText(outputAspect);
+        error = PixelAspect(h.width, h.height, outputAspect, what, &h.pixelAspect);
         if (!error.empty()) return FailCommandLine(error + ", more than a YUV4MPEG2 header holds");
     }
     return 0;
@@ -355,7 +356,8 @@ int RunStream(const Options& o)
         if (!error.empty() || !got) break;
         if (scaler.Scale(source.Data(), output.Data()) != S_OK) {
             error = "the library did not scale frame " + std::to_string(done) +
-                    " (ProcessFrame returned S_FALSE: it could not serve this configuration, perhaps for want of memory)";
+                    " (ProcessFrame returned S_FALSE: it could not serve this configuration, perhaps for want of "
+                    "memory)";
             break;
         }
         if (o.StreamOutput()) error = writer.Frame(output.Data(), scaler.OutputFrameBytes());

@@ -69,13 +69,10 @@ std::string ParseY4mHeader(const std::string& parameters, Y4mHeader* header)
 
 std::string Y4mHeaderLine(const Y4mHeader& h)
 {
-    auto ratio = [](char tag, Ratio r) {
-        return std::string(" ") + tag + std::to_string(r.num) + ":" + std::to_string(r.den);
-    };
     std::string line = std::string(kY4mSignature) + "W" + std::to_string(h.width) + " H" + std::to_string(h.height);
-    if (h.rate.Given()) line += ratio('F', h.rate);
+    if (h.rate.Given()) line += " F" + RatioText(h.rate);
     if (h.interlacing) line += std::string(" I") + h.interlacing;
-    if (h.pixelAspect.Given()) line += ratio('A', h.pixelAspect);
+    if (h.pixelAspect.Given()) line += " A" + RatioText(h.pixelAspect);
     return line + " C422\n";
 }
 
