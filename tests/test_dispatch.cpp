@@ -33,7 +33,7 @@ TEST(Dispatch, PillarboxPaintsTheSidesAndPlacesThePictureAtTheBorder)
     auto p = Configured(720, 480, 1920, 1080, 4, 3, 16, 9);
     ASSERT_EQ(p->m_nBorder, 480);
     Frame dst(1920, 1080, 3840, 0x11);
-    EXPECT_EQ(p->PrepareFrame(dst.bytes.data(), dst.stride), dst.bytes.data() + 480);
+    EXPECT_EQ(p->PrepareFrame(dst.bytes.data(), dst.stride, false), dst.bytes.data() + 480);
     EXPECT_TRUE(IsBlackPair(dst.bytes.data()));
     for (int32_t y = 0; y < 1080; ++y) {
         ASSERT_TRUE(Black(dst.Row(y), 0, 480)) << "row " << y;             // pixels 0..239
@@ -46,7 +46,7 @@ TEST(Dispatch, LetterboxPlacesThePictureHalfTheBorderDown)
     auto p = Configured(720, 480, 720, 480, 16, 9, 4, 3);
     ASSERT_EQ(p->m_nBorder, 120);
     Frame dst(720, 480, 1440 + 64, 0x11);
-    EXPECT_EQ(p->PrepareFrame(dst.bytes.data(), dst.stride), dst.Row(60));
+    EXPECT_EQ(p->PrepareFrame(dst.bytes.data(), dst.stride, false), dst.Row(60));
     EXPECT_TRUE(Black(dst.bytes.data(), 0, size_t(60) * dst.stride));
     EXPECT_TRUE(Black(dst.bytes.data(), size_t(420) * dst.stride, dst.bytes.size()));
 }
@@ -63,6 +63,51 @@ TEST(Dispatch, BorderFillReachesTheLastByteOfAnyFrameSize)
     EXPECT_TRUE(Black(out.data(), 0, size_t(103) * 1440));
     EXPECT_TRUE(Black(out.data(), size_t(103 + 275) * 1440, out.size()));
     EXPECT_EQ(out.data()[out.size() - 1], 0x80);
+}
+
+// Only the border and the row padding are painted (the cubic halves each
+// their own rows), yet every byte outside the active area is what a fill of
+// the whole frame gives: the pattern's phase follows the byte offset from the
+// frame's start, also across rows of an odd stride.
+TEST(Dispatch, BorderBytesAreThoseOfAWholeFrameFill)
+{
+    struct Case {
+        int32_t algorithm, inW, inH, outW, outH, sx, sy, dx, dy, strideExtra;
+    };
+    const Case cases[] = {
+        {SCALING_LINEAR, 720, 480, 1920, 1080, 4, 3, 16, 9, 0},  // pillarbox
+        {SCALING_LINEAR, 720, 480, 960, 481, 4, 3, 16, 9, 33},   // pillarbox, odd stride
+        {SCALING_LINEAR, 720, 480, 720, 481, 21, 9, 4, 3, 7},    // letterbox, odd stride
+        {SCALING_CUBIC, 720, 480, 1920, 1080, 4, 3, 16, 9, 0},
+        {SCALING_CUBIC, 720, 480, 960, 481, 4, 3, 16, 9, 33},
+        {SCALING_CUBIC, 720, 480, 720, 481, 21, 9, 4, 3, 7},
+        {SCALING_CUBIC, 720, 480, 720, 17, 10, 1, 1, 1, 5},      // letterbox, active height 1
+    };
+    for (const Case& c : cases) {
+        auto p = NewProcessor();
+        SetScalingMode(*p, c.algorithm);
+        p->SetInputSize(c.inW, c.inH);
+        ASSERT_EQ(SetOutputFrame(*p, c.outW, c.outH, c.sx, c.sy, c.dx, c.dy), S_OK);
+        ASSERT_NE(p->m_nBorder, 0);
+        const int32_t stride = 2 * c.outW + c.strideExtra;
+        SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << ", " << c.outW << "x" << c.outH << " stride "
+                                        << stride << ", active " << p->m_nActiveWidth << "x" << p->m_nActiveHeight);
+        const bool sides = uint32_t(p->m_nActiveWidth) < uint32_t(c.outW);
+        const int64_t left = sides ? p->m_nBorder : 0, top = sides ? 0 : p->m_nBorder / 2;
+        const int64_t activeBytes = 2 * int64_t{p->m_nActiveWidth};
+        Frame src(c.inW, c.inH, 2 * c.inW, 0x40);
+        GuardedBuffer out(size_t(c.outH) * size_t(stride));
+        std::fill(out.data(), out.data() + out.size(), 0x11);
+        for (int frame = 0; frame < 2; ++frame)
+            ASSERT_EQ(p->ProcessFrame(src.bytes.data(), out.data(), src.stride, stride), S_OK);
+        for (int64_t k = 0; k < int64_t(out.size()); ++k) {
+            const int64_t row = k / stride, x = k % stride;
+            const bool active = row >= top && row < top + p->m_nActiveHeight && x >= left && x < left + activeBytes;
+            if (!active) {
+                ASSERT_EQ(out.data()[k], (k & 1) ? 0x80 : 0x00) << "byte " << k << " (row " << row << ")";
+            }
+        }
+    }
 }
 
 TEST(Dispatch, ZeroBorderLeavesTheCallersBytes)
@@ -83,7 +128,7 @@ TEST(Dispatch, ZeroBorderLeavesTheCallersBytes)
         SetOutputFrame(*p, 1280, 720, c.sx, c.sy, c.dx, c.dy);
         ASSERT_EQ(p->m_nBorder, 0) << c.name;
         Frame dst(1280, 720, 2560 + 32, 0x11);
-        EXPECT_EQ(p->PrepareFrame(dst.bytes.data(), dst.stride), dst.bytes.data()) << c.name;
+        EXPECT_EQ(p->PrepareFrame(dst.bytes.data(), dst.stride, false), dst.bytes.data()) << c.name;
         for (uint8_t b : dst.bytes) ASSERT_EQ(b, 0x11) << c.name;
     }
 }

@@ -70,7 +70,7 @@ TEST(Lifecycle, AllocationFailureLeavesNoTables)
 {
     for (int32_t algorithm : {SCALING_LINEAR, SCALING_CUBIC}) {
         // Each table of the set in turn.
-        for (int64_t failAt = 0; failAt < (algorithm == SCALING_LINEAR ? 5 : 4); ++failAt) {
+        for (int64_t failAt = 0; failAt < 5; ++failAt) {  // either set has five blocks
             auto p = Configured(algorithm);
             const int64_t blocksBefore = LiveBlockCount();
             int32_t result;
@@ -88,6 +88,7 @@ TEST(Lifecycle, AllocationFailureLeavesNoTables)
             EXPECT_EQ(p->m_pLineTaps, nullptr);
             EXPECT_EQ(p->m_pColCubic, nullptr);
             EXPECT_EQ(p->m_pRowCubic, nullptr);
+            EXPECT_EQ(p->m_pPlanar, nullptr);
             EXPECT_LT(LiveBlockCount(), blocksBefore) << "every table of the set is released";
             EXPECT_EQ(p->m_nActiveWidth, 1440) << "the plan is kept";
 

@@ -251,7 +251,7 @@ TEST(Planner, ProcessorHoldsTheTablesOfItsAlgorithm)
         EXPECT_EQ(p->m_pRowTerms != nullptr, !cubic);
         EXPECT_EQ(p->m_pColCubic != nullptr, cubic);
         EXPECT_EQ(p->m_pRowCubic != nullptr, cubic);
-        EXPECT_EQ(p->m_pPlanar, nullptr) << "the staging buffer comes with the first cubic frame";
+        EXPECT_EQ(p->m_pPlanar != nullptr, cubic) << "the cubic scratch comes with the tables";
         if (cubic) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_pColCubic) % 16, 0u);
             EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_pRowCubic) % 16, 0u);

@@ -25,9 +25,14 @@
 //    There is no rounding term anywhere.
 //
 // Widths. Every kernel serves any count (the filter kernels any even count);
-// the SSE2 forms process 16 pixels (staging) or 8 columns (filter) per step
-// and finish with the scalar form. No kernel reads a table entry, a source
-// byte or an h element beyond its count, nor writes beyond it.
+// the SIMD forms process whole vector steps and finish with the scalar form.
+// No kernel reads a table entry, a source byte or an h element beyond its
+// count, nor writes beyond it.
+//
+// Columns. The horizontal pass reads its columns through CubicColumns: the
+// index and weight tables, and what the form's prepare step derived from them
+// once per configuration (null where the form has none or the columns do not
+// suit it; the form then reads the tables alone).
 #pragma once
 
 #include <cstddef>
@@ -44,11 +49,28 @@ constexpr int kCubicPlanes = 3;
 // staged + 2 * planeStride.
 using CubicStageFn = void (*)(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count);
 
+// The columns of the horizontal pass: index and weights (4 per column,
+// 16-byte aligned) of columns 0..count-1, the input width, and the form's
+// prepared data.
+struct CubicColumns {
+    const uint32_t* index;
+    const int16_t* weights;
+    int32_t count;
+    int32_t inputWidth;
+    const uint8_t* prepared;
+};
+
+// Bytes the form's prepared data of count columns takes (0: it has none).
+using CubicPreparedBytesFn = uint64_t (*)(int32_t count);
+// Writes the prepared data of the columns (index, weights, count, inputWidth
+// set) to out, which holds the bytes asked for; false when the columns do not
+// suit the form's prepared path (prepared then stays null).
+using CubicPrepareFn = bool (*)(const CubicColumns& columns, uint8_t* out);
+
 // Horizontal pass of one staged line (plane rows planeStride bytes apart) at
-// columns 0..count-1: h of plane P, column j goes to h[P * hStride + j].
-// colCubic holds 4 weights per column and is 16-byte aligned.
-using CubicHorizontalFn = void (*)(const uint8_t* staged, ptrdiff_t planeStride, const uint32_t* colIndex,
-                                   const int16_t* colCubic, int32_t count, int16_t* h, ptrdiff_t hStride);
+// the columns: h of plane P, column j goes to h[P * hStride + j].
+using CubicHorizontalFn = void (*)(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns,
+                                   int16_t* h, ptrdiff_t hStride);
 
 // Vertical pass of one output row: rows[t] holds the h rows of line L-1+t
 // (planes hStride elements apart), rowCubic the row's four weights; writes
@@ -58,22 +80,41 @@ using CubicVerticalFn = void (*)(const int16_t* const rows[kCubicLines], ptrdiff
 
 struct CubicKernels {
     CubicStageFn stage;
+    CubicPreparedBytesFn preparedBytes;
+    CubicPrepareFn prepare;
     CubicHorizontalFn horizontal;
     CubicVerticalFn vertical;
 };
 
 // The rules, one sample at a time.
 void CubicStageScalar(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count);
-void CubicHorizontalScalar(const uint8_t* staged, ptrdiff_t planeStride, const uint32_t* colIndex,
-                           const int16_t* colCubic, int32_t count, int16_t* h, ptrdiff_t hStride);
+uint64_t CubicPreparedBytesNone(int32_t count);
+bool CubicPrepareNone(const CubicColumns& columns, uint8_t* out);
+void CubicHorizontalScalar(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
+                           ptrdiff_t hStride);
 void CubicVerticalScalar(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                          int32_t count, uint8_t* dst);
 
 #if defined(ZANT_SSE2)
 void CubicStageSse2(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count);
-void CubicHorizontalSse2(const uint8_t* staged, ptrdiff_t planeStride, const uint32_t* colIndex,
-                         const int16_t* colCubic, int32_t count, int16_t* h, ptrdiff_t hStride);
+void CubicHorizontalSse2(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
+                         ptrdiff_t hStride);
 void CubicVerticalSse2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
+                       int32_t count, uint8_t* dst);
+#endif
+
+#if defined(ZANT_AVX2)
+// 32 pixels per staging step, 16 columns per filter step. The horizontal
+// pass's prepared data serves columns whose four neighbours' taps lie in one
+// 16-byte window (scaling down by up to about 4) on lines of at least 16
+// pixels: per 8 columns, byte-shuffle masks that pick the taps out of two
+// windows and the weights reordered to match; elsewhere it gathers.
+void CubicStageAvx2(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count);
+uint64_t CubicPreparedBytesAvx2(int32_t count);
+bool CubicPrepareAvx2(const CubicColumns& columns, uint8_t* out);
+void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
+                         ptrdiff_t hStride);
+void CubicVerticalAvx2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                        int32_t count, uint8_t* dst);
 #endif
 

@@ -26,9 +26,16 @@ void CubicStageScalar(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride
     }
 }
 
-void CubicHorizontalScalar(const uint8_t* staged, ptrdiff_t planeStride, const uint32_t* colIndex,
-                           const int16_t* colCubic, int32_t count, int16_t* h, ptrdiff_t hStride)
+uint64_t CubicPreparedBytesNone(int32_t) { return 0; }
+
+bool CubicPrepareNone(const CubicColumns&, uint8_t*) { return false; }
+
+void CubicHorizontalScalar(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
+                           ptrdiff_t hStride)
 {
+    const uint32_t* colIndex = columns.index;
+    const int16_t* colCubic = columns.weights;
+    const int32_t count = columns.count;
     for (int plane = 0; plane < kCubicPlanes; ++plane) {
         const uint8_t* row = staged + plane * planeStride;
         int16_t* out = h + plane * hStride;

@@ -47,9 +47,12 @@ void CubicStageSse2(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, 
 // with its weight entry: t0 t1 t2 t3 | t0' t1' t2' t3' against
 // C0 C1 C2 C3 | C0' C1' C2' C3' (one aligned 16-byte unit per column pair),
 // so one multiply-add gives the two tap pairs of both columns in 32-bit lanes.
-void CubicHorizontalSse2(const uint8_t* staged, ptrdiff_t planeStride, const uint32_t* colIndex,
-                         const int16_t* colCubic, int32_t count, int16_t* h, ptrdiff_t hStride)
+void CubicHorizontalSse2(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
+                         ptrdiff_t hStride)
 {
+    const uint32_t* colIndex = columns.index;
+    const int16_t* colCubic = columns.weights;
+    const int32_t count = columns.count;
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi16(1);
     int32_t j = 0;
@@ -80,7 +83,8 @@ void CubicHorizontalSse2(const uint8_t* staged, ptrdiff_t planeStride, const uin
             Store(h + plane * hStride + j, _mm_packs_epi32(h0123, h4567));
         }
     }
-    CubicHorizontalScalar(staged, planeStride, colIndex + j, colCubic + 4 * ptrdiff_t{j}, count - j, h + j, hStride);
+    const CubicColumns rest{colIndex + j, colCubic + 4 * ptrdiff_t{j}, count - j, columns.inputWidth, nullptr};
+    CubicHorizontalScalar(staged, planeStride, rest, h + j, hStride);
 }
 
 // 8 columns (16 output bytes) per step. Luma: the h rows of two lines are

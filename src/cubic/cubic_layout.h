@@ -1,51 +1,65 @@
-// The staging buffer of the cubic scaler (m_pPlanar): one 16-byte aligned
-// block, created on the first cubic frame after an Initialize and released
-// with the tables.
+// The cubic scaler's per-configuration frame plan and the plain view of the
+// plan, tables and kernels that the frame driver runs on.
 //
-//   offset 0             staged line l at 3 W l: its Y, U and V rows, W bytes
-//                        each (3 W H bytes in all)
-//   copiesOffset         the lower half's own copies of the lines both halves
-//                        stage, at most four lines of 3 W bytes
-//   ringOffset[0], [1]   the upper and the lower half's ring of four h lines;
-//                        slot s holds the Y, U and V h rows of a line with
-//                        line mod 4 = s, hStride int16 elements apart
+// Scratch block (m_pPlanar), allocated with the tables by Initialize, one
+// 16-byte aligned block:
 //
-// W is the input width, H the input height; the sizes are formed in 64 bits.
+//   halfOffset[0], [1]   each half's own region: one staged line (Y, U and V
+//                        rows, planeStride bytes apart), then its ring of four
+//                        h lines; slot s holds the Y, U and V h rows of a line
+//                        with line mod 4 = s, hStride int16 elements apart
+//   preparedOffset       the horizontal form's prepared column data
+//
+// A staged line is needed only by the horizontal pass that follows its
+// staging, so one per half serves every line; the two halves share no byte
+// of the block but the prepared data, which frames only read. Regions start
+// on cache-line boundaries. Sizes are formed in 64 bits.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "cubic/cubic_kernels.h"
+#include "platform/cpu.h"
+#include "processor/fill.h"
+
 namespace zant {
 
 struct CubicLayout {
-    ptrdiff_t lineBytes;  // distance between staged lines: 3 W
-    ptrdiff_t hStride;    // elements between the plane rows of an h line: active width rounded up to 8
-    uint64_t copiesOffset;
-    uint64_t ringOffset[2];
+    ptrdiff_t planeStride;  // between the plane rows of the staged line: input width rounded up to 64
+    ptrdiff_t hStride;      // elements between the plane rows of an h line: active width rounded up to 16
+    uint64_t halfOffset[2];
+    uint64_t preparedOffset;
     uint64_t totalBytes;
 
-    static CubicLayout For(int32_t inputWidth, int32_t inputHeight, int32_t activeWidth);
+    static CubicLayout For(int32_t inputWidth, int32_t activeWidth, uint64_t preparedBytes);
 };
 
-// One half of a frame: its rows, the lines it stages, and which of them go
-// to the half's own copies instead of m_pPlanar.
+// One half of a frame: its rows, and which region of the block it works in.
 struct CubicHalf {
     int32_t firstRow;
     int32_t endRow;
-    int32_t firstLine;  // staged range, inclusive
-    int32_t lastLine;
-    int32_t firstCopy;  // lines staged into the copies, inclusive; empty when firstCopy > lastCopy
-    int32_t lastCopy;
-    int ring;           // which ring of h lines
+    int region;
 };
 
-// Everything a cubic frame needs besides the tables, fixed with them once per
-// configuration: the staging block's layout and the two halves.
-struct CubicFramePlan {
+// Everything a cubic frame reads, fixed once per configuration: the driver
+// gets this, not the processor.
+struct CubicFrameView {
+    CubicKernels kernels;
+    ClearUpperStateFn clearUpperState;
+    FillBlackFn fillBlack;
+    CubicColumns columns;
+    const uint32_t* rowIndex;
+    const int16_t* rowCubic;
     CubicLayout layout;
-    CubicHalf upper;
-    CubicHalf lower;
+    CubicHalf halves[2];  // upper, lower
+    uint8_t* scratch;
+    FrameBorder border;  // what each half paints of its rows
 };
+
+// Stages and filters the rows of one half into the active area at dst, after
+// painting the half's rows outside the active area where the frame has a border.
+void RunCubicHalf(const CubicFrameView& view, const CubicHalf& half, uint8_t* dst, const uint8_t* src,
+                  int32_t srcStride, int32_t dstStride);
 
 }  // namespace zant

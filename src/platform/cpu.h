@@ -18,6 +18,13 @@ struct CpuFeatures {
     bool avx512 = false;  // F, BW, DQ and VL
 };
 
+// Clears the upper halves of the vector registers (vzeroupper). Legacy SSE
+// code that runs on a thread whose upper state is dirty, after VEX-encoded
+// code that did not clear it, stalls on every instruction on some CPUs; the
+// cubic halves call this at their entry. The registry's form is a no-op where
+// there is no AVX.
+using ClearUpperStateFn = void (*)();
+
 #if defined(ZANT_CPUID)
 namespace cpu_detail {
 

@@ -29,37 +29,50 @@ int32_t CZantVideoScaling::ProcessFrame(const uint8_t* src, uint8_t* dst, int32_
                      : ProcessFrameLinear(src, dst, srcStride, dstStride);
 }
 
-// The two entries are one sequence with a different kernel at the end.
+// The two entries are one sequence with a different kernel at the end. The
+// cubic halves paint the border of their own rows.
 int32_t CZantVideoScaling::ProcessFrameLinear(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride)
 {
-    if (uint8_t* active = PrepareFrame(dst, dstStride)) ScaleLinear(active, src, srcStride, dstStride);
+    if (uint8_t* active = PrepareFrame(dst, dstStride, false)) ScaleLinear(active, src, srcStride, dstStride);
     return S_OK;
 }
 
 int32_t CZantVideoScaling::ProcessFrameCubic(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride)
 {
-    // Without its staging buffer the frame cannot be scaled: it fails before
-    // the border is painted, so nothing is written.
-    if (TablesInPlace() && !HaveStagingBuffer()) return S_FALSE;
-    if (uint8_t* active = PrepareFrame(dst, dstStride)) ScaleCubic(active, src, srcStride, dstStride);
+    if (uint8_t* active = PrepareFrame(dst, dstStride, true)) ScaleCubic(active, src, srcStride, dstStride);
     return S_OK;
 }
 
-uint8_t* CZantVideoScaling::PrepareFrame(uint8_t* dst, int32_t dstStride)
+FrameBorder CZantVideoScaling::ActiveAreaBorder() const
 {
-    // The whole frame, including the bytes past the last pixel of each row, is
-    // painted; the kernel then overwrites the active area. The byte count is
-    // formed in 64 bits so that a large frame is painted whole.
-    if (m_nBorder != 0) {
-        const int64_t bytes = int64_t{int32_t(m_nOutputHeight)} * dstStride;
-        if (bytes > 0) m_kernels.fillBlack(dst, size_t(bytes));
-    }
-    if (m_nActiveWidth == 0 || m_nActiveHeight == 0 || !TablesInPlace()) return nullptr;
-
+    FrameBorder b{m_nBorder != 0, int32_t(m_nOutputHeight), 0, m_nActiveHeight, 0, 2 * ptrdiff_t{m_nActiveWidth}};
     // A plan has side borders or top and bottom borders, never both.
-    if (uint32_t(m_nActiveWidth) < m_nOutputWidth) return dst + m_nBorder;
-    if (uint32_t(m_nActiveHeight) < m_nOutputHeight) return dst + ptrdiff_t{m_nBorder / 2} * dstStride;
-    return dst;
+    if (uint32_t(m_nActiveWidth) < m_nOutputWidth)
+        b.activeLeft = m_nBorder;
+    else if (uint32_t(m_nActiveHeight) < m_nOutputHeight)
+        b.activeTop = m_nBorder / 2;
+    return b;
+}
+
+uint8_t* CZantVideoScaling::PrepareFrame(uint8_t* dst, int32_t dstStride, bool kernelPaints)
+{
+    const bool scaled = m_nActiveWidth != 0 && m_nActiveHeight != 0 && TablesInPlace();
+    const FrameBorder border = ActiveAreaBorder();
+    if (border.painted) {
+        if (!scaled) {
+            // The whole frame, including the bytes past the last pixel of each
+            // row. The byte count is formed in 64 bits so that a large frame is
+            // painted whole.
+            const int64_t bytes = int64_t{border.rows} * dstStride;
+            if (bytes > 0) m_kernels.fillBlack(dst, size_t(bytes));
+        } else if (!kernelPaints) {
+            // Only what the kernel does not overwrite: the same bytes as a
+            // whole-frame fill followed by the active area.
+            PaintBorderRows(m_kernels.fillBlack, border, dst, dstStride, 0, border.rows);
+        }
+    }
+    if (!scaled) return nullptr;
+    return dst + ptrdiff_t{border.activeTop} * dstStride + border.activeLeft;
 }
 
 }  // namespace zant

@@ -14,14 +14,54 @@ void FillBlackScalar(uint8_t* dst, size_t bytes)
 #if defined(ZANT_SSE2)
 void FillBlackSse2(uint8_t* dst, size_t bytes)
 {
-    // Every 16-bit lane holds the pair 0x00, 0x80 in memory order.
-    const __m128i black = _mm_set1_epi16(static_cast<short>(0x8000));
+    if (bytes < 16) {
+        FillBlackScalar(dst, bytes);
+        return;
+    }
+    // Every 16-bit lane holds the pair 0x00, 0x80 in memory order; a store
+    // that starts on an odd byte needs the pair the other way round.
+    const __m128i even = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i odd = _mm_set1_epi16(0x0080);
     size_t k = 0;
-    for (; k + 256 <= bytes; k += 256)
-        for (int s = 0; s < 256; s += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + s), black);
-    // k is even here, so the remainder starts on a luma byte.
-    FillBlackScalar(dst + k, bytes - k);
+    for (; k + 64 <= bytes; k += 64)
+        for (int s = 0; s < 64; s += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k + s), even);
+    for (; k + 16 <= bytes; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), even);
+    const size_t last = bytes - 16;  // overlaps bytes already painted with the same values
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + last), (last & 1) ? odd : even);
 }
 #endif
+
+namespace {
+
+// Bytes [begin, end) of the frame with the pattern's phase at begin.
+void PaintSpan(FillBlackFn fill, uint8_t* frame, int64_t begin, int64_t end)
+{
+    if (end <= begin) return;
+    if (begin & 1) frame[begin++] = 0x80;
+    fill(frame + begin, size_t(end - begin));
+}
+
+}  // namespace
+
+void PaintBorderRows(FillBlackFn fill, const FrameBorder& border, uint8_t* frame, int32_t stride, int32_t firstRow,
+                     int32_t endRow)
+{
+    const int64_t rowBytes = stride;
+    const int32_t activeEnd = border.activeTop + border.activeRows;
+    // Rows above and below the active area are contiguous runs of whole rows.
+    const int32_t aboveEnd = firstRow < border.activeTop ? (endRow < border.activeTop ? endRow : border.activeTop) : firstRow;
+    PaintSpan(fill, frame, firstRow * rowBytes, aboveEnd * rowBytes);
+    const int32_t belowBegin = endRow > activeEnd ? (firstRow > activeEnd ? firstRow : activeEnd) : endRow;
+    PaintSpan(fill, frame, belowBegin * rowBytes, endRow * rowBytes);
+    // Active rows: the bytes left of the area, and from its right edge (row
+    // padding included) to the next row's left border, as one span each.
+    const int32_t first = aboveEnd, end = belowBegin;
+    for (int32_t r = first; r < end; ++r) {
+        const int64_t row = r * rowBytes;
+        if (r == first) PaintSpan(fill, frame, row, row + border.activeLeft);
+        const int64_t next = r + 1 < end ? (r + 1) * rowBytes + border.activeLeft : (r + 1) * rowBytes;
+        PaintSpan(fill, frame, row + border.activeLeft + border.activeBytes, next);
+    }
+}
 
 }  // namespace zant

@@ -12,8 +12,27 @@ using FillBlackFn = void (*)(uint8_t* dst, size_t bytes);
 // The rule, one byte at a time: byte k is 0x00 for even k, 0x80 for odd k.
 void FillBlackScalar(uint8_t* dst, size_t bytes);
 #if defined(ZANT_SSE2)
-// 256 bytes per step with sixteen unaligned 16-byte stores, then the rest by the rule.
+// 16 bytes per unaligned store, the last store ending at the last byte.
 void FillBlackSse2(uint8_t* dst, size_t bytes);
 #endif
+
+// The part of a bordered output frame outside its active area: rows of
+// `stride` bytes, the active area the bytes activeLeft .. activeLeft +
+// activeBytes - 1 of rows activeTop .. activeTop + activeRows - 1. Painting
+// these bytes with the pattern, whose phase is the byte offset from the
+// frame's first byte (strides may be odd), gives the frame that painting
+// the whole frame and then writing the active area gives.
+struct FrameBorder {
+    bool painted;  // the plan has a border
+    int32_t rows;  // output frame height
+    int32_t activeTop;
+    int32_t activeRows;
+    ptrdiff_t activeLeft;
+    ptrdiff_t activeBytes;
+};
+
+// Paints rows firstRow .. endRow - 1 of the frame outside the active area.
+void PaintBorderRows(FillBlackFn fill, const FrameBorder& border, uint8_t* frame, int32_t stride, int32_t firstRow,
+                     int32_t endRow);
 
 }  // namespace zant

@@ -56,7 +56,8 @@ bool CZantVideoScaling::AllocateTables()
         m_pRowIndex = NewElements<uint32_t>(height);
         m_pColCubic = static_cast<int16_t*>(AlignedAlloc16(8 * width));
         m_pRowCubic = static_cast<int16_t*>(AlignedAlloc16(8 * height));
-        if (m_pColIndex && m_pRowIndex && m_pColCubic && m_pRowCubic) return true;
+        m_pPlanar = static_cast<uint8_t*>(AlignedAlloc16(CubicScratchBytes()));
+        if (m_pColIndex && m_pRowIndex && m_pColCubic && m_pRowCubic && m_pPlanar) return true;
         ReleaseTables();
         return false;
     }
@@ -86,7 +87,7 @@ bool CZantVideoScaling::AllocateTables()
 bool CZantVideoScaling::TablesInPlace() const
 {
     if (!IsCubic()) return m_bLinearBuilt;
-    return m_pColIndex && m_pRowIndex && m_pColCubic && m_pRowCubic;
+    return m_pColIndex && m_pRowIndex && m_pColCubic && m_pRowCubic && m_pPlanar;
 }
 
 void CZantVideoScaling::ReleaseTables()

@@ -16,7 +16,8 @@ void InitKernelsScalar(KernelSet& k)
     k.linear = LinearKernels{SourceTapsScalar,     GatherTapsScalar,   DeriveRecordsScalar,
                              DerivePanoramaScalar, CombineLinesScalar, HorizontalRowScalar,
                              Row720To640Scalar,    Row720To704Scalar,  CopyRowsScalar};
-    k.cubic = CubicKernels{CubicStageScalar, CubicHorizontalScalar, CubicVerticalScalar};
+    k.cubic = CubicKernels{CubicStageScalar, CubicPreparedBytesNone, CubicPrepareNone, CubicHorizontalScalar,
+                           CubicVerticalScalar};
 }
 
 KernelSet SelectKernels(CpuFeatures cpu)

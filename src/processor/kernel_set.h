@@ -13,11 +13,6 @@
 
 namespace zant {
 
-// Clears the upper halves of the vector registers (vzeroupper). Legacy SSE
-// code that runs on a thread whose upper state is dirty, after VEX-encoded
-// code that did not clear it, stalls on every instruction on some CPUs; the
-// cubic halves call this at their entry. A no-op where there is no AVX.
-using ClearUpperStateFn = void (*)();
 #if defined(ZANT_AVX2)
 void ClearUpperStateAvx2();
 #endif

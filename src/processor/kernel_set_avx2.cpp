@@ -12,6 +12,11 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.deriveRecords = DeriveRecordsAvx2;
     k.linear.derivePanorama = DerivePanoramaAvx2;
     k.linear.combineLines = CombineLinesAvx2;
+    k.cubic.stage = CubicStageAvx2;
+    k.cubic.preparedBytes = CubicPreparedBytesAvx2;
+    k.cubic.prepare = CubicPrepareAvx2;
+    k.cubic.horizontal = CubicHorizontalAvx2;
+    k.cubic.vertical = CubicVerticalAvx2;
 }
 
 }  // namespace zant

@@ -1,4 +1,4 @@
-// The AVX form of ClearUpperStateFn (see kernel_set.h).
+// The AVX form of ClearUpperStateFn (see platform/cpu.h).
 #include <immintrin.h>
 
 #include "processor/kernel_set.h"

@@ -69,8 +69,8 @@ public:
 
     // Cubic scaler (src/cubic).
     void BuildCubicTables();
-    void PlanCubicFrame();  // m_cubicFrame, from the cubic tables; BuildCubicTables' last step
-    bool HaveStagingBuffer();  // creates it on the first frame after an Initialize; false when it cannot be had
+    uint64_t CubicScratchBytes() const;  // m_pPlanar's size for the current plan
+    void PlanCubicFrame();  // m_cubicView, from the cubic tables; BuildCubicTables' last step
     void ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
     void ScaleCubicLowerHalf(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
     static uint32_t CubicWorkerProc(void* processor);
@@ -121,10 +121,10 @@ public:
     uint16_t* m_pColTerms = nullptr;     // general path: column terms of the records
     uint16_t* m_pRowTerms = nullptr;     // general path: row fractions
     uint16_t* m_pLineTaps = nullptr;     // AlignedAlloc16, general path: tap rows, record row, source taps
-    uint8_t* m_pPlanar = nullptr;     // AlignedAlloc16
+    uint8_t* m_pPlanar = nullptr;     // AlignedAlloc16, cubic: the two halves' scratch (cubic_layout.h)
     int16_t* m_pColCubic = nullptr;   // AlignedAlloc16, 4 weights per column
     int16_t* m_pRowCubic = nullptr;   // AlignedAlloc16, 4 weights per row
-    CubicFramePlan m_cubicFrame{};    // valid while the cubic tables are in place
+    CubicFrameView m_cubicView{};     // valid while the cubic tables are in place
     LinearFrame m_linearFrame{};      // path chosen by Initialize, the rest by BuildLinearTables
     bool m_bLinearBuilt = false;      // the linear tables of m_linearFrame.path are in place
 
@@ -142,9 +142,12 @@ public:
 
     const KernelSet m_kernels;
 
-    // Paints the border and returns the first byte of the active area, or
-    // null when this frame is not scaled.
-    uint8_t* PrepareFrame(uint8_t* dst, int32_t dstStride);
+    // The output frame's border and active area in the current plan.
+    FrameBorder ActiveAreaBorder() const;
+    // Paints the border (all of it, or, when the kernel paints its own rows,
+    // only where the frame is not scaled) and returns the first byte of the
+    // active area, or null when this frame is not scaled.
+    uint8_t* PrepareFrame(uint8_t* dst, int32_t dstStride, bool kernelPaints);
 
 private:
     bool AllocateTables();

@@ -4,6 +4,7 @@
 // inaccessible page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -44,9 +45,9 @@ void FillRandom(T* p, size_t n, std::mt19937& random, uint32_t limit)
 }
 
 // The forms each cubic kernel has beside its scalar one.
-const std::initializer_list<const char*> kStageForms = {"sse2"};
-const std::initializer_list<const char*> kHorizontalForms = {"sse2"};
-const std::initializer_list<const char*> kVerticalForms = {"sse2"};
+const std::initializer_list<const char*> kStageForms = {"sse2", "avx2"};
+const std::initializer_list<const char*> kHorizontalForms = {"sse2", "avx2"};
+const std::initializer_list<const char*> kVerticalForms = {"sse2", "avx2"};
 
 TEST(CubicKernels, SelectionFollowsTheCpu)
 {
@@ -97,12 +98,16 @@ TEST(CubicKernels, StagingFormsMatchScalar)
     EXPECT_EQ(checked, ExpectedForms(kStageForms));
 }
 
+// Each form with its own prepared columns where it has them (scaling down by
+// up to about 4 on lines of 16 pixels or more), and without them, which every
+// form must also serve.
 TEST(CubicKernels, HorizontalFormsMatchScalar)
 {
     const auto checked = CheckForms([](const KernelSet& k) { return k.cubic.horizontal; },
                                     [](CubicHorizontalFn scalar, CubicHorizontalFn candidate, const KernelForm& form) {
-        const std::vector<int32_t> counts = WidthsAround(32, 2, {640, 718, 1920});
-        for (int32_t width : {4, 6, 34, 720, 1920}) {
+        const CubicKernels k = SelectKernels(form.cpu).cubic;
+        const std::vector<int32_t> counts = WidthsAround(32, 2, {202, 480, 500, 640, 718, 1280, 1920});
+        for (int32_t width : {4, 6, 16, 18, 34, 720, 1920}) {
             for (int32_t count : counts) {
                 SCOPED_TRACE(testing::Message() << width << " -> " << count);
                 std::mt19937 random{uint32_t(width * 7919 + count)};
@@ -111,21 +116,31 @@ TEST(CubicKernels, HorizontalFormsMatchScalar)
                 // a tap read past sample W - 1 crashes.
                 GuardedBuffer staged(3 * size_t(width));
                 FillRandom(staged.data(), staged.size(), random, 255);
+                const CubicColumns plain{cols.index.data(), cols.weights.get(), count, width, nullptr};
+                // The prepared data in a guarded block of its own size.
+                const uint64_t bytes = k.preparedBytes(count);
+                GuardedBuffer preparedBlock(size_t(std::max<uint64_t>(bytes, 1)));
+                CubicColumns prepared = plain;
+                if (bytes > 0 && k.prepare(plain, preparedBlock.data())) prepared.prepared = preparedBlock.data();
                 const ptrdiff_t hStride = count + kBand;
-                std::vector<int16_t> expected(size_t(kBand + 3 * hStride), kCanary16), actual = expected;
-                auto run = [&](CubicHorizontalFn fn, std::vector<int16_t>& out) {
-                    fn(staged.data(), width, cols.index.data(), cols.weights.get(), count, out.data() + kBand, hStride);
+                std::vector<int16_t> expected(size_t(kBand + 3 * hStride), kCanary16);
+                auto run = [&](CubicHorizontalFn fn, const CubicColumns& columns, std::vector<int16_t>& out) {
+                    fn(staged.data(), width, columns, out.data() + kBand, hStride);
                 };
-                run(scalar, expected);
-                run(candidate, actual);
-                ASSERT_TRUE(SameElements(expected, actual, kBand));
-                for (ptrdiff_t i = 0; i < kBand; ++i) ASSERT_EQ(actual[size_t(i)], kCanary16) << "before the Y row";
+                run(scalar, plain, expected);
+                for (const CubicColumns* columns : {&plain, static_cast<const CubicColumns*>(&prepared)}) {
+                    std::vector<int16_t> actual(expected.size(), kCanary16);
+                    run(candidate, *columns, actual);
+                    ASSERT_TRUE(SameElements(expected, actual, kBand)) << (columns->prepared ? "prepared" : "plain");
+                    if (count == 1920 && (width == 720 || width == 1920))
+                        TimeKernel("cubic horizontal " + std::to_string(width) + " -> 1920" +
+                                       (columns->prepared ? " prepared" : ""),
+                                   form, [&] { run(scalar, plain, expected); }, [&] { run(candidate, *columns, actual); });
+                }
+                for (ptrdiff_t i = 0; i < kBand; ++i) ASSERT_EQ(expected[size_t(i)], kCanary16) << "before the Y row";
                 for (int plane = 0; plane < 3; ++plane)
                     for (ptrdiff_t i = count; i < hStride; ++i)
-                        ASSERT_EQ(actual[size_t(kBand + plane * hStride + i)], kCanary16) << "after plane " << plane;
-                if (count == 1920 && (width == 720 || width == 1920))
-                    TimeKernel("cubic horizontal " + std::to_string(width) + " -> 1920", form,
-                               [&] { run(scalar, expected); }, [&] { run(candidate, actual); });
+                        ASSERT_EQ(expected[size_t(kBand + plane * hStride + i)], kCanary16) << "after plane " << plane;
             }
         }
     });

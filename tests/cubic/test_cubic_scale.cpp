@@ -5,6 +5,7 @@
 
 #include "cubic/cubic_layout.h"
 #include "cubic_reference.h"
+#include "kernel_check.h"
 
 namespace zant::test {
 namespace {
@@ -52,9 +53,9 @@ std::vector<uint8_t> ScaleOnce(CZantVideoScaling& p, GuardedFrame& src)
 TEST(CubicScale, EveryFormGivesTheRulesBytes)
 {
     for (const FrameCase& c : kFrames) {
-        for (bool sse2 : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.name << (sse2 ? ", SSE2" : ", scalar"));
-            auto p = CubicProcessor(c.setup, CpuFeatures{sse2});
+        for (const KernelForm& form : KernelForms()) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << form.name);
+            auto p = CubicProcessor(c.setup, form.cpu);
             ASSERT_TRUE(p->TablesInPlace());
             ASSERT_EQ(p->m_nActiveWidth, c.activeWidth);
             ASSERT_EQ(p->m_nActiveHeight, c.activeHeight);
@@ -78,8 +79,8 @@ TEST(CubicScale, WorkedLumaValue)
     // Luma of lines 0..3, columns 0..3; the first output pixel of any frame
     // has column and row entries (43, 170, 43, 0) at index 1.
     const uint8_t luma[4][4] = {{10, 20, 30, 40}, {50, 60, 70, 80}, {90, 100, 110, 120}, {130, 140, 150, 160}};
-    for (bool sse2 : {false, true}) {
-        auto p = CubicProcessor({4, 4, 16, 16, 1, 1, 1, 1}, CpuFeatures{sse2});
+    for (const KernelForm& form : KernelForms()) {
+        auto p = CubicProcessor({4, 4, 16, 16, 1, 1, 1, 1}, form.cpu);
         GuardedFrame src(4, 4, 8);
         for (int32_t y = 0; y < 4; ++y)
             for (int32_t x = 0; x < 4; ++x) {
@@ -88,7 +89,7 @@ TEST(CubicScale, WorkedLumaValue)
             }
         Frame dst(16, 16, 32, kCanary);
         ASSERT_EQ(p->ProcessFrame(src.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
-        EXPECT_EQ(dst.Row(0)[0], 60) << (sse2 ? "SSE2" : "scalar");
+        EXPECT_EQ(dst.Row(0)[0], 60) << form.name;
     }
 }
 
@@ -98,12 +99,12 @@ TEST(CubicScale, UniformFrames)
 {
     const CubicSetup setups[] = {{720, 480, 1920, 1080, 4, 3, 16, 9}, {86, 20, 100, 31, 100, 31, 100, 31}};
     for (const CubicSetup& setup : setups) {
-        for (bool sse2 : {false, true}) {
-            auto p = CubicProcessor(setup, CpuFeatures{sse2});
+        for (const KernelForm& form : KernelForms()) {
+            auto p = CubicProcessor(setup, form.cpu);
             GuardedFrame src(setup.inW, setup.inH, 2 * setup.inW);
             for (int v : {0, 2, 128, 254, 1, 127, 255}) {
                 SCOPED_TRACE(testing::Message() << setup.inW << "x" << setup.inH << " value " << v
-                                                << (sse2 ? " SSE2" : " scalar"));
+                                                << " " << form.name);
                 std::fill(src.data(), src.data() + src.buffer.size(), uint8_t(v));
                 const std::vector<uint8_t> area = ScaleOnce(*p, src);
                 bool sawLower = false;
@@ -131,85 +132,37 @@ TEST(CubicScale, HalvesOf576LinesInto480)
     EXPECT_EQ(p->m_pRowIndex[240], 287u);  // lines 286 .. 288 are read by both halves
 }
 
-// After a frame every source line is staged as the planar rows say: Y of pixel
-// x, and the chroma of its pair repeated for both pixels.
-TEST(CubicScale, StagedLines)
-{
-    for (bool sse2 : {false, true}) {
-        for (const CubicSetup& setup :
-             {CubicSetup{720, 576, 720, 480, 4, 3, 4, 3}, CubicSetup{86, 20, 100, 31, 1, 1, 1, 1}}) {
-            SCOPED_TRACE(testing::Message() << setup.inW << "x" << setup.inH << (sse2 ? " SSE2" : " scalar"));
-            auto p = CubicProcessor(setup, CpuFeatures{sse2});
-            GuardedFrame src(setup.inW, setup.inH, 2 * setup.inW + 2);
-            FillRandom(src, 7);
-            ScaleOnce(*p, src);
-            ASSERT_NE(p->m_pPlanar, nullptr);
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_pPlanar) % 16, 0u);
-            const ptrdiff_t w = setup.inW;
-            for (int32_t l = 0; l < setup.inH; ++l) {
-                const uint8_t* staged = p->m_pPlanar + 3 * w * l;
-                const uint8_t* b = src.Row(l);
-                for (ptrdiff_t x = 0; x < w; ++x) {
-                    ASSERT_EQ(staged[x], b[2 * x]) << "Y, line " << l << " x " << x;
-                    ASSERT_EQ(staged[w + x], b[4 * (x / 2) + 1]) << "U, line " << l << " x " << x;
-                    ASSERT_EQ(staged[2 * w + x], b[4 * (x / 2) + 3]) << "V, line " << l << " x " << x;
-                }
-            }
-        }
-    }
-}
-
-TEST(CubicScale, OnlyTheFirstFrameAllocates)
+// The scratch comes with the tables: no frame allocates, the first included.
+TEST(CubicScale, FramesAllocateNothing)
 {
     auto p = CubicProcessor({720, 480, 1920, 1080, 4, 3, 16, 9});
+    ASSERT_NE(p->m_pPlanar, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_pPlanar) % 16, 0u);
     GuardedFrame src(720, 480, 1440);
     FillRandom(src, 3);
-    {
-        ScopedAllocSpy spy;
-        ScaleOnce(*p, src);
-        EXPECT_EQ(spy.Count(), 1) << "the staging buffer";
-    }
     ScopedAllocSpy spy;
     for (int frame = 0; frame < 4; ++frame) ScaleOnce(*p, src);
     EXPECT_EQ(spy.Count(), 0);
 }
 
-// Without a staging buffer the frame fails: S_FALSE, nothing written (not
-// even the border of this pillarbox plan), the worker not signalled; the next
-// frame creates the buffer and comes out whole.
-TEST(CubicScale, FrameWithoutStagingBuffer)
+// The scratch holds one staged line and four h lines per half, whatever the
+// input height, and the halves' regions share no cache line.
+TEST(CubicScale, ScratchLayout)
 {
-    const CubicSetup setup{720, 480, 960, 480, 4, 3, 16, 9};
-    auto p = CubicProcessor(setup);
-    ASSERT_NE(p->m_nBorder, 0);
-    GuardedFrame src(720, 480, 1440);
-    FillRandom(src, 11);
-    {
-        ScopedAllocSpy spy(0);
-        Frame dst(960, 480, 1920, kCanary);
-        EXPECT_EQ(p->ProcessFrame(src.data(), dst.bytes.data(), src.stride, dst.stride), S_FALSE);
-        EXPECT_EQ(p->m_pPlanar, nullptr);
-        for (uint8_t b : dst.bytes) ASSERT_EQ(b, kCanary);
-    }
-    for (int frame = 0; frame < 3; ++frame)
-        ASSERT_EQ(ScaleOnce(*p, src), ReferenceCubicArea(*p, src.data(), src.stride)) << "frame " << frame;
-}
-
-// The buffer is one block: the staged lines first, then the work regions, the
-// two threads' regions in separate cache lines.
-TEST(CubicScale, StagingBufferLayout)
-{
-    const CubicLayout a = CubicLayout::For(720, 480, 1440);
-    EXPECT_EQ(a.lineBytes, 2160);
+    const CubicLayout a = CubicLayout::For(720, 1440, 0);
+    EXPECT_EQ(a.planeStride, 768);
     EXPECT_EQ(a.hStride, 1440);
-    EXPECT_GE(a.copiesOffset, 3u * 720 * 480);
-    EXPECT_GE(a.ringOffset[0], a.copiesOffset + 4 * 2160);
-    EXPECT_GE(a.ringOffset[1], a.ringOffset[0] + 4 * 3 * 1440 * 2);
-    EXPECT_EQ(a.totalBytes, a.ringOffset[1] + 4 * 3 * 1440 * 2);
-    for (uint64_t offset : {a.copiesOffset, a.ringOffset[0], a.ringOffset[1]}) EXPECT_EQ(offset % 64, 0u);
-    // The largest input: the product is formed in 64 bits.
-    EXPECT_GE(CubicLayout::For(32768, 32768, 2).copiesOffset, 3ull * 32768 * 32768);
-    EXPECT_EQ(CubicLayout::For(720, 480, 718).hStride, 720);
+    EXPECT_EQ(a.halfOffset[0], 0u);
+    EXPECT_GE(a.halfOffset[1], 3u * 768 + 4 * 3 * 1440 * 2);
+    EXPECT_EQ(a.halfOffset[1] % 64, 0u);
+    EXPECT_EQ(a.preparedOffset, 2 * a.halfOffset[1]);
+    EXPECT_EQ(a.totalBytes, a.preparedOffset);
+    EXPECT_EQ(CubicLayout::For(720, 718, 100).hStride, 720);
+    EXPECT_EQ(CubicLayout::For(720, 718, 100).totalBytes, CubicLayout::For(720, 718, 0).totalBytes + 100);
+    // A 1920x1080 to 3840x2160 processor: tables and scratch well within 1 MiB.
+    auto p = CubicProcessor({1920, 1080, 3840, 2160, 1, 1, 1, 1});
+    const uint64_t tables = (4 + 8) * uint64_t(3840 + 2160);
+    EXPECT_LT(p->CubicScratchBytes() + tables, uint64_t(1) << 20);
 }
 
 }  // namespace

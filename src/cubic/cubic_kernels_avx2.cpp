@@ -1,0 +1,195 @@
+// AVX2 forms of the cubic kernels; each gives the bytes of its scalar form in
+// cubic_kernels_scalar.cpp and finishes the width with it. 256-bit operations
+// work on two 128-bit lanes; the lane notes say which columns sit where.
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "cubic/cubic_kernels.h"
+
+namespace zant {
+
+namespace {
+
+__m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+void Store(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+__m128i Load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+
+// Prepared columns, one block per 16 columns j .. j+15, four groups of four.
+// Group g's taps (samples c-1 .. c+2 of its four columns) lie in the 16-byte
+// window that starts at base[g]; register A holds groups 0 (low lane) and 1
+// (high lane), register B groups 2 and 3. Within a lane, column k of the
+// group has the 16-bit words 2k, 2k+1: the left masks pick taps 0 and 1 into
+// them (zero-extended: mask byte 0x80 gives 0), the right masks taps 2 and 3,
+// and the weights are (C0, C1) and (C2, C3) in the same words. A block is
+// bytes, read with unaligned loads, so it may sit anywhere in the scratch.
+//   offset   0: left masks A, B      64: right masks A, B
+//          128: left weights A, B   192: right weights A, B
+//          256: base[0..3] (int32)  272: unused
+constexpr size_t kMaskLeft = 0, kMaskRight = 64, kWeightLeft = 128, kWeightRight = 192, kBase = 256;
+constexpr size_t kBlockBytes = 288;
+constexpr int32_t kBlockColumns = 16;
+constexpr int32_t kWindow = 16;
+
+}  // namespace
+
+// 32 pixels per step. Source lanes (bytes): Y0 U0 Y1 V0 Y2 U1 Y3 V1 ...; the
+// in-lane packs leave the quarters of 8 pixels in the order 0 2 1 3, which one
+// 64-bit permute puts back.
+void CubicStageAvx2(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count)
+{
+    const __m256i lowByte = _mm256_set1_epi16(0x00ff);
+    const __m256i zero = _mm256_setzero_si256();
+    int32_t x = 0;
+    for (; x + 32 <= count; x += 32) {
+        const __m256i a = Load(src + 2 * ptrdiff_t{x});       // pixels x .. x+15
+        const __m256i b = Load(src + 2 * ptrdiff_t{x} + 32);  // pixels x+16 .. x+31
+        const __m256i y = _mm256_permute4x64_epi64(
+            _mm256_packus_epi16(_mm256_and_si256(a, lowByte), _mm256_and_si256(b, lowByte)), 0xd8);
+        // U0 V0 U1 V1 .. U15 V15
+        const __m256i uv =
+            _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8)), 0xd8);
+        const __m256i u = _mm256_packus_epi16(_mm256_and_si256(uv, lowByte), zero);  // U0..U7 0.. | U8..U15 0..
+        const __m256i v = _mm256_packus_epi16(_mm256_srli_epi16(uv, 8), zero);
+        Store(staged + x, y);
+        Store(staged + planeStride + x, _mm256_unpacklo_epi8(u, u));  // U0 U0 .. U7 U7 | U8 U8 .. U15 U15
+        Store(staged + 2 * planeStride + x, _mm256_unpacklo_epi8(v, v));
+    }
+    CubicStageScalar(src + 2 * ptrdiff_t{x}, staged + x, planeStride, count - x);
+}
+
+uint64_t CubicPreparedBytesAvx2(int32_t count)
+{
+    return count > 0 ? uint64_t(count / kBlockColumns) * kBlockBytes : 0;
+}
+
+bool CubicPrepareAvx2(const CubicColumns& columns, uint8_t* out)
+{
+    const int32_t width = columns.inputWidth;
+    if (width < kWindow) return false;
+    const int32_t blocks = columns.count / kBlockColumns;
+    // First check that every group fits its window, then write.
+    auto baseOf = [&](int32_t first) {
+        const int32_t start = int32_t(columns.index[first]) - 1;
+        return start < width - kWindow ? start : width - kWindow;  // the window stays inside the row
+    };
+    for (int32_t j = 0; j + 4 <= blocks * kBlockColumns; j += 4)
+        if (int32_t(columns.index[j + 3]) + 2 - baseOf(j) >= kWindow) return false;
+
+    for (int32_t b = 0; b < blocks; ++b) {
+        uint8_t* block = out + kBlockBytes * size_t(b);
+        std::memset(block, 0, kBlockBytes);
+        for (int g = 0; g < 4; ++g) {
+            const int32_t first = b * kBlockColumns + 4 * g;
+            const int32_t base = baseOf(first);
+            std::memcpy(block + kBase + 4 * size_t(g), &base, sizeof base);
+            const size_t lane = 32 * size_t(g / 2) + 16 * size_t(g % 2);  // register, then lane
+            for (int k = 0; k < 4; ++k) {
+                const int32_t j = first + k;
+                const int32_t tap0 = int32_t(columns.index[j]) - 1 - base;  // window byte of sample c-1
+                uint8_t* left = block + kMaskLeft + lane + 4 * size_t(k);
+                uint8_t* right = block + kMaskRight + lane + 4 * size_t(k);
+                left[0] = uint8_t(tap0), left[1] = 0x80, left[2] = uint8_t(tap0 + 1), left[3] = 0x80;
+                right[0] = uint8_t(tap0 + 2), right[1] = 0x80, right[2] = uint8_t(tap0 + 3), right[3] = 0x80;
+                const int16_t* w = columns.weights + 4 * ptrdiff_t{j};
+                std::memcpy(block + kWeightLeft + lane + 4 * size_t(k), w, 2 * sizeof(int16_t));
+                std::memcpy(block + kWeightRight + lane + 4 * size_t(k), w + 2, 2 * sizeof(int16_t));
+            }
+        }
+    }
+    return true;
+}
+
+// 16 columns per step from the prepared blocks: per register, two windows, two
+// shuffles and two multiply-adds give t0 C0 + t1 C1 and t2 C2 + t3 C3 of four
+// columns per lane in 32-bit lanes; each is halved, the two added.
+void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
+                         ptrdiff_t hStride)
+{
+    if (!columns.prepared) {
+        CubicHorizontalSse2(staged, planeStride, columns, h, hStride);
+        return;
+    }
+    const int32_t count = columns.count;
+    int32_t j = 0;
+    for (; j + kBlockColumns <= count; j += kBlockColumns) {
+        const uint8_t* block = columns.prepared + kBlockBytes * size_t(j / kBlockColumns);
+        int32_t base[4];
+        std::memcpy(base, block + kBase, sizeof base);
+        const __m256i maskLeft[2] = {Load(block + kMaskLeft), Load(block + kMaskLeft + 32)};
+        const __m256i maskRight[2] = {Load(block + kMaskRight), Load(block + kMaskRight + 32)};
+        const __m256i weightLeft[2] = {Load(block + kWeightLeft), Load(block + kWeightLeft + 32)};
+        const __m256i weightRight[2] = {Load(block + kWeightRight), Load(block + kWeightRight + 32)};
+        for (int plane = 0; plane < kCubicPlanes; ++plane) {
+            const uint8_t* row = staged + plane * planeStride;
+            __m256i half[2];
+            for (int reg = 0; reg < 2; ++reg) {
+                const __m256i window = _mm256_inserti128_si256(
+                    _mm256_castsi128_si256(Load128(row + base[2 * reg])), Load128(row + base[2 * reg + 1]), 1);
+                const __m256i left = _mm256_madd_epi16(_mm256_shuffle_epi8(window, maskLeft[reg]), weightLeft[reg]);
+                const __m256i right =
+                    _mm256_madd_epi16(_mm256_shuffle_epi8(window, maskRight[reg]), weightRight[reg]);
+                half[reg] = _mm256_add_epi32(_mm256_srai_epi32(left, 1), _mm256_srai_epi32(right, 1));
+            }
+            // Lanes: 0-3 8-11 | 4-7 12-15, put back in order; h <= 32640, so the pack is exact.
+            Store(h + plane * hStride + j, _mm256_permute4x64_epi64(_mm256_packs_epi32(half[0], half[1]), 0xd8));
+        }
+    }
+    const CubicColumns rest{columns.index + j, columns.weights + 4 * ptrdiff_t{j}, count - j, columns.inputWidth,
+                            nullptr};
+    CubicHorizontalScalar(staged, planeStride, rest, h + j, hStride);
+}
+
+// 16 columns (32 output bytes) per step, the SSE2 form's arithmetic in both
+// lanes: lane 0 has columns 0-7 of the step, lane 1 columns 8-15, so every
+// in-lane pack and unpack keeps the output in order.
+void CubicVerticalAvx2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
+                       int32_t count, uint8_t* dst)
+{
+    auto pairOf = [](int16_t low, int16_t high) {
+        return _mm256_set1_epi32(int32_t(uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16)));
+    };
+    const __m256i r01 = pairOf(rowCubic[0], rowCubic[1]);
+    const __m256i r23 = pairOf(rowCubic[2], rowCubic[3]);
+    const __m256i r0 = _mm256_set1_epi16(rowCubic[0]);
+    const __m256i r1 = _mm256_set1_epi16(rowCubic[1]);
+    const __m256i r2 = _mm256_set1_epi16(rowCubic[2]);
+    const __m256i r3 = _mm256_set1_epi16(rowCubic[3]);
+
+    // Chroma: a multiply-add of one h row against a splatted weight adds the
+    // two columns of each pair; 8 pairs, one per 32-bit lane.
+    auto chroma = [&](ptrdiff_t offset) {
+        const __m256i top = _mm256_add_epi32(_mm256_madd_epi16(Load(rows[0] + offset), r0),
+                                             _mm256_madd_epi16(Load(rows[1] + offset), r1));
+        const __m256i bottom = _mm256_add_epi32(_mm256_madd_epi16(Load(rows[2] + offset), r2),
+                                                _mm256_madd_epi16(Load(rows[3] + offset), r3));
+        return _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(top, 9), _mm256_srai_epi32(bottom, 9)), 7);
+    };
+
+    int32_t j = 0;
+    for (; j + 16 <= count; j += 16) {
+        const __m256i y0 = Load(rows[0] + j), y1 = Load(rows[1] + j);
+        const __m256i y2 = Load(rows[2] + j), y3 = Load(rows[3] + j);
+        // Luma: (h_a(j), h_b(j)) against (Ra, Rb); lo has columns 0-3 | 8-11, hi 4-7 | 12-15.
+        const __m256i topLo = _mm256_madd_epi16(_mm256_unpacklo_epi16(y0, y1), r01);
+        const __m256i topHi = _mm256_madd_epi16(_mm256_unpackhi_epi16(y0, y1), r01);
+        const __m256i botLo = _mm256_madd_epi16(_mm256_unpacklo_epi16(y2, y3), r23);
+        const __m256i botHi = _mm256_madd_epi16(_mm256_unpackhi_epi16(y2, y3), r23);
+        const __m256i lumaLo =
+            _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(topLo, 8), _mm256_srai_epi32(botLo, 8)), 7);
+        const __m256i lumaHi =
+            _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(topHi, 8), _mm256_srai_epi32(botHi, 8)), 7);
+        const __m256i luma = _mm256_packs_epi32(lumaLo, lumaHi);  // Y0 .. Y7 | Y8 .. Y15
+
+        // U0..U3 V0..V3 | U4..U7 V4..V7, then U0 V0 U1 V1 .. | U4 V4 ..
+        const __m256i uThenV = _mm256_packs_epi32(chroma(hStride + j), chroma(2 * hStride + j));
+        const __m256i uv = _mm256_unpacklo_epi16(uThenV, _mm256_srli_si256(uThenV, 8));
+        // The unsigned packs limit every value to 0..255; bytes Y0 U0 Y1 V0 ..
+        Store(dst + 2 * ptrdiff_t{j},
+              _mm256_unpacklo_epi8(_mm256_packus_epi16(luma, luma), _mm256_packus_epi16(uv, uv)));
+    }
+    const int16_t* const rest[kCubicLines] = {rows[0] + j, rows[1] + j, rows[2] + j, rows[3] + j};
+    CubicVerticalScalar(rest, hStride, rowCubic, count - j, dst + 2 * ptrdiff_t{j});
+}
+
+}  // namespace zant
