@@ -295,14 +295,13 @@ files() {
     local status=$?
     [ "$status" = 1 ] && grep -q "cannot allocate 2147483648 bytes for the input frame" "$work/stderr" ||
       fail "a frame buffer too large for memory: status $status, $(cat "$work/stderr")"
-    # The tool's 512 MiB frame fits, the cubic scaler's 768 MiB staging buffer does not: the library
-    # says S_FALSE for the frame.
+    # The tool's 512 MiB frame fits, and the cubic scaler's scratch does not grow with the input's
+    # height: the frame is scaled within the same limit.
     (ulimit -v 1000000 && exec "$zs" --input-size 16384x16384 --output-size 64x48 --algorithm cubic --frames 1 \
       /dev/zero -o "$work/big.yuv") 2>"$work/stderr"
     status=$?
-    [ "$status" = 1 ] && grep -q "the library did not scale frame 0 (ProcessFrame returned S_FALSE" "$work/stderr" ||
-      fail "a frame the library does not scale: status $status, $(cat "$work/stderr")"
-    [ ! -e "$work/big.yuv" ] || fail "a frame the library did not scale left an output file"
+    [ "$status" = 0 ] && [ "$(stat -c %s "$work/big.yuv")" = $((64 * 48 * 2)) ] ||
+      fail "a large cubic input within 1 GB of address space: status $status, $(cat "$work/stderr")"
   fi
 }
 
