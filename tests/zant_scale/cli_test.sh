@@ -246,6 +246,11 @@ files() {
   "$zs" "${raw[@]}" "$work/in.yuv" -n -o "$work/new.yuv" || fail "-n, a new file: exit status $?"
   [ "$(stat -c %a "$work/new.yuv")" = "$(printf '%o' $((0666 & ~0$(umask))))" ] ||
     fail "a new file has the mode $(stat -c %a "$work/new.yuv")"
+  # Through a link the file it names is replaced, and the link stays.
+  ln -s new.yuv "$work/link.yuv"
+  "$zs" "${raw[@]}" --frames 1 "$work/in.yuv" -y -o "$work/link.yuv" || fail "-y through a link: exit status $?"
+  [ -L "$work/link.yuv" ] && [ "$(stat -c %s "$work/new.yuv")" = "$frame" ] ||
+    fail "-y through a link: $(ls -l "$work/link.yuv" "$work/new.yuv")"
   "$zs" "${raw[@]}" "$work/in.yuv" -o /dev/null || fail "/dev/null: exit status $?"
   mkfifo "$work/out.fifo"
   cat "$work/out.fifo" >"$work/from-fifo.yuv" &
