@@ -471,6 +471,23 @@ void Runner::ProcessFrame(Pair& pair)
     const int32_t rs = Scalar([&] { return pair.scalar->ProcessFrame(srcArg, dstArg, srcStride, dstStride); });
     CHECK(rs == r1);
     CHECK(std::equal(first.begin(), first.end(), out));
+
+    // A picture depends on the settings alone, not on the calls that led to
+    // them: a new processor given only the current settings draws the same.
+    if (r1 == S_OK && m.ExpectPicture()) {
+        CZantVideoScaling fresh(CpuFeatures{}, m.capability);
+        const int32_t mode[7] = {m.algorithm, int32_t(m.stretch), int32_t(m.linear), int32_t(m.maxBorder),
+                                 int32_t(m.reserved4), m.reserved5, 0};
+        const int32_t output[6] = {int32_t(m.outWidth),  int32_t(m.outHeight),  int32_t(m.srcAspectX),
+                                   int32_t(m.srcAspectY), int32_t(m.dstAspectX), int32_t(m.dstAspectY)};
+        CHECK(fresh.SetProperty(PROPERTY_SCALING_MODE, mode) == S_OK);
+        fresh.SetInputSize(m.inWidth, m.inHeight);
+        CHECK(fresh.SetProperty(PROPERTY_OUTPUT_FRAME, output) == S_OK);
+        std::memset(out, kCanaryA, n);
+        g_counters.calls += 4;
+        CHECK(fresh.ProcessFrame(srcArg, dstArg, srcStride, dstStride) == S_OK);
+        CHECK(std::equal(first.begin(), first.end(), out));
+    }
 }
 
 void Runner::ProcessFrame2(Pair& pair)
