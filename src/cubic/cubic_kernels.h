@@ -118,4 +118,10 @@ void CubicVerticalAvx2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride
                        int32_t count, uint8_t* dst);
 #endif
 
+#if defined(ZANT_AVX512)
+// 32 columns per vertical step.
+void CubicVerticalAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
+                         int32_t count, uint8_t* dst);
+#endif
+
 }  // namespace zant

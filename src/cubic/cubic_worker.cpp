@@ -15,11 +15,42 @@
 // with exit code 1: an empty pass (null destination) or the flag ends it.
 // The flag is atomic because the worker reads it right after signalling done,
 // which may coincide with the stop writing it.
+//
+// Spinning. Waking a thread blocked on an event costs tens of microseconds,
+// as much as a small frame. So after each signal the other side first spins,
+// for at most kSpin, on a frame counter that the signalling side bumps beside
+// the event, and then waits on the event as the protocol says. The counters
+// carry no data and decide nothing: every frame still sets the start event
+// once and the worker consumes it once, the worker sets the done event once
+// and the frame consumes it once, so no auto-reset event is ever left set
+// for the next frame; a spin that runs out only means the wait blocks.
+#include <chrono>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "processor/video_scaling.h"
 
 namespace zant {
 
 namespace {
+
+constexpr auto kSpin = std::chrono::microseconds(50);
+
+// Spins until done() holds or kSpin has passed.
+template <class Done>
+void SpinFor(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (!done()) {
+        for (int i = 0; i < 16; ++i) {
+#if defined(__SSE2__) || defined(_M_X64)
+            _mm_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until) return;
+    }
+}
 
 void CloseWorkerHandles(CZantVideoScaling& p)
 {
@@ -64,15 +95,35 @@ void CZantVideoScaling::StopWorker()
     CloseWorkerHandles(*this);
 }
 
+void CZantVideoScaling::StartJob()
+{
+    m_nJobsStarted.fetch_add(1, std::memory_order_relaxed);
+    SetEvent(m_hStartEvent);  // orders the job fields before the worker's reads
+}
+
+void CZantVideoScaling::AwaitJob()
+{
+    const uint32_t started = m_nJobsStarted.load(std::memory_order_relaxed);
+    SpinFor([&] { return m_nJobsDone.load(std::memory_order_relaxed) == started; });
+    WaitEvent(m_hDoneEvent);
+    ResetEvent(m_hDoneEvent);
+}
+
 uint32_t CZantVideoScaling::CubicWorkerProc(void* processor)
 {
     auto& p = *static_cast<CZantVideoScaling*>(processor);
     if (p.m_bWorkerStopped.load() != 0) return 1;  // stopped before it started
+    uint32_t seen = p.m_nJobsStarted.load(std::memory_order_relaxed);
     do {
+        SpinFor([&] {
+            return p.m_nJobsStarted.load(std::memory_order_relaxed) != seen || p.m_bWorkerStopped.load() != 0;
+        });
         const int32_t waited = WaitEvent(p.m_hStartEvent);
         ResetEvent(p.m_hStartEvent);
+        seen = p.m_nJobsStarted.load(std::memory_order_relaxed);
         if (waited == 0) p.ScaleCubicLowerHalf(p.m_pJobDst, p.m_pJobSrc, p.m_nJobSrcStride, p.m_nJobDstStride);
         SetEvent(p.m_hDoneEvent);  // also after a failed wait, so no frame is left waiting
+        p.m_nJobsDone.store(seen, std::memory_order_relaxed);
     } while (p.m_bWorkerStopped.load() == 0);
     return 1;
 }

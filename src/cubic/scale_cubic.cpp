@@ -114,12 +114,11 @@ void CZantVideoScaling::ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t src
         m_pJobSrc = src;
         m_pJobDst = dst;
         m_nJobSrcStride = srcStride;
-        SetEvent(m_hStartEvent);  // orders the job before the worker's reads
+        StartJob();
     }
     RunCubicHalf(m_cubicView, m_cubicView.halves[0], dst, src, srcStride, dstStride);
     if (worker) {
-        WaitEvent(m_hDoneEvent);
-        ResetEvent(m_hDoneEvent);
+        AwaitJob();
     } else {
         ScaleCubicLowerHalf(dst, src, srcStride, dstStride);
     }

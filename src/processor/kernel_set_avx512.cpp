@@ -7,7 +7,7 @@ namespace zant {
 
 void InitKernelsAvx512(KernelSet& k)
 {
-    (void)k;
+    k.cubic.vertical = CubicVerticalAvx512;
 }
 
 }  // namespace zant

@@ -76,6 +76,8 @@ public:
     static uint32_t CubicWorkerProc(void* processor);
     void StartWorker();  // Initialize's last step for the cubic ids
     void StopWorker();   // Uninitialize's and the destructor's first step
+    void StartJob();     // the start signal of one frame, after the job fields
+    void AwaitJob();     // consumes the frame's done signal
 
     // Format and input size, read and written atomically (see the note at the top).
     int32_t Format() const;
@@ -137,6 +139,11 @@ public:
     EventHandle m_hStartEvent = nullptr;
     EventHandle m_hDoneEvent = nullptr;
     std::atomic<int32_t> m_bWorkerStopped{1};
+    // Frame counters beside the events, so that each side can spin briefly
+    // for the other before it blocks (cubic_worker.cpp); the events stay the
+    // only hand-off of the data.
+    std::atomic<uint32_t> m_nJobsStarted{0};
+    std::atomic<uint32_t> m_nJobsDone{0};
 
     int32_t m_nCornerQuad[8] = {};
 

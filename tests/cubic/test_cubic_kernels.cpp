@@ -47,7 +47,7 @@ void FillRandom(T* p, size_t n, std::mt19937& random, uint32_t limit)
 // The forms each cubic kernel has beside its scalar one.
 const std::initializer_list<const char*> kStageForms = {"sse2", "avx2"};
 const std::initializer_list<const char*> kHorizontalForms = {"sse2", "avx2"};
-const std::initializer_list<const char*> kVerticalForms = {"sse2", "avx2"};
+const std::initializer_list<const char*> kVerticalForms = {"sse2", "avx2", "avx512"};
 
 TEST(CubicKernels, SelectionFollowsTheCpu)
 {
