@@ -119,7 +119,10 @@ void CubicVerticalAvx2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride
 #endif
 
 #if defined(ZANT_AVX512)
-// 32 columns per vertical step.
+// 32 columns per vertical step. (A 512-bit horizontal pass on the AVX2
+// form's windows measured no faster than the AVX2 one: its four window loads
+// per register and the inserts that join them cost what the wider shuffles
+// save.)
 void CubicVerticalAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                          int32_t count, uint8_t* dst);
 #endif
