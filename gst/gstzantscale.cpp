@@ -106,6 +106,10 @@ struct _GstZantScale {
     // while `served` says the current caps and settings have a plan.
     CZantBaseVideoProcessor* processor;
     gboolean served;
+    // The reason last posted for refusing the caps: basetransform retries
+    // refused caps on every event and buffer, and the application should
+    // hear it once, not once a try.
+    gchar* refusal;
 };
 
 G_DEFINE_TYPE(GstZantScale, gst_zant_scale, GST_TYPE_VIDEO_FILTER)
@@ -162,6 +166,7 @@ void ReleaseProcessor(GstZantScale* self)
     ZantDeleteVideoScalingProcessor(self->processor);
     self->processor = nullptr;
     self->served = FALSE;
+    g_clear_pointer(&self->refusal, g_free);
 }
 
 void gst_zant_scale_finalize(GObject* object)
@@ -333,10 +338,15 @@ gboolean Configure(GstZantScale* self, const GstVideoInfo* in_info, const GstVid
 {
     self->served = FALSE;
     gchar* why = ConfigureProcessor(self, in_info, out_info);
-    if (!why) return TRUE;
+    if (!why) {
+        g_clear_pointer(&self->refusal, g_free);
+        return TRUE;
+    }
     gst_base_transform_set_passthrough(GST_BASE_TRANSFORM(self), FALSE);
-    GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, ("%s", why), (nullptr));
-    g_free(why);
+    if (g_strcmp0(why, self->refusal) != 0) GST_ELEMENT_ERROR(self, CORE, NEGOTIATION, ("%s", why), (nullptr));
+    else GST_DEBUG_OBJECT(self, "still refused: %s", why);
+    g_free(self->refusal);
+    self->refusal = why;
     return FALSE;
 }
 
@@ -438,6 +448,7 @@ static void gst_zant_scale_init(GstZantScale* self)
     self->replan = FALSE;
     self->processor = nullptr;
     self->served = FALSE;
+    self->refusal = nullptr;
     gst_base_transform_set_qos_enabled(GST_BASE_TRANSFORM(self), TRUE);
 }
 

@@ -400,10 +400,13 @@ TEST(ZantScaleNegotiation, RefusesWhatTheLibraryCannotServeWithAMessage)
         Harness h;
         h.Negotiate(c.input, c.downstream);
         const GstVideoInfo in = InfoOf(c.input);
-        EXPECT_EQ(h.Push(NoiseFrame(GST_VIDEO_INFO_WIDTH(&in), GST_VIDEO_INFO_HEIGHT(&in), 7)),
-                  GST_FLOW_NOT_NEGOTIATED);
+        // Every frame is refused; the reason is posted once.
+        for (int frame = 0; frame < 2; ++frame)
+            EXPECT_EQ(h.Push(NoiseFrame(GST_VIDEO_INFO_WIDTH(&in), GST_VIDEO_INFO_HEIGHT(&in), 7)),
+                      GST_FLOW_NOT_NEGOTIATED);
         const std::string error = h.Error();
         EXPECT_NE(error.find(c.message), std::string::npos) << "error: \"" << error << "\"";
+        EXPECT_EQ(h.Error(), "");
     }
 }
 
