@@ -1,6 +1,7 @@
 // AVX2 forms of the cubic kernels; each gives the bytes of its scalar form in
-// cubic_kernels_scalar.cpp and finishes the width with it. 256-bit operations
-// work on two 128-bit lanes; the lane notes say which columns sit where.
+// cubic_kernels_scalar.cpp and finishes the width with the SSE2 or the scalar
+// form. 256-bit operations work on two 128-bit lanes; the lane notes say
+// which columns sit where.
 #include <immintrin.h>
 
 #include <cstring>
@@ -21,12 +22,16 @@ __m128i Load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128
 // (high lane), register B groups 2 and 3. Within a lane, column k of the
 // group has the 16-bit words 2k, 2k+1: the left masks pick taps 0 and 1 into
 // them (zero-extended: mask byte 0x80 gives 0), the right masks taps 2 and 3,
-// and the weights are (C0, C1) and (C2, C3) in the same words. A block is
-// bytes, read with unaligned loads, so it may sit anywhere in the scratch.
+// and the weights are (C0, C1) and (C2, C3) in the same words. Where the
+// taps of both groups of a register fit one window (scaling down by up to
+// about 1.7, or up), both lanes use that window (base[2r] = base[2r+1]) and
+// the block is marked shared: its windows are then one load broadcast to
+// both lanes. A block is bytes, read with unaligned loads, so it may sit
+// anywhere in the scratch.
 //   offset   0: left masks A, B      64: right masks A, B
 //          128: left weights A, B   192: right weights A, B
-//          256: base[0..3] (int32)  272: unused
-constexpr size_t kMaskLeft = 0, kMaskRight = 64, kWeightLeft = 128, kWeightRight = 192, kBase = 256;
+//          256: base[0..3] (int32)  272: shared (int32, 0 or 1)
+constexpr size_t kMaskLeft = 0, kMaskRight = 64, kWeightLeft = 128, kWeightRight = 192, kBase = 256, kShared = 272;
 constexpr size_t kBlockBytes = 288;
 constexpr int32_t kBlockColumns = 16;
 constexpr int32_t kWindow = 16;
@@ -55,7 +60,7 @@ void CubicStageAvx2(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, 
         Store(staged + planeStride + x, _mm256_unpacklo_epi8(u, u));  // U0 U0 .. U7 U7 | U8 U8 .. U15 U15
         Store(staged + 2 * planeStride + x, _mm256_unpacklo_epi8(v, v));
     }
-    CubicStageScalar(src + 2 * ptrdiff_t{x}, staged + x, planeStride, count - x);
+    CubicStageSse2(src + 2 * ptrdiff_t{x}, staged + x, planeStride, count - x);  // 16 more, then the rule
 }
 
 uint64_t CubicPreparedBytesAvx2(int32_t count)
@@ -79,9 +84,20 @@ bool CubicPrepareAvx2(const CubicColumns& columns, uint8_t* out)
     for (int32_t b = 0; b < blocks; ++b) {
         uint8_t* block = out + kBlockBytes * size_t(b);
         std::memset(block, 0, kBlockBytes);
+        // Each register's two groups in the window of its first group, where they fit.
+        int32_t bases[4];
+        int32_t shared = 1;
+        for (int reg = 0; reg < 2; ++reg) {
+            const int32_t first = b * kBlockColumns + 8 * reg;
+            bases[2 * reg] = baseOf(first);
+            bases[2 * reg + 1] = baseOf(first + 4);
+            if (int32_t(columns.index[first + 7]) + 2 - bases[2 * reg] >= kWindow) shared = 0;
+        }
+        if (shared) bases[1] = bases[0], bases[3] = bases[2];
+        std::memcpy(block + kShared, &shared, sizeof shared);
         for (int g = 0; g < 4; ++g) {
             const int32_t first = b * kBlockColumns + 4 * g;
-            const int32_t base = baseOf(first);
+            const int32_t base = bases[g];
             std::memcpy(block + kBase + 4 * size_t(g), &base, sizeof base);
             const size_t lane = 32 * size_t(g / 2) + 16 * size_t(g % 2);  // register, then lane
             for (int k = 0; k < 4; ++k) {
@@ -100,9 +116,41 @@ bool CubicPrepareAvx2(const CubicColumns& columns, uint8_t* out)
     return true;
 }
 
-// 16 columns per step from the prepared blocks: per register, two windows, two
+namespace {
+
+// One block of 16 columns, all three planes: per register, the window (one
+// load broadcast to both lanes in a shared block, two loads otherwise), two
 // shuffles and two multiply-adds give t0 C0 + t1 C1 and t2 C2 + t3 C3 of four
 // columns per lane in 32-bit lanes; each is halved, the two added.
+template <bool kSharedWindows>
+void HorizontalBlock(const uint8_t* staged, ptrdiff_t planeStride, const uint8_t* block, int16_t* h, ptrdiff_t hStride)
+{
+    int32_t base[4];
+    std::memcpy(base, block + kBase, sizeof base);
+    const __m256i maskLeft[2] = {Load(block + kMaskLeft), Load(block + kMaskLeft + 32)};
+    const __m256i maskRight[2] = {Load(block + kMaskRight), Load(block + kMaskRight + 32)};
+    const __m256i weightLeft[2] = {Load(block + kWeightLeft), Load(block + kWeightLeft + 32)};
+    const __m256i weightRight[2] = {Load(block + kWeightRight), Load(block + kWeightRight + 32)};
+    for (int plane = 0; plane < kCubicPlanes; ++plane) {
+        const uint8_t* row = staged + plane * planeStride;
+        __m256i half[2];
+        for (int reg = 0; reg < 2; ++reg) {
+            const __m256i window =
+                kSharedWindows ? _mm256_broadcastsi128_si256(Load128(row + base[2 * reg]))
+                               : _mm256_inserti128_si256(_mm256_castsi128_si256(Load128(row + base[2 * reg])),
+                                                         Load128(row + base[2 * reg + 1]), 1);
+            const __m256i left = _mm256_madd_epi16(_mm256_shuffle_epi8(window, maskLeft[reg]), weightLeft[reg]);
+            const __m256i right = _mm256_madd_epi16(_mm256_shuffle_epi8(window, maskRight[reg]), weightRight[reg]);
+            half[reg] = _mm256_add_epi32(_mm256_srai_epi32(left, 1), _mm256_srai_epi32(right, 1));
+        }
+        // Lanes: 0-3 8-11 | 4-7 12-15, put back in order; h <= 32640, so the pack is exact.
+        Store(h + plane * hStride, _mm256_permute4x64_epi64(_mm256_packs_epi32(half[0], half[1]), 0xd8));
+    }
+}
+
+}  // namespace
+
+// 16 columns per step from the prepared blocks, the rest by the scalar form.
 void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
                          ptrdiff_t hStride)
 {
@@ -114,26 +162,12 @@ void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const Cub
     int32_t j = 0;
     for (; j + kBlockColumns <= count; j += kBlockColumns) {
         const uint8_t* block = columns.prepared + kBlockBytes * size_t(j / kBlockColumns);
-        int32_t base[4];
-        std::memcpy(base, block + kBase, sizeof base);
-        const __m256i maskLeft[2] = {Load(block + kMaskLeft), Load(block + kMaskLeft + 32)};
-        const __m256i maskRight[2] = {Load(block + kMaskRight), Load(block + kMaskRight + 32)};
-        const __m256i weightLeft[2] = {Load(block + kWeightLeft), Load(block + kWeightLeft + 32)};
-        const __m256i weightRight[2] = {Load(block + kWeightRight), Load(block + kWeightRight + 32)};
-        for (int plane = 0; plane < kCubicPlanes; ++plane) {
-            const uint8_t* row = staged + plane * planeStride;
-            __m256i half[2];
-            for (int reg = 0; reg < 2; ++reg) {
-                const __m256i window = _mm256_inserti128_si256(
-                    _mm256_castsi128_si256(Load128(row + base[2 * reg])), Load128(row + base[2 * reg + 1]), 1);
-                const __m256i left = _mm256_madd_epi16(_mm256_shuffle_epi8(window, maskLeft[reg]), weightLeft[reg]);
-                const __m256i right =
-                    _mm256_madd_epi16(_mm256_shuffle_epi8(window, maskRight[reg]), weightRight[reg]);
-                half[reg] = _mm256_add_epi32(_mm256_srai_epi32(left, 1), _mm256_srai_epi32(right, 1));
-            }
-            // Lanes: 0-3 8-11 | 4-7 12-15, put back in order; h <= 32640, so the pack is exact.
-            Store(h + plane * hStride + j, _mm256_permute4x64_epi64(_mm256_packs_epi32(half[0], half[1]), 0xd8));
-        }
+        int32_t shared;
+        std::memcpy(&shared, block + kShared, sizeof shared);
+        if (shared)
+            HorizontalBlock<true>(staged, planeStride, block, h + j, hStride);
+        else
+            HorizontalBlock<false>(staged, planeStride, block, h + j, hStride);
     }
     const CubicColumns rest{columns.index + j, columns.weights + 4 * ptrdiff_t{j}, count - j, columns.inputWidth,
                             nullptr};
