@@ -36,6 +36,7 @@ size=$(stat -c %s "$tmp/out.yuv")
 cmake --install "$build_dir" --prefix "$tmp/prefix" >/dev/null || fail "cmake --install failed"
 installed=$(find "$tmp/prefix" -path '*/gstreamer-1.0/libgstzantscale.so')
 [ -n "$installed" ] || fail "no libgstzantscale.so in a gstreamer-1.0 folder under the prefix"
-GST_PLUGIN_PATH=$(dirname "$installed") GST_REGISTRY=$tmp/installed.bin timeout 120 gst-inspect-1.0 zantscale |
-  grep -q "Filename *$installed" || fail "the installed plugin does not load"
+page=$(GST_PLUGIN_PATH=$(dirname "$installed") GST_REGISTRY=$tmp/installed.bin timeout 120 gst-inspect-1.0 zantscale) ||
+  fail "the installed plugin does not load"
+grep -q "Filename *$installed" <<<"$page" || fail "gst-inspect-1.0 loads zantscale from elsewhere than $installed"
 echo "ok"
