@@ -6,6 +6,7 @@
 #include "cubic/cubic_layout.h"
 #include "cubic_reference.h"
 #include "kernel_check.h"
+#include "linear/linear_helpers.h"
 
 namespace zant::test {
 namespace {
@@ -163,6 +164,39 @@ TEST(CubicScale, ScratchLayout)
     auto p = CubicProcessor({1920, 1080, 3840, 2160, 1, 1, 1, 1});
     const uint64_t tables = (4 + 8) * uint64_t(3840 + 2160);
     EXPECT_LT(p->CubicScratchBytes() + tables, uint64_t(1) << 20);
+}
+
+// Whole output frames (border, active area and row padding) through
+// ProcessFrame under every kernel form, pinned to the hashes the scaler gave
+// before its kernels, scratch and border painting were reworked.
+TEST(CubicScale, PinnedFrameHashes)
+{
+    struct Case {
+        CubicSetup setup;
+        int32_t strideExtra;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {{720, 480, 1920, 1080, 4, 3, 16, 9}, 6, 0xa25a7ebe726d91ccull},      // pillarbox, padded rows
+        {{720, 576, 720, 481, 21, 9, 4, 3}, 7, 0x4d22d51427b9c180ull},        // letterbox, odd stride
+        {{1280, 720, 642, 361, 16, 9, 16, 9}, 10, 0x255a78abb44e457full},     // no border: padding untouched
+        {{1920, 1080, 202, 100, 1, 1, 1, 1}, 0, 0xdac3c86b1a8fdd87ull},       // rows skip lines, columns gather
+        {{86, 20, 100, 31, 1, 1, 1, 1}, 2, 0xbea3841a25f62117ull},            // widths off every vector step
+        {{720, 480, 1440, 1080, 1, 1, 1, 1}, 0, 0xf6700bd8b7ce0c3cull},
+    };
+    for (const Case& c : cases) {
+        for (const KernelForm& form : KernelForms()) {
+            SCOPED_TRACE(testing::Message() << c.setup.inW << "x" << c.setup.inH << " to " << c.setup.outW << "x"
+                                            << c.setup.outH << ", " << form.name);
+            auto p = CubicProcessor(c.setup, form.cpu);
+            Frame src(c.setup.inW, c.setup.inH, 2 * c.setup.inW + 4, 0);
+            FillRandom(src, 5);
+            Frame dst(c.setup.outW, c.setup.outH, 2 * c.setup.outW + c.strideExtra, kCanary);
+            for (int frame = 0; frame < 2; ++frame)
+                ASSERT_EQ(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
+            EXPECT_EQ(Hash64(dst.bytes.data(), dst.bytes.size()), c.hash);
+        }
+    }
 }
 
 }  // namespace
