@@ -69,6 +69,8 @@ seeds = {
     'strides': op(CREATE) + input_size(64, 48) + output_frame(160, 90, 4, 3, 16, 9) + frame(src_stride=4) +
                frame(dst_stride=4) + frame(src_stride=5, dst_stride=6) + frame(src_stride=3, dst_stride=3) +
                frame(guards=0xf0) + input_size(0, 0) + frame(dst_stride=4),
+    'row-copy': op(CREATE) + input_size(160, 180) + output_frame(160, 90, 16, 9, 16, 9) + frame() +
+                mode(CUBIC) + frame(),
     'refused': op(CREATE) + input_size(63, 48) + output_frame(160, 90, 4, 3, 16, 9) + frame() + input_size(64, 2) +
                frame() + op(UNINIT) + frame(),
 }
