@@ -72,8 +72,7 @@ void BuildTwoDimensional(const Sizes& s, uint32_t* colIndex, uint16_t* terms)
         colIndex[i] = uint32_t(IndexOf(position));
         const uint32_t fx = FractionOf(position, i, s.width);
         terms[kTermFraction * padded + i] = uint16_t(fx);
-        terms[kTermComplement * padded + i] = uint16_t(uint32_t(kPositionOne) - fx);
-        terms[kTermZero * padded + i] = fx == 0 ? 0xFFFF : 0;
+        terms[padded + i] = 0;
     }
     colIndex[s.width - 1] = uint32_t(s.inW - 2);
     PadColumns(s, colIndex, terms);
@@ -106,7 +105,6 @@ void BuildPanorama(const Sizes& s, const PanoramaMap& map, uint32_t* colIndex, u
         colIndex[i] = uint32_t(column.index);
         terms[kTermLeft * padded + i] = uint16_t(column.c0 << kPanoramaBits);
         terms[kTermRight * padded + i] = uint16_t(column.c1 << kPanoramaBits);
-        terms[kTermZero * padded + i] = 0;
     }
     PadColumns(s, colIndex, terms);
 }

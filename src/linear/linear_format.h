@@ -36,11 +36,10 @@ constexpr int32_t kPairOne = 1 << kPairBits;
 constexpr int kPanoramaBits = 4;  // panorama column pairs (16 - f, f) in sixteenths
 
 // Column terms, plane by plane:
-//   two-dimensional  fx; (0x10000 - fx) mod 0x10000; 0xFFFF where fx = 0
-//                    (there 0x10000 - fx is 0x10000, which 16 bits cannot hold)
-//   panorama         16 c0; 16 c1; 0
-constexpr int32_t kColumnTermRuns = 3;
-constexpr int32_t kTermFraction = 0, kTermComplement = 1, kTermZero = 2;
+//   two-dimensional  fx; 0
+//   panorama         16 c0; 16 c1
+constexpr int32_t kColumnTermRuns = 2;
+constexpr int32_t kTermFraction = 0;
 constexpr int32_t kTermLeft = 0, kTermRight = 1;
 
 struct Record {

@@ -30,7 +30,7 @@ struct LinearTableSizes {
     uint64_t pairs;      // uint16, m_pPixelWeight
     uint64_t colTerms;   // uint16
     uint64_t rowTerms;   // uint16
-    uint64_t lineTaps;   // uint16, 16-byte aligned scratch
+    uint64_t lineTaps;   // bytes, 16-byte aligned scratch
 };
 
 LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height);
@@ -51,7 +51,7 @@ struct LinearFrame {
     const uint16_t* pairs;
     const uint16_t* colTerms;
     const uint16_t* rowTerms;
-    uint16_t* lineTaps;  // the general path's scratch, LineTapEntries(inW, width) entries
+    uint8_t* lineTaps;  // the general path's scratch, LineTapBytes(inW, width) bytes
     const LinearKernels* kernels;
 };
 

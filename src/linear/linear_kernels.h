@@ -16,64 +16,59 @@ namespace zant {
 //
 // Every source line a frame uses is expanded once into a tap row; output rows
 // combine the tap rows of their lines r and r + 1 with the four-weight records
-// of the row, which are derived when the row is scaled from per-column and
+// of the row, which the combine kernels derive as they go from per-column and
 // per-row terms (linear_format.h), so no per-pixel table exists.
 //
-// All general-path rows are planar, in runs ("planes") of `padded` 16-bit
-// entries, one entry per output column; `padded` is the active width rounded
-// up to kColumnBlock, and the columns past the active width repeat the last
-// column's index and terms, so every plane can be processed in whole vectors.
-//
-//   tap row      kTapRuns planes: Y(c), Y(c + 1), U(first), U(second),
-//                V(first), V(second), with c = m_pColIndex[i], first = c / 2
-//                and second = (c + 1) / 2 the macropixels of the chroma rule
-//                (one and the same for an even c)
-//   record row   kRecordRuns planes: w0, w1, w2, w3 of every column
-//
-// Plane k of a row of `padded` columns starts at entry k * padded.
+// Tap rows are planar bytes, in runs ("planes") of `padded` entries, one per
+// output column; `padded` is the active width rounded up to kColumnBlock, and
+// the columns past the active width repeat the last column's index and terms,
+// so every plane can be processed in whole vectors. The kTapRuns planes are
+// Y(c), Y(c + 1), U(first), U(second), V(first), V(second), with
+// c = m_pColIndex[i], first = c / 2 and second = (c + 1) / 2 the macropixels of
+// the chroma rule (one and the same for an even c). Plane k starts at byte
+// k * padded.
 constexpr int32_t kColumnBlock = 32;  // one AVX-512 register of 16-bit lanes
 constexpr int32_t kTapRuns = 6;
 constexpr int32_t kTapY0 = 0, kTapY1 = 1, kTapU0 = 2, kTapU1 = 3, kTapV0 = 4, kTapV1 = 5;
-constexpr int32_t kRecordRuns = 4;
+constexpr int32_t kRecordRuns = 4;  // a row's records, plane by plane: w0, w1, w2, w3
 
 constexpr int32_t PaddedColumns(int32_t width) { return (width + kColumnBlock - 1) / kColumnBlock * kColumnBlock; }
 
 // A line's tap row is gathered from its source tap table, which holds the
-// samples of every possible index once: entry c (c = 0 .. in_w - 2) is 8
-// 16-bit values
-//   Y(c), Y(c + 1), Y(c), Y(c + 1), U(first), U(second), V(first), V(second),
-// which a block of SIMD lanes builds from a line in a few in-register steps;
-// the gather then loads one 16-byte entry per column and transposes.
-constexpr int32_t kSourceTapEntries = 8;
-constexpr int32_t kSourceTapLuma = 0;
-constexpr int32_t kSourceTapU = 4;
-constexpr int32_t kSourceTapV = 6;
+// samples of every possible index once: entry c (c = 0 .. in_w - 2) is the 8
+// bytes Y(c), Y(c + 1), 0, 0, U(first), U(second), V(first), V(second), which
+// a block of SIMD lanes builds from a line in a few in-register steps; the
+// gather then loads one 8-byte entry per column and transposes.
+constexpr int32_t kSourceTapBytes = 8;
+constexpr int32_t kSourceTapY = 0, kSourceTapU = 4, kSourceTapV = 6;
 
 // Fills the source tap table of one line of sourceWidth pixels (even, >= 4):
 // reads the line's 2 * sourceWidth bytes, writes (sourceWidth - 1) entries.
-using SourceTapsFn = void (*)(uint16_t* table, const uint8_t* line, int32_t sourceWidth);
+using SourceTapsFn = void (*)(uint8_t* table, const uint8_t* line, int32_t sourceWidth);
 
 // Gathers the tap row of `padded` columns (a multiple of kColumnBlock) from a
 // source tap table: reads the entries of the columns' indices, writes the
 // kTapRuns planes.
-using GatherTapsFn = void (*)(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t padded);
+using GatherTapsFn = void (*)(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
 
-// Derives the record row of one output row from the column terms (kColumnTermRuns
-// planes of `padded` entries) and the row's fraction fy (0 .. 0xFFFF), by the
-// two-dimensional rule or by the panorama rule (linear_format.h).
+// Derives the records of one output row (kRecordRuns planes of `padded`
+// 16-bit entries) from the column terms and the row's fraction fy (0 ..
+// 0xFFFF), by the two-dimensional rule or by the panorama rule. The combine
+// kernels derive the same records in registers; this form of it lets the
+// tests hold every form's records to the rule.
 using DeriveRecordsFn = void (*)(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 
 // One output row of `width` pixels (even, <= padded) from the tap rows of its
-// lines r (upper) and r + 1 (lower) and its record row (weights summing to at
-// most 256). Reads `padded` entries of each plane; writes 2 * width bytes.
-using CombineLinesFn = void (*)(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
-                                int32_t padded, int32_t width);
+// lines r (upper) and r + 1 (lower), the column terms and the row's fraction
+// fy, with the records of the two-dimensional rule or of the panorama rule.
+// Reads `padded` entries of every plane; writes 2 * width bytes.
+using CombineLinesFn = void (*)(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                                uint32_t fy, int32_t padded, int32_t width);
 
-// Entries of the general path's scratch block: two tap rows, one record row
-// and the source tap table.
-constexpr uint64_t LineTapEntries(int32_t inW, int32_t width)
+// Bytes of the general path's scratch block: two tap rows and the source tap table.
+constexpr uint64_t LineTapBytes(int32_t inW, int32_t width)
 {
-    return uint64_t(PaddedColumns(width)) * (2 * kTapRuns + kRecordRuns) + uint64_t(inW - 1) * kSourceTapEntries;
+    return uint64_t(PaddedColumns(width)) * (2 * kTapRuns) + uint64_t(inW - 1) * kSourceTapBytes;
 }
 
 // --- other paths ---------------------------------------------------------------
@@ -99,7 +94,8 @@ struct LinearKernels {
     GatherTapsFn gatherTaps;
     DeriveRecordsFn deriveRecords;   // two-dimensional rule
     DeriveRecordsFn derivePanorama;  // panorama rule
-    CombineLinesFn combineLines;
+    CombineLinesFn combineLines;     // two-dimensional rule
+    CombineLinesFn combinePanorama;  // panorama rule
     HorizontalRowFn horizontalRow;
     FixedRowFn row720To640;
     FixedRowFn row720To704;
@@ -111,12 +107,14 @@ constexpr int32_t kFixedSourceWidth = 720;
 constexpr int32_t kFixedWidth640 = 640;
 constexpr int32_t kFixedWidth704 = 704;
 
-void SourceTapsScalar(uint16_t* table, const uint8_t* line, int32_t sourceWidth);
-void GatherTapsScalar(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t padded);
+void SourceTapsScalar(uint8_t* table, const uint8_t* line, int32_t sourceWidth);
+void GatherTapsScalar(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
 void DeriveRecordsScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
-void CombineLinesScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
+void CombineLinesScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                         int32_t padded, int32_t width);
+void CombinePanoramaScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                           uint32_t fy, int32_t padded, int32_t width);
 void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
                          int32_t width);
 void Row720To640Scalar(uint8_t* dst, const uint8_t* src);
@@ -125,12 +123,14 @@ void CopyRowsScalar(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t 
                     ptrdiff_t dstStep);
 
 #if defined(ZANT_SSE2)
-void SourceTapsSse2(uint16_t* table, const uint8_t* line, int32_t sourceWidth);
-void GatherTapsSse2(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t padded);
+void SourceTapsSse2(uint8_t* table, const uint8_t* line, int32_t sourceWidth);
+void GatherTapsSse2(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
 void DeriveRecordsSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
-void CombineLinesSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
+void CombineLinesSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                       int32_t padded, int32_t width);
+void CombinePanoramaSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                         uint32_t fy, int32_t padded, int32_t width);
 void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
                        int32_t width);
 void Row720To640Sse2(uint8_t* dst, const uint8_t* src);
@@ -138,15 +138,23 @@ void Row720To704Sse2(uint8_t* dst, const uint8_t* src);
 void CopyRowsSse2(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t rows, ptrdiff_t srcStep,
                   ptrdiff_t dstStep);
 #endif
-
 // AVX2 forms, chosen where the CPU has AVX2.
 #if defined(ZANT_AVX2)
-void SourceTapsAvx2(uint16_t* table, const uint8_t* line, int32_t sourceWidth);
-void GatherTapsAvx2(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t padded);
 void DeriveRecordsAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
-void CombineLinesAvx2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
+void CombineLinesAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                       int32_t padded, int32_t width);
+void CombinePanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                         uint32_t fy, int32_t padded, int32_t width);
+#endif
+// AVX-512 (F, BW) forms, chosen where the CPU has AVX-512.
+#if defined(ZANT_AVX512)
+void DeriveRecordsAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
+void DerivePanoramaAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
+void CombineLinesAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                        int32_t padded, int32_t width);
+void CombinePanoramaAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                           uint32_t fy, int32_t padded, int32_t width);
 #endif
 
 }  // namespace zant

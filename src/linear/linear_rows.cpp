@@ -43,13 +43,14 @@ ColumnSamples SamplesOf(const uint8_t* line, uint32_t c)
 
 }  // namespace
 
-void SourceTapsScalar(uint16_t* table, const uint8_t* line, int32_t sourceWidth)
+void SourceTapsScalar(uint8_t* table, const uint8_t* line, int32_t sourceWidth)
 {
     for (int32_t c = 0; c + 1 < sourceWidth; ++c) {
         const ColumnSamples s = SamplesOf(line, uint32_t(c));
-        uint16_t* e = table + size_t(c) * kSourceTapEntries;
-        e[kSourceTapLuma] = e[kSourceTapLuma + 2] = s.y[0];
-        e[kSourceTapLuma + 1] = e[kSourceTapLuma + 3] = s.y[1];
+        uint8_t* e = table + size_t(c) * kSourceTapBytes;
+        e[kSourceTapY] = s.y[0];
+        e[kSourceTapY + 1] = s.y[1];
+        e[2] = e[3] = 0;
         e[kSourceTapU] = s.u[0];
         e[kSourceTapU + 1] = s.u[1];
         e[kSourceTapV] = s.v[0];
@@ -57,13 +58,13 @@ void SourceTapsScalar(uint16_t* table, const uint8_t* line, int32_t sourceWidth)
     }
 }
 
-void GatherTapsScalar(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t padded)
+void GatherTapsScalar(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded)
 {
     const size_t n = size_t(padded);
     for (size_t i = 0; i < n; ++i) {
-        const uint16_t* e = table + size_t(colIndex[i]) * kSourceTapEntries;
-        taps[kTapY0 * n + i] = e[kSourceTapLuma];
-        taps[kTapY1 * n + i] = e[kSourceTapLuma + 1];
+        const uint8_t* e = table + size_t(colIndex[i]) * kSourceTapBytes;
+        taps[kTapY0 * n + i] = e[kSourceTapY];
+        taps[kTapY1 * n + i] = e[kSourceTapY + 1];
         taps[kTapU0 * n + i] = e[kSourceTapU];
         taps[kTapU1 * n + i] = e[kSourceTapU + 1];
         taps[kTapV0 * n + i] = e[kSourceTapV];
@@ -71,20 +72,26 @@ void GatherTapsScalar(uint16_t* taps, const uint16_t* table, const uint32_t* col
     }
 }
 
-void DeriveRecordsScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+namespace {
+
+Record BilinearRecordOf(const uint16_t* colTerms, size_t, size_t i, uint32_t fy)
 {
-    for (int32_t i = 0; i < padded; ++i) {
-        const Record r = BilinearRecord(colTerms[kTermFraction * padded + i], fy);
-        for (int32_t k = 0; k < kRecordRuns; ++k) records[size_t(k) * size_t(padded) + size_t(i)] = r.w[k];
-    }
+    return BilinearRecord(colTerms[i], fy);
 }
 
-void DerivePanoramaScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+Record PanoramaRecordOf(const uint16_t* colTerms, size_t n, size_t i, uint32_t fy)
 {
-    for (int32_t i = 0; i < padded; ++i) {
-        const Record r = PanoramaRecord(colTerms[kTermLeft * padded + i] >> kPanoramaBits,
-                                        colTerms[kTermRight * padded + i] >> kPanoramaBits, fy);
-        for (int32_t k = 0; k < kRecordRuns; ++k) records[size_t(k) * size_t(padded) + size_t(i)] = r.w[k];
+    return PanoramaRecord(colTerms[kTermLeft * n + i] >> kPanoramaBits, colTerms[kTermRight * n + i] >> kPanoramaBits,
+                          fy);
+}
+
+template <Record (*RecordOf)(const uint16_t*, size_t, size_t, uint32_t)>
+void DeriveRow(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    const size_t n = size_t(padded);
+    for (size_t i = 0; i < n; ++i) {
+        const Record r = RecordOf(colTerms, n, i, fy);
+        for (size_t k = 0; k < size_t(kRecordRuns); ++k) records[k * n + i] = r.w[k];
     }
 }
 
@@ -95,13 +102,14 @@ void DerivePanoramaScalar(uint16_t* records, const uint16_t* colTerms, uint32_t 
 //   P0 = K(r, first) w0 + K(r, second) w1     P1 = K(r + 1, first) w2 + K(r + 1, second) w3
 //   T_K(x) = P0 / 4 + P1 / 4
 // and per output macropixel K_out = (T_K(i) + T_K(i + 1)) >> 7, for K = U, V.
-// The samples come from the tap rows of lines r and r + 1. Every division
-// truncates and no rounding term is added. With weights summing to at most
-// 256 every S and P is below 65536 and every sum of terms below 32768, which
-// is what lets the SIMD forms run the whole rule in 16-bit lanes; the limit
-// to 255 never changes a result.
-void CombineLinesScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
-                        int32_t padded, int32_t width)
+// The samples come from the tap rows of lines r and r + 1, the record from the
+// rule. Every division truncates and no rounding term is added. With weights
+// summing to at most 256 every S and P is below 65536 and every sum of terms
+// below 32768, which is what lets the SIMD forms run the whole rule in 16-bit
+// lanes; the limit to 255 never changes a result.
+template <Record (*RecordOf)(const uint16_t*, size_t, size_t, uint32_t)>
+void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                int32_t padded, int32_t width)
 {
     const size_t n = size_t(padded);
     for (int32_t i = 0; i < width; i += 2) {
@@ -109,7 +117,8 @@ void CombineLinesScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* low
         uint32_t tu = 0, tv = 0;
         for (int32_t x = 0; x < 2; ++x) {
             const size_t at = size_t(i + x);
-            const uint32_t w0 = records[at], w1 = records[n + at], w2 = records[2 * n + at], w3 = records[3 * n + at];
+            const Record r = RecordOf(colTerms, n, at, fy);
+            const uint32_t w0 = r.w[0], w1 = r.w[1], w2 = r.w[2], w3 = r.w[3];
             // Plane pair (t, t + 1) of line r weighed by (w0, w1), of line r + 1 by (w2, w3).
             const auto p0 = [&](int32_t t) { return upper[t * n + at] * w0 + upper[(t + 1) * n + at] * w1; };
             const auto p1 = [&](int32_t t) { return lower[t * n + at] * w2 + lower[(t + 1) * n + at] * w3; };
@@ -123,6 +132,30 @@ void CombineLinesScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* low
         out[2] = Limit255(y[1]);
         out[3] = Limit255(tv >> 7);
     }
+}
+
+}  // namespace
+
+void DeriveRecordsScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    DeriveRow<BilinearRecordOf>(records, colTerms, fy, padded);
+}
+
+void DerivePanoramaScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    DeriveRow<PanoramaRecordOf>(records, colTerms, fy, padded);
+}
+
+void CombineLinesScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                        int32_t padded, int32_t width)
+{
+    CombineRow<BilinearRecordOf>(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombinePanoramaScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                           uint32_t fy, int32_t padded, int32_t width)
+{
+    CombineRow<PanoramaRecordOf>(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 // Per output pixel x with taps c, c + 1 of one line and pair (a0, a1) in

@@ -1,7 +1,6 @@
 // SSE2 forms of the general path's kernels and of the horizontal-only row
 // kernel; the same bytes as their scalar forms in linear_rows.cpp.
 #include <emmintrin.h>
-#include <xmmintrin.h>
 
 #include <cstring>
 
@@ -19,150 +18,148 @@ __m128i Load32(const uint8_t* p)
     return _mm_cvtsi32_si128(v);
 }
 
-__m128i Load128(const uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+__m128i Load64(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+__m128i LoadU(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+void StoreU(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
 // Source tap entries of the eight indices c = 0 .. 7 from the 16 bytes at p
 // (pixels 0 .. 7) and the macropixel after them (pixel 8, U4, V4), which the
-// pairs of c = 7 reach. In 16-bit lanes:
-//   y  = Y0 .. Y7, y1 = Y1 .. Y8          pairs (Y(c), Y(c + 1)) interleave them
+// entry of c = 7 reaches. In 16-bit lanes:
+//   y  = Y0 .. Y7, y1 = Y1 .. Y8          luma words Y(c) | Y(c + 1) << 8
 //   k  = U0 V0 U1 V1 U2 V2 U3 V3, k1 = the same from U1 V1 on
-// An even c = 2m takes (Um, Um, Vm, Vm), k interleaved with itself; an odd
-// c = 2m + 1 takes (Um, Um+1, Vm, Vm+1), k interleaved with k1.
-void SourceTapsBlock(uint16_t* table, const uint8_t* p)
+// An even c = 2m takes the chroma words Um | Um << 8, Vm | Vm << 8 (k with
+// itself), an odd c = 2m + 1 takes Um | Um+1 << 8, Vm | Vm+1 << 8 (k with k1);
+// each entry is its luma word zero-extended to 32 bits, then its two chroma words.
+void SourceTapsBlock(uint8_t* table, const uint8_t* p)
 {
     const __m128i lowBytes = _mm_set1_epi16(0x00ff);
-    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i s = LoadU(p);
     const __m128i next = Load32(p + 16);
     const __m128i y = _mm_and_si128(s, lowBytes);
     const __m128i y1 = _mm_or_si128(_mm_srli_si128(y, 2), _mm_slli_si128(_mm_and_si128(next, lowBytes), 14));
     const __m128i k = _mm_srli_epi16(s, 8);
     const __m128i k1 = _mm_or_si128(_mm_srli_si128(k, 4), _mm_slli_si128(_mm_srli_epi16(next, 8), 12));
-    // 32-bit lanes: luma pairs of c = 0 .. 3 and 4 .. 7; 64-bit lanes: chroma
-    // pairs of c = 0, 2 / 4, 6 (even) and 1, 3 / 5, 7 (odd).
-    const __m128i pairs[2] = {_mm_unpacklo_epi16(y, y1), _mm_unpackhi_epi16(y, y1)};
-    const __m128i even[2] = {_mm_unpacklo_epi16(k, k), _mm_unpackhi_epi16(k, k)};
-    const __m128i odd[2] = {_mm_unpacklo_epi16(k, k1), _mm_unpackhi_epi16(k, k1)};
-    __m128i* out = reinterpret_cast<__m128i*>(table);
+    const __m128i luma = _mm_or_si128(y, _mm_slli_epi16(y1, 8));
+    const __m128i even = _mm_or_si128(k, _mm_slli_epi16(k, 8));  // 32-bit lanes: chroma of c = 0, 2, 4, 6
+    const __m128i odd = _mm_or_si128(k, _mm_slli_epi16(k1, 8));  // of c = 1, 3, 5, 7
+    const __m128i chroma[2] = {_mm_unpacklo_epi32(even, odd), _mm_unpackhi_epi32(even, odd)};
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lumaWide[2] = {_mm_unpacklo_epi16(luma, zero), _mm_unpackhi_epi16(luma, zero)};
     for (int h = 0; h < 2; ++h) {
-        const __m128i lumaEven = _mm_shuffle_epi32(pairs[h], _MM_SHUFFLE(2, 2, 0, 0));  // c = 4h, 4h + 2, twice each
-        const __m128i lumaOdd = _mm_shuffle_epi32(pairs[h], _MM_SHUFFLE(3, 3, 1, 1));
-        _mm_store_si128(out + 4 * h + 0, _mm_unpacklo_epi64(lumaEven, even[h]));
-        _mm_store_si128(out + 4 * h + 1, _mm_unpacklo_epi64(lumaOdd, odd[h]));
-        _mm_store_si128(out + 4 * h + 2, _mm_unpackhi_epi64(lumaEven, even[h]));
-        _mm_store_si128(out + 4 * h + 3, _mm_unpackhi_epi64(lumaOdd, odd[h]));
+        StoreU(table + 32 * h, _mm_unpacklo_epi32(lumaWide[h], chroma[h]));
+        StoreU(table + 32 * h + 16, _mm_unpackhi_epi32(lumaWide[h], chroma[h]));
     }
 }
 
-// Eight 32-bit pairs (a, b) of columns 0 .. 3 (lo) and 4 .. 7 (hi) as the
-// planes a0 .. a7 and b0 .. b7; every value is below 32768, so the signed
-// pack keeps it.
-void Deinterleave(uint16_t* planeA, uint16_t* planeB, __m128i lo, __m128i hi)
+// The tap planes of the sixteen columns c[0..15] from their 8-byte entries:
+// register k holds the entries of columns k and k + 8; three rounds of
+// interleaving transpose the bytes, and the last puts columns 0 .. 7 and 8 ..
+// 15 of each plane side by side.
+void GatherBlock(uint8_t* taps, size_t n, const uint8_t* table, const uint32_t c[16])
 {
-    const __m128i low16 = _mm_set1_epi32(0xFFFF);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(planeA),
-                     _mm_packs_epi32(_mm_and_si128(lo, low16), _mm_and_si128(hi, low16)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(planeB), _mm_packs_epi32(_mm_srli_epi32(lo, 16), _mm_srli_epi32(hi, 16)));
-}
-
-// The tap planes of columns c[0..7] from their source tap entries: a 4 x 4
-// transpose of 32-bit pairs (luma, luma, U, V per entry) per four columns,
-// then each pair split into its two planes.
-void GatherOctet(uint16_t* taps, size_t plane, const uint16_t* table, const uint32_t c[8])
-{
+    __m128i r[8];
+    for (int k = 0; k < 8; ++k)
+        r[k] = _mm_unpacklo_epi64(Load64(table + size_t(c[k]) * kSourceTapBytes),
+                                  Load64(table + size_t(c[k + 8]) * kSourceTapBytes));
+    __m128i a[8];  // bytes 0 .. 7 of two columns interleaved: low halves columns 2j, 2j + 1; high halves + 8
+    for (int j = 0; j < 4; ++j) {
+        a[j] = _mm_unpacklo_epi8(r[2 * j], r[2 * j + 1]);
+        a[j + 4] = _mm_unpackhi_epi8(r[2 * j], r[2 * j + 1]);
+    }
+    __m128i b[8];  // four columns per byte: [lo] bytes 0 .. 3, [hi] bytes 4 .. 7
+    for (int h = 0; h < 2; ++h)
+        for (int q = 0; q < 2; ++q) {
+            b[4 * h + 2 * q] = _mm_unpacklo_epi16(a[4 * h + 2 * q], a[4 * h + 2 * q + 1]);
+            b[4 * h + 2 * q + 1] = _mm_unpackhi_epi16(a[4 * h + 2 * q], a[4 * h + 2 * q + 1]);
+        }
+    // Eight columns per byte, two bytes per register: Y0 | Y1, U0 | U1, V0 | V1
+    // (entry bytes 0 | 1, 4 | 5, 6 | 7; bytes 2 and 3 are zero and unused).
     __m128i luma[2], u[2], v[2];
     for (int h = 0; h < 2; ++h) {
-        __m128i e[4];
-        for (int k = 0; k < 4; ++k) e[k] = Load128(table + size_t(c[4 * h + k]) * kSourceTapEntries);
-        const __m128i luma01 = _mm_unpacklo_epi32(e[0], e[1]);
-        const __m128i luma23 = _mm_unpacklo_epi32(e[2], e[3]);
-        const __m128i chroma01 = _mm_unpackhi_epi32(e[0], e[1]);  // U pairs of columns 0, 1, V pairs of 0, 1
-        const __m128i chroma23 = _mm_unpackhi_epi32(e[2], e[3]);
-        luma[h] = _mm_unpacklo_epi64(luma01, luma23);
-        u[h] = _mm_unpacklo_epi64(chroma01, chroma23);
-        v[h] = _mm_unpackhi_epi64(chroma01, chroma23);
+        luma[h] = _mm_unpacklo_epi32(b[4 * h], b[4 * h + 2]);
+        u[h] = _mm_unpacklo_epi32(b[4 * h + 1], b[4 * h + 3]);
+        v[h] = _mm_unpackhi_epi32(b[4 * h + 1], b[4 * h + 3]);
     }
-    Deinterleave(taps + kTapY0 * plane, taps + kTapY1 * plane, luma[0], luma[1]);
-    Deinterleave(taps + kTapU0 * plane, taps + kTapU1 * plane, u[0], u[1]);
-    Deinterleave(taps + kTapV0 * plane, taps + kTapV1 * plane, v[0], v[1]);
+    StoreU(taps + kTapY0 * n, _mm_unpacklo_epi64(luma[0], luma[1]));
+    StoreU(taps + kTapY1 * n, _mm_unpackhi_epi64(luma[0], luma[1]));
+    StoreU(taps + kTapU0 * n, _mm_unpacklo_epi64(u[0], u[1]));
+    StoreU(taps + kTapU1 * n, _mm_unpackhi_epi64(u[0], u[1]));
+    StoreU(taps + kTapV0 * n, _mm_unpacklo_epi64(v[0], v[1]));
+    StoreU(taps + kTapV1 * n, _mm_unpackhi_epi64(v[0], v[1]));
 }
-
-__m128i LoadU(const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-void StoreU(uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
 // A rounded weight from the high half hi of its 32-bit product:
 // (P + 2^23) >> 24 = ((P >> 16) + 128) >> 8 = ((hi >> 7) + 1) >> 1, the last
 // form the unsigned average with zero, which cannot overflow.
-__m128i RoundedWeight(__m128i hi) { return _mm_avg_epu16(_mm_srli_epi16(hi, 7), _mm_setzero_si128()); }
+inline __m128i RoundedWeight(__m128i hi) { return _mm_avg_epu16(_mm_srli_epi16(hi, 7), _mm_setzero_si128()); }
 
-}  // namespace
-
-void SourceTapsSse2(uint16_t* table, const uint8_t* line, int32_t sourceWidth)
-{
-    int32_t c = 0;
-    for (; 2 * c + 20 <= 2 * sourceWidth; c += 8)
-        SourceTapsBlock(table + size_t(c) * kSourceTapEntries, line + 2 * size_t(c));
-    // c is a multiple of 8, so the rest of the line starts on a macropixel.
-    SourceTapsScalar(table + size_t(c) * kSourceTapEntries, line + 2 * size_t(c), sourceWidth - c);
-}
-
-void GatherTapsSse2(uint16_t* taps, const uint16_t* table, const uint32_t* colIndex, int32_t padded)
-{
-    for (int32_t i = 0; i < padded; i += 8) GatherOctet(taps + i, size_t(padded), table, colIndex + i);
-}
+struct Weights {
+    __m128i w0, w1, w2, w3;
+};
 
 // The two-dimensional rule in 16-bit lanes (see BilinearRecord), fx, fy < 2^16:
 //   w3 = rounded(hi(fx fy))   w2 = rounded(hi((0x10000 - fx) fy))   w1 = rounded(hi(fx (0x10000 - fy)))
-// where hi is the high half of the 16 x 16-bit product and rounded is
-// RoundedWeight. 0x10000 - fx is 0x10000 only where fx = 0, whose complement
-// term is 0 and whose zero mask adds fy, the high half of 0x10000 fy;
-// likewise a row with fy = 0 takes fx for the high half of fx 0x10000.
-// Three roundings up sum to 257 at most, and a sum of 257 always has w1 >= 1:
-// were w1 = 0, w2 + w3 would round two terms whose exact sum is fy / 256 < 256,
-// so at most 256. So the correction of the rule only ever takes one from w1.
-void DeriveRecordsSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
-{
-    const size_t n = size_t(padded);
-    const __m128i vfy = _mm_set1_epi16(int16_t(fy));
-    const __m128i vgy = _mm_set1_epi16(int16_t(uint32_t(kPositionOne) - fy));
-    const __m128i fyZero = _mm_set1_epi16(fy == 0 ? -1 : 0);
-    const __m128i one = _mm_set1_epi16(kRecordOne);
-    for (size_t i = 0; i < n; i += 8) {
-        const __m128i fx = LoadU(colTerms + kTermFraction * n + i);
-        const __m128i gx = LoadU(colTerms + kTermComplement * n + i);
-        const __m128i fxZero = LoadU(colTerms + kTermZero * n + i);
-        const __m128i w3 = RoundedWeight(_mm_mulhi_epu16(fx, vfy));
-        const __m128i w2 = RoundedWeight(_mm_or_si128(_mm_mulhi_epu16(gx, vfy), _mm_and_si128(fxZero, vfy)));
-        __m128i w1 = RoundedWeight(_mm_or_si128(_mm_mulhi_epu16(fx, vgy), _mm_and_si128(fyZero, fx)));
+// where hi is the high half of the 16 x 16-bit product. 0x10000 - fx is the
+// 16-bit negation of fx except at fx = 0, where it is 0x10000 and the high
+// half of 0x10000 fy is fy itself; likewise a row with fy = 0 takes fx. Three
+// roundings up sum to 257 at most (each adds at most one half), and a sum of
+// 257 always has w1 >= 1: were w1 = 0, w2 + w3 would round two terms whose
+// exact sum is fy / 256 < 256, so at most 256. So the correction of the rule
+// only ever takes one from w1.
+struct BilinearRow {
+    __m128i fy, gy, fyZero;
+    explicit BilinearRow(uint32_t f)
+        : fy(_mm_set1_epi16(int16_t(f))), gy(_mm_set1_epi16(int16_t(uint32_t(kPositionOne) - f))),
+          fyZero(_mm_set1_epi16(f == 0 ? -1 : 0))
+    {
+    }
+    Weights At(const uint16_t* colTerms, size_t, size_t i) const
+    {
+        const __m128i one = _mm_set1_epi16(kRecordOne);
+        const __m128i fx = LoadU(colTerms + i);
+        const __m128i fxZero = _mm_cmpeq_epi16(fx, _mm_setzero_si128());
+        const __m128i gx = _mm_sub_epi16(_mm_setzero_si128(), fx);
+        const __m128i w3 = RoundedWeight(_mm_mulhi_epu16(fx, fy));
+        const __m128i w2 = RoundedWeight(_mm_or_si128(_mm_mulhi_epu16(gx, fy), _mm_and_si128(fxZero, fy)));
+        const __m128i w1 = RoundedWeight(_mm_or_si128(_mm_mulhi_epu16(fx, gy), _mm_and_si128(fyZero, fx)));
         const __m128i sum = _mm_add_epi16(_mm_add_epi16(w1, w2), w3);
         const __m128i over = _mm_cmpgt_epi16(sum, one);  // -1 where the sum is 257
-        w1 = _mm_add_epi16(w1, over);
-        StoreU(records + i, _mm_sub_epi16(one, _mm_add_epi16(sum, over)));
-        StoreU(records + n + i, w1);
-        StoreU(records + 2 * n + i, w2);
-        StoreU(records + 3 * n + i, w3);
+        return {_mm_sub_epi16(one, _mm_add_epi16(sum, over)), _mm_add_epi16(w1, over), w2, w3};
     }
-}
+};
 
 // The panorama rule (see PanoramaRecord) with the terms 16 c0 and 16 c1:
-// (c gy) >> 12 = hi(16 c gy) for gy < 2^16, and 16 c itself for gy = 2^16
-// (fy = 0).
-void DerivePanoramaSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
-{
-    const size_t n = size_t(padded);
-    const __m128i vfy = _mm_set1_epi16(int16_t(fy));
-    const __m128i vgy = _mm_set1_epi16(int16_t(uint32_t(kPositionOne) - fy));
-    const __m128i fyZero = _mm_set1_epi16(fy == 0 ? -1 : 0);
-    for (size_t i = 0; i < n; i += 8) {
+// (c gy) >> 12 = hi(16 c gy) for gy < 2^16, and 16 c itself for gy = 2^16 (fy = 0).
+struct PanoramaRow {
+    __m128i fy, gy, fyZero;
+    explicit PanoramaRow(uint32_t f)
+        : fy(_mm_set1_epi16(int16_t(f))), gy(_mm_set1_epi16(int16_t(uint32_t(kPositionOne) - f))),
+          fyZero(_mm_set1_epi16(f == 0 ? -1 : 0))
+    {
+    }
+    Weights At(const uint16_t* colTerms, size_t n, size_t i) const
+    {
         const __m128i left = LoadU(colTerms + kTermLeft * n + i);
         const __m128i right = LoadU(colTerms + kTermRight * n + i);
-        StoreU(records + i, _mm_or_si128(_mm_mulhi_epu16(left, vgy), _mm_and_si128(fyZero, left)));
-        StoreU(records + n + i, _mm_or_si128(_mm_mulhi_epu16(right, vgy), _mm_and_si128(fyZero, right)));
-        StoreU(records + 2 * n + i, _mm_mulhi_epu16(left, vfy));
-        StoreU(records + 3 * n + i, _mm_mulhi_epu16(right, vfy));
+        return {_mm_or_si128(_mm_mulhi_epu16(left, gy), _mm_and_si128(fyZero, left)),
+                _mm_or_si128(_mm_mulhi_epu16(right, gy), _mm_and_si128(fyZero, right)), _mm_mulhi_epu16(left, fy),
+                _mm_mulhi_epu16(right, fy)};
+    }
+};
+
+template <class Row>
+void DeriveRow(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    const Row row(fy);
+    const size_t n = size_t(padded);
+    for (size_t i = 0; i < n; i += 8) {
+        const Weights w = row.At(colTerms, n, i);
+        StoreU(records + i, w.w0);
+        StoreU(records + n + i, w.w1);
+        StoreU(records + 2 * n + i, w.w2);
+        StoreU(records + 3 * n + i, w.w3);
     }
 }
-
-namespace {
 
 // Eight columns of the rule in 16-bit lanes, as 16 output bytes. Products of
 // a sample and a weight, and the sums S0, S1, P0, P1, stay below 65536; the
@@ -170,15 +167,16 @@ namespace {
 // chroma (T_K(i) + T_K(i + 1)) >> 7 is the multiply-add of adjacent lanes
 // with ones; U and V then share 16-bit lanes as U | V << 16, and each output
 // lane is Y | chroma << 8, the bytes Y0 U Y1 V.
-__m128i CombineOctet(const uint16_t* upper, const uint16_t* lower, const uint16_t* records, size_t n)
+inline __m128i CombineOctet(const uint8_t* upper, const uint8_t* lower, size_t n, const Weights& w)
 {
-    const __m128i w0 = LoadU(records), w1 = LoadU(records + n), w2 = LoadU(records + 2 * n),
-                  w3 = LoadU(records + 3 * n);
-    const auto pair = [&](const uint16_t* taps, int32_t t, __m128i wa, __m128i wb) {
-        return _mm_add_epi16(_mm_mullo_epi16(LoadU(taps + t * n), wa), _mm_mullo_epi16(LoadU(taps + (t + 1) * n), wb));
+    const __m128i zero = _mm_setzero_si128();
+    const auto sample = [&](const uint8_t* taps, int32_t t) { return _mm_unpacklo_epi8(Load64(taps + t * n), zero); };
+    const auto pair = [&](const uint8_t* taps, int32_t t, __m128i wa, __m128i wb) {
+        return _mm_add_epi16(_mm_mullo_epi16(sample(taps, t), wa), _mm_mullo_epi16(sample(taps, t + 1), wb));
     };
     const auto term = [&](int32_t t, int shift) {
-        return _mm_add_epi16(_mm_srli_epi16(pair(upper, t, w0, w1), shift), _mm_srli_epi16(pair(lower, t, w2, w3), shift));
+        return _mm_add_epi16(_mm_srli_epi16(pair(upper, t, w.w0, w.w1), shift),
+                             _mm_srli_epi16(pair(lower, t, w.w2, w.w3), shift));
     };
     const __m128i ones = _mm_set1_epi16(1);
     const __m128i y = _mm_srli_epi16(term(kTapY0, 1), 7);
@@ -187,22 +185,61 @@ __m128i CombineOctet(const uint16_t* upper, const uint16_t* lower, const uint16_
     return _mm_or_si128(y, _mm_slli_epi16(_mm_or_si128(u, _mm_slli_epi32(v, 16)), 8));
 }
 
-}  // namespace
-
-void CombineLinesSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* records,
-                      int32_t padded, int32_t width)
+template <class Row>
+void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                int32_t padded, int32_t width)
 {
+    const Row row(fy);
     const size_t n = size_t(padded);
     int32_t i = 0;
     for (; i + 8 <= width; i += 8)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * size_t(i)),
-                         CombineOctet(upper + i, lower + i, records + i, n));
+        StoreU(dst + 2 * size_t(i), CombineOctet(upper + i, lower + i, n, row.At(colTerms, n, size_t(i))));
     if (i == width) return;
     // Two, four or six columns left: the whole octet is computed from the
     // padded planes, and only the bytes of the row are stored.
     alignas(16) uint8_t last[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(last), CombineOctet(upper + i, lower + i, records + i, n));
+    StoreU(last, CombineOctet(upper + i, lower + i, n, row.At(colTerms, n, size_t(i))));
     std::memcpy(dst + 2 * size_t(i), last, 2 * size_t(width - i));
+}
+
+}  // namespace
+
+// Blocks of eight indices while the block and the macropixel after it lie in
+// the line; the last indices by the rule.
+void SourceTapsSse2(uint8_t* table, const uint8_t* line, int32_t sourceWidth)
+{
+    int32_t c = 0;
+    for (; 2 * c + 20 <= 2 * sourceWidth; c += 8)
+        SourceTapsBlock(table + size_t(c) * kSourceTapBytes, line + 2 * size_t(c));
+    // c is a multiple of 8, so the rest of the line starts on a macropixel.
+    SourceTapsScalar(table + size_t(c) * kSourceTapBytes, line + 2 * size_t(c), sourceWidth - c);
+}
+
+void GatherTapsSse2(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded)
+{
+    for (int32_t i = 0; i < padded; i += 16) GatherBlock(taps + i, size_t(padded), table, colIndex + i);
+}
+
+void DeriveRecordsSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    DeriveRow<BilinearRow>(records, colTerms, fy, padded);
+}
+
+void DerivePanoramaSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    DeriveRow<PanoramaRow>(records, colTerms, fy, padded);
+}
+
+void CombineLinesSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                      int32_t padded, int32_t width)
+{
+    CombineRow<BilinearRow>(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombinePanoramaSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                         uint32_t fy, int32_t padded, int32_t width)
+{
+    CombineRow<PanoramaRow>(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 namespace {

@@ -29,7 +29,7 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
                 0,
                 uint64_t(kColumnTermRuns) * uint64_t(PaddedColumns(width)),
                 uint64_t(height),
-                LineTapEntries(inW, width)};
+                LineTapBytes(inW, width)};
     default:
         return {};
     }
@@ -41,15 +41,14 @@ namespace {
 // source lines; a line is expanded only when the row needs it and neither row
 // holds it, and never into the row that holds the other line of the pair, so
 // an enlargement by k expands each line once for about k rows. Each row's
-// records are derived into the record row just before it is combined.
+// records are derived by the combine kernel as it goes.
 void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
     const LinearKernels& k = *f.kernels;
     const size_t plane = size_t(f.padded);
-    uint16_t* const taps[2] = {f.lineTaps, f.lineTaps + kTapRuns * plane};
-    uint16_t* const records = f.lineTaps + 2 * kTapRuns * plane;
-    uint16_t* const table = records + kRecordRuns * plane;
-    const DeriveRecordsFn derive = f.panorama ? k.derivePanorama : k.deriveRecords;
+    uint8_t* const taps[2] = {f.lineTaps, f.lineTaps + kTapRuns * plane};
+    uint8_t* const table = f.lineTaps + 2 * kTapRuns * plane;
+    const CombineLinesFn combine = f.panorama ? k.combinePanorama : k.combineLines;
     int64_t held[2] = {-1, -1};
     const auto expand = [&](int32_t slot, int64_t line) {
         k.sourceTaps(table, src + line * srcStride, f.inW);
@@ -68,8 +67,7 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
             lower = 1 - upper;
             expand(lower, r + 1);
         }
-        derive(records, f.colTerms, f.rowTerms[j], f.padded);
-        k.combineLines(dst + j * ptrdiff_t{dstStride}, taps[upper], taps[lower], records, f.padded, f.width);
+        combine(dst + j * ptrdiff_t{dstStride}, taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.padded, f.width);
     }
 }
 

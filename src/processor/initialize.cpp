@@ -76,7 +76,7 @@ bool CZantVideoScaling::AllocateTables()
     allocate(m_pColTerms, n.colTerms);
     allocate(m_pRowTerms, n.rowTerms);
     if (n.lineTaps) {
-        m_pLineTaps = static_cast<uint16_t*>(AlignedAlloc16(n.lineTaps * sizeof(uint16_t)));
+        m_pLineTaps = static_cast<uint8_t*>(AlignedAlloc16(n.lineTaps));
         complete = complete && m_pLineTaps;
     }
     if (complete) return true;

@@ -13,9 +13,9 @@ void InitKernelsScalar(KernelSet& k)
 {
     k.fillBlack = FillBlackScalar;
     k.clearUpperState = ClearUpperStateNone;
-    k.linear = LinearKernels{SourceTapsScalar,     GatherTapsScalar,   DeriveRecordsScalar,
-                             DerivePanoramaScalar, CombineLinesScalar, HorizontalRowScalar,
-                             Row720To640Scalar,    Row720To704Scalar,  CopyRowsScalar};
+    k.linear = LinearKernels{SourceTapsScalar,      GatherTapsScalar,    DeriveRecordsScalar, DerivePanoramaScalar,
+                             CombineLinesScalar,    CombinePanoramaScalar, HorizontalRowScalar, Row720To640Scalar,
+                             Row720To704Scalar,     CopyRowsScalar};
     k.cubic = CubicKernels{CubicStageScalar, CubicPreparedBytesNone, CubicPrepareNone, CubicHorizontalScalar,
                            CubicVerticalScalar};
 }

@@ -7,11 +7,10 @@ namespace zant {
 void InitKernelsAvx2(KernelSet& k)
 {
     k.clearUpperState = ClearUpperStateAvx2;
-    k.linear.sourceTaps = SourceTapsAvx2;
-    k.linear.gatherTaps = GatherTapsAvx2;
     k.linear.deriveRecords = DeriveRecordsAvx2;
     k.linear.derivePanorama = DerivePanoramaAvx2;
     k.linear.combineLines = CombineLinesAvx2;
+    k.linear.combinePanorama = CombinePanoramaAvx2;
     k.cubic.stage = CubicStageAvx2;
     k.cubic.preparedBytes = CubicPreparedBytesAvx2;
     k.cubic.prepare = CubicPrepareAvx2;

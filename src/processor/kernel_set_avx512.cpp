@@ -8,6 +8,10 @@ namespace zant {
 void InitKernelsAvx512(KernelSet& k)
 {
     k.cubic.vertical = CubicVerticalAvx512;
+    k.linear.deriveRecords = DeriveRecordsAvx512;
+    k.linear.derivePanorama = DerivePanoramaAvx512;
+    k.linear.combineLines = CombineLinesAvx512;
+    k.linear.combinePanorama = CombinePanoramaAvx512;
 }
 
 }  // namespace zant

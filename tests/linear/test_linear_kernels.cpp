@@ -22,23 +22,40 @@ using Bytes = std::vector<uint8_t>;
 // A row of macropixels from (Y0, U, Y1, V) quadruples.
 Bytes Row(std::initializer_list<uint8_t> bytes) { return Bytes(bytes); }
 
-// One general-path row: both lines' source taps and tap rows, the row's
-// records from explicit weights, then the combination.
+// Column terms of `count` columns by the builder's formats: the
+// two-dimensional fractions fx(i), or the panorama pairs (c0, c1) = pair(i).
+template <class Fraction>
+std::vector<uint16_t> TwoDimensionalTerms(int32_t count, Fraction fx)
+{
+    std::vector<uint16_t> terms(size_t(kColumnTermRuns) * size_t(count), 0);
+    for (int32_t i = 0; i < count; ++i) terms[size_t(kTermFraction * count + i)] = uint16_t(fx(i));
+    return terms;
+}
+
+std::vector<uint16_t> PanoramaTerms(int32_t count, uint32_t c0, uint32_t c1)
+{
+    std::vector<uint16_t> terms(size_t(kColumnTermRuns) * size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        terms[size_t(kTermLeft * count + i)] = uint16_t(c0 << kPanoramaBits);
+        terms[size_t(kTermRight * count + i)] = uint16_t(c1 << kPanoramaBits);
+    }
+    return terms;
+}
+
+// One general-path row: both lines' source taps and tap rows, then the
+// combination with the records of the row's terms.
 void GeneralRow(const LinearKernels& k, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, int32_t inW,
-                std::vector<uint32_t> col, const std::vector<Record>& records)
+                std::vector<uint32_t> col, const std::vector<uint16_t>& terms, uint32_t fy, bool panorama = false)
 {
     const int32_t width = int32_t(col.size());
     const int32_t padded = PaddedColumns(width);
     col.resize(size_t(padded), col.back());
-    std::vector<uint16_t> table(size_t(inW) * kSourceTapEntries), a(size_t(kTapRuns * padded)),
-        b(size_t(kTapRuns * padded)), w(size_t(kRecordRuns * padded));
-    for (int32_t i = 0; i < padded; ++i)
-        for (int32_t t = 0; t < kRecordRuns; ++t) w[size_t(t * padded + i)] = records[size_t(std::min(i, width - 1))].w[t];
+    std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), a(size_t(kTapRuns * padded)), b(a.size());
     k.sourceTaps(table.data(), upper, inW);
     k.gatherTaps(a.data(), table.data(), col.data(), padded);
     k.sourceTaps(table.data(), lower, inW);
     k.gatherTaps(b.data(), table.data(), col.data(), padded);
-    k.combineLines(dst, a.data(), b.data(), w.data(), padded, width);
+    (panorama ? k.combinePanorama : k.combineLines)(dst, a.data(), b.data(), terms.data(), fy, padded, width);
 }
 
 // --- worked values -------------------------------------------------------------
@@ -50,25 +67,23 @@ TEST(GeneralRow, WorkedValues)
     const Bytes lower = Row({20, 103, 21, 60, 22, 107, 23, 64});
     struct Case {
         std::vector<uint32_t> col;
-        std::vector<Record> records;
+        uint32_t fx, fy;
         uint8_t out[4];
     };
     const Case cases[] = {
-        // (a) c = 0 twice, all weights 64: Y = (672 + 1312) >> 7 = 15; T_U = 3200 + 3296, U = 12992 >> 7 = 101.
-        //     V 50 and 60: T_V = 1600 + 1920 = 3520 twice, 7040 >> 7 = 55.
-        {{0, 0}, {{{64, 64, 64, 64}}, {{64, 64, 64, 64}}}, {15, 101, 15, 55}},
-        // (b) second pixel at the odd c = 1 with (256, 0, 0, 0): Y = 11, T_U = 6400, U = 12896 >> 7 = 100.
-        //     V: T_V(i + 1) = 50 * 256 / 4 = 3200, (3520 + 3200) >> 7 = 52.
-        {{0, 1}, {{{64, 64, 64, 64}}, {{256, 0, 0, 0}}}, {15, 100, 11, 52}},
-        // The identity record over c = 0, 1 reproduces the source macropixel of row r.
-        {{0, 1}, {{{256, 0, 0, 0}}, {{256, 0, 0, 0}}}, {10, 100, 11, 50}},
+        // c = 0 twice, fx = fy = 1/2, all weights 64: Y = (672 + 1312) >> 7 = 15 (the exact mean 15.5
+        // truncates); T_U = 3200 + 3296, U = 12992 >> 7 = 101. V 50 and 60: 7040 >> 7 = 55.
+        {{0, 0}, 0x8000, 0x8000, {15, 101, 15, 55}},
+        // The identity record (256, 0, 0, 0) over c = 0, 1 reproduces the source macropixel of row r.
+        {{0, 1}, 0, 0, {10, 100, 11, 50}},
         // The last column's record (0, 256, 0, 0) at c = 2 takes pixel 3.
-        {{2, 2}, {{{0, 256, 0, 0}}, {{0, 256, 0, 0}}}, {13, 104, 13, 54}},
+        {{2, 2}, 0xFFFF, 0, {13, 104, 13, 54}},
     };
     for (const KernelForm& f : KernelForms())
         for (const Case& c : cases) {
             uint8_t out[4] = {};
-            GeneralRow(SelectKernels(f.cpu).linear, out, upper.data(), lower.data(), 4, c.col, c.records);
+            const auto terms = TwoDimensionalTerms(kColumnBlock, [&](int32_t) { return c.fx; });
+            GeneralRow(SelectKernels(f.cpu).linear, out, upper.data(), lower.data(), 4, c.col, terms, c.fy);
             EXPECT_EQ(Bytes(out, out + 4), Bytes(c.out, c.out + 4)) << f.name << " c = " << c.col[0] << "," << c.col[1];
         }
 }
@@ -80,18 +95,19 @@ TEST(GatherTaps, PlanesOfEvenAndOddColumns)
     const Bytes line = Row({10, 100, 11, 50, 12, 104, 13, 54, 14, 108, 15, 58});
     std::vector<uint32_t> col = {0, 1, 2, 3, 4, 1};
     col.resize(kColumnBlock, 1);
-    const uint16_t expected[kTapRuns][6] = {
+    const uint8_t expected[kTapRuns][6] = {
         {10, 11, 12, 13, 14, 11}, {11, 12, 13, 14, 15, 12},     {100, 100, 104, 104, 108, 100},
         {100, 104, 104, 108, 108, 104}, {50, 50, 54, 54, 58, 50}, {50, 54, 54, 58, 58, 54},
     };
     for (const KernelForm& f : KernelForms()) {
         const LinearKernels k = SelectKernels(f.cpu).linear;
-        std::vector<uint16_t> table(6 * kSourceTapEntries), taps(kTapRuns * kColumnBlock);
+        std::vector<uint8_t> table(6 * kSourceTapBytes), taps(kTapRuns * kColumnBlock);
         k.sourceTaps(table.data(), line.data(), 6);
         k.gatherTaps(taps.data(), table.data(), col.data(), kColumnBlock);
         for (int32_t t = 0; t < kTapRuns; ++t)
             for (int32_t i = 0; i < kColumnBlock; ++i)
-                EXPECT_EQ(taps[size_t(t * kColumnBlock + i)], expected[t][std::min(i, 5)]) << f.name << " plane " << t << " column " << i;
+                EXPECT_EQ(taps[size_t(t * kColumnBlock + i)], expected[t][std::min(i, 5)])
+                    << f.name << " plane " << t << " column " << i;
     }
 }
 
@@ -117,17 +133,9 @@ TEST(DeriveRecords, WorkedValues)
     for (const KernelForm& f : KernelForms()) {
         const LinearKernels k = SelectKernels(f.cpu).linear;
         for (const Case& c : cases) {
-            std::vector<uint16_t> terms(kColumnTermRuns * kColumnBlock), records(kRecordRuns * kColumnBlock);
-            for (int32_t i = 0; i < kColumnBlock; ++i) {
-                if (c.panorama) {
-                    terms[size_t(kTermLeft * kColumnBlock + i)] = uint16_t(c.a << kPanoramaBits);
-                    terms[size_t(kTermRight * kColumnBlock + i)] = uint16_t(c.b << kPanoramaBits);
-                } else {
-                    terms[size_t(kTermFraction * kColumnBlock + i)] = uint16_t(c.a);
-                    terms[size_t(kTermComplement * kColumnBlock + i)] = uint16_t(0x10000 - c.a);
-                    terms[size_t(kTermZero * kColumnBlock + i)] = c.a == 0 ? 0xFFFF : 0;
-                }
-            }
+            const std::vector<uint16_t> terms =
+                c.panorama ? PanoramaTerms(kColumnBlock, c.a, c.b) : TwoDimensionalTerms(kColumnBlock, [&](int32_t) { return c.a; });
+            std::vector<uint16_t> records(kRecordRuns * kColumnBlock);
             (c.panorama ? k.derivePanorama : k.deriveRecords)(records.data(), terms.data(), c.fy, kColumnBlock);
             for (int32_t i = 0; i < kColumnBlock; ++i)
                 for (int32_t t = 0; t < kRecordRuns; ++t)
@@ -217,7 +225,8 @@ constexpr uint16_t kCanary16 = 0xA5A5;
 constexpr ptrdiff_t kBand = 32;  // canary elements around an output
 
 // The forms each kernel has beside its scalar one.
-const std::initializer_list<const char*> kGeneralForms = {"sse2", "avx2"};
+const std::initializer_list<const char*> kGeneralForms = {"sse2"};  // source taps, gather
+const std::initializer_list<const char*> kRowForms = {"sse2", "avx2", "avx512"};  // derive, combine
 const std::initializer_list<const char*> kSse2Forms = {"sse2"};
 
 TEST(LinearKernels, SelectionFollowsTheCpu)
@@ -286,15 +295,15 @@ TEST(LinearKernels, SourceTapsMatchScalar)
             if (w < 4) continue;
             SCOPED_TRACE(testing::Message() << "in_w " << w);
             GuardedLines lines(w, uint32_t(w));
-            const size_t entries = size_t(w - 1) * kSourceTapEntries;
+            const size_t bytes = size_t(w - 1) * kSourceTapBytes;
             for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
-                Guarded16 expected(entries), actual(entries);
-                scalar(expected.data(), line, w);
-                candidate(actual.data(), line, w);
-                ASSERT_TRUE(SameElements(expected.Contents(entries), actual.Contents(entries), kBand));
+                std::vector<uint8_t> expected(bytes + 2 * kBand, kCanary), actual = expected;
+                scalar(expected.data() + kBand, line, w);
+                candidate(actual.data() + kBand, line, w);
+                ASSERT_TRUE(SameElements(expected, actual, kBand));
             }
             if (w == 1920) {
-                Guarded16 out(entries);
+                std::vector<uint8_t> out(bytes);
                 TimeKernel("linear source taps 1920", form, [&] { scalar(out.data(), lines.front.data(), w); },
                            [&] { candidate(out.data(), lines.front.data(), w); });
             }
@@ -313,37 +322,22 @@ TEST(LinearKernels, GatherTapsMatchScalar)
             for (const int32_t width : WidthsAround(32, 2, {718, 1920})) {
                 SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width);
                 const std::vector<uint32_t> col = RandomColumns(inW, width, state);
-                const size_t entries = size_t(inW - 1) * kSourceTapEntries;
-                GuardedBuffer tableBytes(entries * sizeof(uint16_t));  // ends on a page, so 16-byte aligned
-                uint16_t* table = reinterpret_cast<uint16_t*>(tableBytes.data());
-                for (size_t k = 0; k < entries; ++k) table[k] = uint16_t(Lcg16(state) >> 8);
+                const size_t bytes = size_t(inW - 1) * kSourceTapBytes;
+                GuardedBuffer table(bytes);
+                for (size_t k = 0; k < bytes; ++k) table.data()[k] = uint8_t(Lcg16(state) >> 8);
                 const int32_t padded = PaddedColumns(width);
                 const size_t count = size_t(kTapRuns) * size_t(padded);
-                Guarded16 expected(count), actual(count);
-                scalar(expected.data(), table, col.data(), padded);
-                candidate(actual.data(), table, col.data(), padded);
-                ASSERT_TRUE(SameElements(expected.Contents(count), actual.Contents(count), kBand));
+                std::vector<uint8_t> expected(count + 2 * kBand, kCanary), actual = expected;
+                scalar(expected.data() + kBand, table.data(), col.data(), padded);
+                candidate(actual.data() + kBand, table.data(), col.data(), padded);
+                ASSERT_TRUE(SameElements(expected, actual, kBand));
                 if (width == 1920 && inW == 720)
                     TimeKernel("linear gather taps 720 -> 1920", form,
-                               [&] { scalar(expected.data(), table, col.data(), padded); },
-                               [&] { candidate(actual.data(), table, col.data(), padded); });
+                               [&] { scalar(expected.data() + kBand, table.data(), col.data(), padded); },
+                               [&] { candidate(actual.data() + kBand, table.data(), col.data(), padded); });
             }
     });
     EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
-}
-
-// Column terms of `count` columns by the builder's formats, fractions from fx().
-template <class Fraction>
-std::vector<uint16_t> TwoDimensionalTerms(int32_t count, Fraction fx)
-{
-    std::vector<uint16_t> terms(size_t(kColumnTermRuns) * size_t(count));
-    for (int32_t i = 0; i < count; ++i) {
-        const uint32_t f = fx(i);
-        terms[size_t(kTermFraction * count + i)] = uint16_t(f);
-        terms[size_t(kTermComplement * count + i)] = uint16_t(0x10000 - f);
-        terms[size_t(kTermZero * count + i)] = f == 0 ? 0xFFFF : 0;
-    }
-    return terms;
 }
 
 // The derived records against the rule itself (BilinearRecord, which the
@@ -382,9 +376,9 @@ TEST(LinearKernels, DerivedPanoramaRecordsFollowTheRule)
     const auto checked = CheckForms([](const KernelSet& k) { return k.linear.derivePanorama; },
                                     [](DeriveRecordsFn scalar, DeriveRecordsFn candidate, const KernelForm&) {
         constexpr int32_t count = kColumnBlock;
-        std::vector<uint16_t> terms(size_t(kColumnTermRuns) * count, 0);
+        std::vector<uint16_t> terms = PanoramaTerms(count, 0, 0);
         for (int32_t i = 0; i < count; ++i) {
-            const uint16_t c1 = uint16_t(i <= 16 ? i : 15);
+            const uint32_t c1 = i <= 16 ? uint32_t(i) : 15;
             terms[size_t(kTermLeft * count + i)] = uint16_t((16 - c1) << kPanoramaBits);
             terms[size_t(kTermRight * count + i)] = uint16_t(c1 << kPanoramaBits);
         }
@@ -395,7 +389,7 @@ TEST(LinearKernels, DerivedPanoramaRecordsFollowTheRule)
             ASSERT_TRUE(SameElements(expected, actual)) << "fy " << fy;
         }
     });
-    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
+    EXPECT_EQ(checked, ExpectedForms(kRowForms));
 }
 
 TEST(LinearKernels, DeriveRecordsMatchScalarOnEveryWidth)
@@ -418,56 +412,55 @@ TEST(LinearKernels, DeriveRecordsMatchScalarOnEveryWidth)
                            [&] { candidate(actual.data(), terms.data(), fy, padded); });
         }
     });
-    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
-}
-
-// Random records summing to 254 .. 256, as both rules give, in planes.
-std::vector<uint16_t> RandomRecords(int32_t padded, uint32_t& state)
-{
-    std::vector<uint16_t> w(size_t(kRecordRuns) * size_t(padded));
-    for (int32_t i = 0; i < padded; ++i) {
-        uint16_t r[4];
-        const uint32_t total = 254 + Lcg16(state) % 3;
-        r[1] = uint16_t(Lcg16(state) % (total + 1));
-        r[2] = uint16_t(Lcg16(state) % (total - r[1] + 1));
-        r[3] = uint16_t(Lcg16(state) % (total - r[1] - r[2] + 1));
-        r[0] = uint16_t(total - r[1] - r[2] - r[3]);
-        if (i % 11 == 0) std::fill(r, r + 4, 0), r[i % 4] = 256;  // the extremes
-        for (int32_t t = 0; t < kRecordRuns; ++t) w[size_t(t * padded + i)] = r[t];
-    }
-    return w;
+    EXPECT_EQ(checked, ExpectedForms(kRowForms));
 }
 
 // Rows combined from random tap planes (any sample value, extremes included)
-// lying against a protected page into canary-banded output rows.
+// lying against a protected page into canary-banded output rows, with random
+// column terms of both rules (fractions 0 and 0xFFFF among them) and row
+// fractions 0, 0xFFFF and random ones.
 TEST(LinearKernels, CombineLinesMatchesScalar)
 {
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.combineLines; },
-                                    [](CombineLinesFn scalar, CombineLinesFn candidate, const KernelForm& form) {
-        uint32_t state = 999;
-        for (const int32_t width : WidthsAround(32, 2, {718, 854, 1920})) {
-            SCOPED_TRACE(testing::Message() << "width " << width);
-            const int32_t padded = PaddedColumns(width);
-            const size_t entries = size_t(kTapRuns) * size_t(padded);
-            GuardedBuffer tapBytes(2 * entries * sizeof(uint16_t));
-            uint16_t* upper = reinterpret_cast<uint16_t*>(tapBytes.data());
-            uint16_t* lower = upper + entries;
-            for (size_t k = 0; k < 2 * entries; ++k) {
-                const uint16_t v = uint16_t(Lcg16(state) >> 8);
-                upper[k] = k % 13 == 0 ? 255 : k % 17 == 0 ? 0 : v;
+    for (const bool panorama : {false, true}) {
+        SCOPED_TRACE(panorama ? "panorama" : "two-dimensional");
+        const auto checked = CheckForms([panorama](const KernelSet& k) { return panorama ? k.linear.combinePanorama : k.linear.combineLines; },
+                                        [panorama](CombineLinesFn scalar, CombineLinesFn candidate, const KernelForm& form) {
+            uint32_t state = 999;
+            for (const int32_t width : WidthsAround(32, 2, {718, 854, 1920})) {
+                SCOPED_TRACE(testing::Message() << "width " << width);
+                const int32_t padded = PaddedColumns(width);
+                const size_t bytes = size_t(kTapRuns) * size_t(padded);
+                GuardedBuffer tapBytes(2 * bytes);
+                uint8_t* upper = tapBytes.data();
+                uint8_t* lower = upper + bytes;
+                for (size_t k = 0; k < 2 * bytes; ++k) {
+                    const uint8_t v = uint8_t(Lcg16(state) >> 8);
+                    upper[k] = k % 13 == 0 ? 255 : k % 17 == 0 ? 0 : v;
+                }
+                std::vector<uint16_t> terms(size_t(kColumnTermRuns) * size_t(padded), 0);
+                for (int32_t i = 0; i < padded; ++i) {
+                    if (panorama) {
+                        const uint32_t c1 = Lcg16(state) % 16;
+                        terms[size_t(kTermLeft * padded + i)] = uint16_t((i == 0 ? 1 : 16 - c1) << kPanoramaBits);
+                        terms[size_t(kTermRight * padded + i)] = uint16_t((i == 0 ? 15 : c1) << kPanoramaBits);
+                    } else {
+                        terms[size_t(i)] = i % 7 == 0 ? 0 : i % 11 == 0 ? 0xFFFF : Lcg16(state);
+                    }
+                }
+                for (const uint32_t fy : {0u, 0xFFFFu, uint32_t(Lcg16(state)), uint32_t(Lcg16(state))}) {
+                    std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
+                    scalar(expected.data() + kBand, upper, lower, terms.data(), fy, padded, width);
+                    candidate(actual.data() + kBand, upper, lower, terms.data(), fy, padded, width);
+                    ASSERT_TRUE(SameElements(expected, actual, kBand)) << "fy " << fy;
+                }
+                if (width == 1920)
+                    TimeKernel(panorama ? "linear combine panorama 1920" : "linear combine 1920", form,
+                               [&] { scalar(upper, upper, lower, terms.data(), 777, padded, width); },
+                               [&] { candidate(upper, upper, lower, terms.data(), 777, padded, width); });
             }
-            const std::vector<uint16_t> records = RandomRecords(padded, state);
-            std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
-            scalar(expected.data() + kBand, upper, lower, records.data(), padded, width);
-            candidate(actual.data() + kBand, upper, lower, records.data(), padded, width);
-            ASSERT_TRUE(SameElements(expected, actual, kBand));
-            if (width == 1920)
-                TimeKernel("linear combine 1920", form,
-                           [&] { scalar(expected.data() + kBand, upper, lower, records.data(), padded, width); },
-                           [&] { candidate(actual.data() + kBand, upper, lower, records.data(), padded, width); });
-        }
-    });
-    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
+        });
+        EXPECT_EQ(checked, ExpectedForms(kRowForms));
+    }
 }
 
 // As above for the horizontal-only kernel, with pairs in 4096ths (the extreme
@@ -564,13 +557,14 @@ TEST(LinearKernels, GeneralRowMatchesScalar)
             for (const int32_t width : WidthsAround(32, 2, {854})) {
                 std::vector<uint32_t> col = RandomColumns(inW, width, state);
                 col.resize(size_t(width));
-                std::vector<Record> records(static_cast<size_t>(width));
-                for (Record& r : records) r = BilinearRecord(Lcg16(state), Lcg16(state));
+                const std::vector<uint16_t> terms =
+                    TwoDimensionalTerms(PaddedColumns(width), [&](int32_t i) { return i % 5 == 0 ? 0u : uint32_t(Lcg16(state)); });
+                const uint32_t fy = Lcg16(state);
                 GuardedLines lines(inW, state);
                 for (uint8_t* base : {lines.back.data(), lines.front.data()}) {
                     std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
-                    GeneralRow(scalar, expected.data() + kBand, base, base + lines.lineBytes, inW, col, records);
-                    GeneralRow(k, actual.data() + kBand, base, base + lines.lineBytes, inW, col, records);
+                    GeneralRow(scalar, expected.data() + kBand, base, base + lines.lineBytes, inW, col, terms, fy);
+                    GeneralRow(k, actual.data() + kBand, base, base + lines.lineBytes, inW, col, terms, fy);
                     ASSERT_TRUE(SameElements(expected, actual, kBand)) << "in_w " << inW << ", width " << width;
                 }
             }

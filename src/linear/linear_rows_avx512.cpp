@@ -1,0 +1,145 @@
+// AVX-512 (F and BW) forms of the general path's derived records and row
+// combination; the same bytes as their scalar forms in linear_rows.cpp, by the
+// sequences of the SSE2 forms (see there for why they are the rule) on 32
+// 16-bit lanes. Every step is lane-wise or within 128-bit lanes, so the
+// output bytes come out in order.
+#include <immintrin.h>
+
+// GCC 12's 32-bit shift intrinsics pass _mm512_undefined_epi32(), a
+// deliberately uninitialised value, as the unused merge source, and then warn
+// about it where they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include "linear/linear_format.h"
+#include "linear/linear_kernels.h"
+
+namespace zant {
+
+namespace {
+
+__m512i LoadU(const uint16_t* p) { return _mm512_loadu_si512(reinterpret_cast<const __m512i*>(p)); }
+void StoreU(void* p, __m512i v) { _mm512_storeu_si512(static_cast<__m512i*>(p), v); }
+
+inline __m512i RoundedWeight(__m512i hi) { return _mm512_avg_epu16(_mm512_srli_epi16(hi, 7), _mm512_setzero_si512()); }
+
+struct Weights {
+    __m512i w0, w1, w2, w3;
+};
+
+struct BilinearRow {
+    __m512i fy, gy, fyZero;
+    explicit BilinearRow(uint32_t f)
+        : fy(_mm512_set1_epi16(int16_t(f))), gy(_mm512_set1_epi16(int16_t(uint32_t(kPositionOne) - f))),
+          fyZero(_mm512_set1_epi16(f == 0 ? -1 : 0))
+    {
+    }
+    Weights At(const uint16_t* colTerms, size_t, size_t i) const
+    {
+        const __m512i one = _mm512_set1_epi16(kRecordOne);
+        const __m512i fx = LoadU(colTerms + i);
+        const __m512i fxZero = _mm512_movm_epi16(_mm512_cmpeq_epi16_mask(fx, _mm512_setzero_si512()));
+        const __m512i gx = _mm512_sub_epi16(_mm512_setzero_si512(), fx);
+        const __m512i w3 = RoundedWeight(_mm512_mulhi_epu16(fx, fy));
+        const __m512i w2 = RoundedWeight(_mm512_or_si512(_mm512_mulhi_epu16(gx, fy), _mm512_and_si512(fxZero, fy)));
+        const __m512i w1 = RoundedWeight(_mm512_or_si512(_mm512_mulhi_epu16(fx, gy), _mm512_and_si512(fyZero, fx)));
+        const __m512i sum = _mm512_add_epi16(_mm512_add_epi16(w1, w2), w3);
+        const __m512i over = _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(sum, one));  // -1 where the sum is 257
+        return {_mm512_sub_epi16(one, _mm512_add_epi16(sum, over)), _mm512_add_epi16(w1, over), w2, w3};
+    }
+};
+
+struct PanoramaRow {
+    __m512i fy, gy, fyZero;
+    explicit PanoramaRow(uint32_t f)
+        : fy(_mm512_set1_epi16(int16_t(f))), gy(_mm512_set1_epi16(int16_t(uint32_t(kPositionOne) - f))),
+          fyZero(_mm512_set1_epi16(f == 0 ? -1 : 0))
+    {
+    }
+    Weights At(const uint16_t* colTerms, size_t n, size_t i) const
+    {
+        const __m512i left = LoadU(colTerms + kTermLeft * n + i);
+        const __m512i right = LoadU(colTerms + kTermRight * n + i);
+        return {_mm512_or_si512(_mm512_mulhi_epu16(left, gy), _mm512_and_si512(fyZero, left)),
+                _mm512_or_si512(_mm512_mulhi_epu16(right, gy), _mm512_and_si512(fyZero, right)),
+                _mm512_mulhi_epu16(left, fy), _mm512_mulhi_epu16(right, fy)};
+    }
+};
+
+template <class Row>
+void DeriveRow(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    const Row row(fy);
+    const size_t n = size_t(padded);
+    for (size_t i = 0; i < n; i += 32) {
+        const Weights w = row.At(colTerms, n, i);
+        StoreU(records + i, w.w0);
+        StoreU(records + n + i, w.w1);
+        StoreU(records + 2 * n + i, w.w2);
+        StoreU(records + 3 * n + i, w.w3);
+    }
+}
+
+// Thirty-two columns of the rule, as 64 output bytes (16-bit lanes Y | chroma << 8).
+inline __m512i CombineBlock(const uint8_t* upper, const uint8_t* lower, size_t n, const Weights& w)
+{
+    const auto sample = [&](const uint8_t* taps, int32_t t) {
+        return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps + t * n)));
+    };
+    const auto pair = [&](const uint8_t* taps, int32_t t, __m512i wa, __m512i wb) {
+        return _mm512_add_epi16(_mm512_mullo_epi16(sample(taps, t), wa), _mm512_mullo_epi16(sample(taps, t + 1), wb));
+    };
+    const auto term = [&](int32_t t, int shift) {
+        return _mm512_add_epi16(_mm512_srli_epi16(pair(upper, t, w.w0, w.w1), shift),
+                                _mm512_srli_epi16(pair(lower, t, w.w2, w.w3), shift));
+    };
+    const __m512i ones = _mm512_set1_epi16(1);
+    const __m512i y = _mm512_srli_epi16(term(kTapY0, 1), 7);
+    const __m512i u = _mm512_srli_epi32(_mm512_madd_epi16(term(kTapU0, 2), ones), 7);
+    const __m512i v = _mm512_srli_epi32(_mm512_madd_epi16(term(kTapV0, 2), ones), 7);
+    return _mm512_or_si512(y, _mm512_slli_epi16(_mm512_or_si512(u, _mm512_slli_epi32(v, 16)), 8));
+}
+
+// Blocks of 32 columns; a last 2 .. 30 columns computed whole from the padded
+// planes and stored under a mask of their 16-bit lanes.
+template <class Row>
+void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                int32_t padded, int32_t width)
+{
+    const Row row(fy);
+    const size_t n = size_t(padded);
+    int32_t i = 0;
+    for (; i + 32 <= width; i += 32)
+        StoreU(dst + 2 * size_t(i), CombineBlock(upper + i, lower + i, n, row.At(colTerms, n, size_t(i))));
+    if (i == width) return;
+    const __mmask32 lanes = __mmask32((uint64_t{1} << (width - i)) - 1);
+    _mm512_mask_storeu_epi16(dst + 2 * size_t(i), lanes, CombineBlock(upper + i, lower + i, n, row.At(colTerms, n, size_t(i))));
+}
+
+}  // namespace
+
+void DeriveRecordsAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    DeriveRow<BilinearRow>(records, colTerms, fy, padded);
+}
+
+void DerivePanoramaAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    DeriveRow<PanoramaRow>(records, colTerms, fy, padded);
+}
+
+void CombineLinesAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                      int32_t padded, int32_t width)
+{
+    CombineRow<BilinearRow>(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombinePanoramaAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                         uint32_t fy, int32_t padded, int32_t width)
+{
+    CombineRow<PanoramaRow>(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+}  // namespace zant
