@@ -70,7 +70,7 @@ TEST(Lifecycle, AllocationFailureLeavesNoTables)
 {
     for (int32_t algorithm : {SCALING_LINEAR, SCALING_CUBIC}) {
         // Each table of the set in turn.
-        for (int64_t failAt = 0; failAt < 5; ++failAt) {  // either set has five blocks
+        for (int64_t failAt = 0; failAt < (algorithm == SCALING_LINEAR ? 6 : 5); ++failAt) {  // blocks of each set
             auto p = Configured(algorithm);
             const int64_t blocksBefore = LiveBlockCount();
             int32_t result;

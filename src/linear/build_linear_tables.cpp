@@ -17,6 +17,8 @@
 // weight is on the last source pixel and line whatever the step's rounding.
 // The records themselves are derived per row by the kernels from the column
 // terms and the row fractions built here (linear_format.h).
+#include <cstring>
+
 #include "linear/linear_format.h"
 #include "linear/linear_frame.h"
 #include "linear/panorama.h"
@@ -111,6 +113,31 @@ void BuildPanorama(const Sizes& s, const PanoramaMap& map, uint32_t* colIndex, u
 
 }  // namespace
 
+bool BuildColumnWindows(const uint32_t* colIndex, int32_t padded, ColumnWindow* windows)
+{
+    bool fits = true;
+    for (int32_t b = 0; b < padded / kWindowColumns; ++b) {
+        const uint32_t* c = colIndex + b * kWindowColumns;
+        uint32_t low = c[0], high = c[0];
+        for (int32_t k = 1; k < kWindowColumns; ++k) {
+            low = c[k] < low ? c[k] : low;
+            high = c[k] > high ? c[k] : high;
+        }
+        ColumnWindow& w = windows[b];
+        w.lumaBase = low;
+        w.chromaBase = low / 2;
+        // Y(c + 1) comes from the window at lumaBase + 1 with c's offset, and
+        // the second chroma macropixel of the highest index is (high + 1) / 2.
+        fits = fits && high - low < 16 && (high + 1) / 2 - w.chromaBase < 16;
+        for (int32_t k = 0; k < kWindowColumns; ++k) {
+            w.luma[k] = uint8_t((c[k] - low) & 15);
+            w.first[k] = uint8_t((c[k] / 2 - w.chromaBase) & 15);
+            w.second[k] = uint8_t(((c[k] + 1) / 2 - w.chromaBase) & 15);
+        }
+    }
+    return fits;
+}
+
 void CZantVideoScaling::BuildLinearTables()
 {
     const Sizes s{InputWidth(), InputHeight(), m_nActiveWidth, m_nActiveHeight};
@@ -127,6 +154,8 @@ void CZantVideoScaling::BuildLinearTables()
     f.colTerms = m_pColTerms;
     f.rowTerms = m_pRowTerms;
     f.lineTaps = m_pLineTaps;
+    f.windows = m_pColWindows;
+    f.windowed = false;
     f.kernels = &m_kernels.linear;
 
     if (f.path == LinearPath::kHorizontal) {
@@ -147,10 +176,13 @@ void CZantVideoScaling::BuildLinearTables()
             MakePanoramaMap(uint32_t(s.inW), natural, m_nLinearPercent, s.width, &map)) {
             BuildPanorama(s, map, m_pColIndex, m_pColTerms);
             f.panorama = true;
-            return;
         }
     }
-    BuildTwoDimensional(s, m_pColIndex, m_pColTerms);
+    if (!f.panorama) BuildTwoDimensional(s, m_pColIndex, m_pColTerms);
+    f.windowed = BuildColumnWindows(m_pColIndex, f.padded, m_pColWindows) && m_kernels.linear.windowsPay;
+    // The split planes' padding is loaded by the windows but never used; it
+    // is cleared once so that every byte a kernel loads is defined.
+    std::memset(m_pLineTaps, 0, LineTapBytes(s.inW, s.width));
 }
 
 }  // namespace zant

@@ -31,6 +31,7 @@ struct LinearTableSizes {
     uint64_t colTerms;   // uint16
     uint64_t rowTerms;   // uint16
     uint64_t lineTaps;   // bytes, 16-byte aligned scratch
+    uint64_t windows;    // ColumnWindow
 };
 
 LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height);
@@ -39,6 +40,10 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
 // (width - 1) afresh, index p >> 12 and pair (4096 - f, f), f = p mod 4096;
 // the last column index in_w - 2 with (0, 4096).
 void BuildHorizontalPairs(int32_t inW, int32_t width, uint32_t* colIndex, uint16_t* pairs);
+
+// The windows of the padded column indices (padded / kWindowColumns of them);
+// false where some block's taps do not fit one window.
+bool BuildColumnWindows(const uint32_t* colIndex, int32_t padded, ColumnWindow* windows);
 
 struct LinearFrame {
     LinearPath path;
@@ -52,6 +57,8 @@ struct LinearFrame {
     const uint16_t* colTerms;
     const uint16_t* rowTerms;
     uint8_t* lineTaps;  // the general path's scratch, LineTapBytes(inW, width) bytes
+    const ColumnWindow* windows;
+    bool windowed;  // lines are expanded through their split planes and the windows
     const LinearKernels* kernels;
 };
 

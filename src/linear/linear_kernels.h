@@ -65,10 +65,46 @@ using DeriveRecordsFn = void (*)(uint16_t* records, const uint16_t* colTerms, ui
 using CombineLinesFn = void (*)(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                                 uint32_t fy, int32_t padded, int32_t width);
 
-// Bytes of the general path's scratch block: two tap rows and the source tap table.
+// Where the width does not shrink much, the taps of every block of
+// kWindowColumns columns lie within 16 source pixels, so a line is instead
+// split into its Y, U and V planes and each block's six tap runs are byte
+// shuffles of four 16-byte windows of them: Y from lumaBase and from
+// lumaBase + 1 (for Y(c + 1)) with the offsets `luma`, U and V from
+// chromaBase with the offsets `first` and `second`. The windows are fixed per
+// configuration (BuildColumnWindows).
+constexpr int32_t kWindowColumns = 16;
+struct ColumnWindow {
+    uint32_t lumaBase;
+    uint32_t chromaBase;
+    uint8_t luma[kWindowColumns];
+    uint8_t first[kWindowColumns];
+    uint8_t second[kWindowColumns];
+};
+
+// The split planes of one line: Y from byte 0, U from LumaPlaneBytes, V after
+// U; each plane has kPlanePadding bytes past its samples, which the windows
+// may load but never use.
+constexpr int32_t kPlanePadding = 32;
+constexpr uint64_t LumaPlaneBytes(int32_t inW) { return uint64_t(inW) + kPlanePadding; }
+constexpr uint64_t ChromaPlaneBytes(int32_t inW) { return uint64_t(inW / 2) + kPlanePadding; }
+
+// Splits one line of sourceWidth pixels (even) into its planes: reads the
+// line's 2 * sourceWidth bytes, writes sourceWidth Y and sourceWidth / 2 U and
+// V samples.
+using SplitLineFn = void (*)(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
+
+// The tap row of `padded` columns from a split line and the column windows
+// (padded / kWindowColumns of them).
+using ExpandWindowsFn = void (*)(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
+                                 const ColumnWindow* windows, int32_t padded);
+
+// Bytes of the general path's scratch block: two tap rows, then the source tap
+// table or the split planes of one line.
 constexpr uint64_t LineTapBytes(int32_t inW, int32_t width)
 {
-    return uint64_t(PaddedColumns(width)) * (2 * kTapRuns) + uint64_t(inW - 1) * kSourceTapBytes;
+    const uint64_t table = uint64_t(inW - 1) * kSourceTapBytes;
+    const uint64_t planes = LumaPlaneBytes(inW) + 2 * ChromaPlaneBytes(inW);
+    return uint64_t(PaddedColumns(width)) * (2 * kTapRuns) + (table > planes ? table : planes);
 }
 
 // --- other paths ---------------------------------------------------------------
@@ -100,6 +136,9 @@ struct LinearKernels {
     FixedRowFn row720To640;
     FixedRowFn row720To704;
     CopyRowsFn copyRows;
+    SplitLineFn splitLine;
+    ExpandWindowsFn expandWindows;
+    bool windowsPay;  // the window forms beat the gather here (they need a byte shuffle)
 };
 
 // Width of a fixed-ratio source row, and the two active widths it serves.
@@ -109,6 +148,9 @@ constexpr int32_t kFixedWidth704 = 704;
 
 void SourceTapsScalar(uint8_t* table, const uint8_t* line, int32_t sourceWidth);
 void GatherTapsScalar(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
+void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
+void ExpandWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                         int32_t padded);
 void DeriveRecordsScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void CombineLinesScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
@@ -140,6 +182,9 @@ void CopyRowsSse2(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t ro
 #endif
 // AVX2 forms, chosen where the CPU has AVX2.
 #if defined(ZANT_AVX2)
+void SplitLineAvx2(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
+void ExpandWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                       int32_t padded);
 void DeriveRecordsAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void CombineLinesAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,

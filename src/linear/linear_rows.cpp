@@ -72,6 +72,38 @@ void GatherTapsScalar(uint8_t* taps, const uint8_t* table, const uint32_t* colIn
     }
 }
 
+void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
+{
+    uint8_t* y = planes;
+    uint8_t* u = planes + LumaPlaneBytes(sourceWidth);
+    uint8_t* v = u + ChromaPlaneBytes(sourceWidth);
+    for (int32_t m = 0; m < sourceWidth / 2; ++m) {
+        y[2 * m] = line[4 * m];
+        u[m] = line[4 * m + 1];
+        y[2 * m + 1] = line[4 * m + 2];
+        v[m] = line[4 * m + 3];
+    }
+}
+
+void ExpandWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                         int32_t padded)
+{
+    const size_t n = size_t(padded);
+    const uint8_t* y = planes;
+    const uint8_t* u = planes + LumaPlaneBytes(sourceWidth);
+    const uint8_t* v = u + ChromaPlaneBytes(sourceWidth);
+    for (size_t i = 0; i < n; ++i) {
+        const ColumnWindow& w = windows[i / kWindowColumns];
+        const size_t k = i % kWindowColumns;
+        taps[kTapY0 * n + i] = y[w.lumaBase + w.luma[k]];
+        taps[kTapY1 * n + i] = y[w.lumaBase + 1 + w.luma[k]];
+        taps[kTapU0 * n + i] = u[w.chromaBase + w.first[k]];
+        taps[kTapU1 * n + i] = u[w.chromaBase + w.second[k]];
+        taps[kTapV0 * n + i] = v[w.chromaBase + w.first[k]];
+        taps[kTapV1 * n + i] = v[w.chromaBase + w.second[k]];
+    }
+}
+
 namespace {
 
 Record BilinearRecordOf(const uint16_t* colTerms, size_t, size_t i, uint32_t fy)

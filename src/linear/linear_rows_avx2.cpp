@@ -116,6 +116,60 @@ void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const 
 
 }  // namespace
 
+// Blocks of 32 pixels: the even bytes packed are Y, the odd bytes packed are
+// U V U V ..., whose even and odd bytes packed are U and V; each in-lane pack
+// leaves its 8-byte quarters in the order 0, 2, 1, 3, which the permutation
+// mends. The last pixels by the rule.
+void SplitLineAvx2(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
+{
+    uint8_t* y = planes;
+    uint8_t* u = planes + LumaPlaneBytes(sourceWidth);
+    uint8_t* v = u + ChromaPlaneBytes(sourceWidth);
+    const __m256i lowBytes = _mm256_set1_epi16(0x00ff);
+    const auto load = [](const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); };
+    const auto pack = [](__m256i a, __m256i b) {
+        return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    int32_t p = 0;
+    for (; p + 32 <= sourceWidth; p += 32) {
+        const __m256i a = load(line + 2 * size_t(p)), b = load(line + 2 * size_t(p) + 32);
+        StoreU(y + p, pack(_mm256_and_si256(a, lowBytes), _mm256_and_si256(b, lowBytes)));
+        const __m256i chroma = pack(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8));
+        const __m256i planar = pack(_mm256_and_si256(chroma, lowBytes), _mm256_srli_epi16(chroma, 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u + p / 2), _mm256_castsi256_si128(planar));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + p / 2), _mm256_extracti128_si256(planar, 1));
+    }
+    for (int32_t m = p / 2; m < sourceWidth / 2; ++m) {
+        y[2 * m] = line[4 * m];
+        u[m] = line[4 * m + 1];
+        y[2 * m + 1] = line[4 * m + 2];
+        v[m] = line[4 * m + 3];
+    }
+}
+
+// Per block of sixteen columns four window loads and six byte shuffles.
+void ExpandWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                       int32_t padded)
+{
+    const size_t n = size_t(padded);
+    const uint8_t* y = planes;
+    const uint8_t* u = planes + LumaPlaneBytes(sourceWidth);
+    const uint8_t* v = u + ChromaPlaneBytes(sourceWidth);
+    const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto store = [](uint8_t* p, __m128i x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); };
+    for (size_t i = 0; i < n; i += kWindowColumns, ++windows) {
+        const __m128i luma = load(windows->luma), first = load(windows->first), second = load(windows->second);
+        const __m128i yw = load(y + windows->lumaBase), yw1 = load(y + windows->lumaBase + 1);
+        const __m128i uw = load(u + windows->chromaBase), vw = load(v + windows->chromaBase);
+        store(taps + kTapY0 * n + i, _mm_shuffle_epi8(yw, luma));
+        store(taps + kTapY1 * n + i, _mm_shuffle_epi8(yw1, luma));
+        store(taps + kTapU0 * n + i, _mm_shuffle_epi8(uw, first));
+        store(taps + kTapU1 * n + i, _mm_shuffle_epi8(uw, second));
+        store(taps + kTapV0 * n + i, _mm_shuffle_epi8(vw, first));
+        store(taps + kTapV1 * n + i, _mm_shuffle_epi8(vw, second));
+    }
+}
+
 void DeriveRecordsAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
     DeriveRow<BilinearRow>(records, colTerms, fy, padded);

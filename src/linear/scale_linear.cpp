@@ -22,14 +22,15 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
 {
     switch (path) {
     case LinearPath::kHorizontal:
-        return {uint64_t(width), 0, 2 * uint64_t(width), 0, 0, 0};
+        return {uint64_t(width), 0, 2 * uint64_t(width), 0, 0, 0, 0};
     case LinearPath::kGeneral:
         return {uint64_t(PaddedColumns(width)),
                 uint64_t(height),
                 0,
                 uint64_t(kColumnTermRuns) * uint64_t(PaddedColumns(width)),
                 uint64_t(height),
-                LineTapBytes(inW, width)};
+                LineTapBytes(inW, width),
+                uint64_t(PaddedColumns(width) / kWindowColumns)};
     default:
         return {};
     }
@@ -51,8 +52,14 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
     const CombineLinesFn combine = f.panorama ? k.combinePanorama : k.combineLines;
     int64_t held[2] = {-1, -1};
     const auto expand = [&](int32_t slot, int64_t line) {
-        k.sourceTaps(table, src + line * srcStride, f.inW);
-        k.gatherTaps(taps[slot], table, f.colIndex, f.padded);
+        const uint8_t* from = src + line * srcStride;
+        if (f.windowed) {
+            k.splitLine(table, from, f.inW);
+            k.expandWindows(taps[slot], table, f.inW, f.windows, f.padded);
+        } else {
+            k.sourceTaps(table, from, f.inW);
+            k.gatherTaps(taps[slot], table, f.colIndex, f.padded);
+        }
         held[slot] = line;
     };
     for (int32_t j = 0; j < f.height; ++j) {

@@ -75,6 +75,7 @@ bool CZantVideoScaling::AllocateTables()
     allocate(m_pPixelWeight, n.pairs);
     allocate(m_pColTerms, n.colTerms);
     allocate(m_pRowTerms, n.rowTerms);
+    allocate(m_pColWindows, n.windows);
     if (n.lineTaps) {
         m_pLineTaps = static_cast<uint8_t*>(AlignedAlloc16(n.lineTaps));
         complete = complete && m_pLineTaps;
@@ -98,6 +99,7 @@ void CZantVideoScaling::ReleaseTables()
     ReleaseElements(m_pPixelWeight);
     ReleaseElements(m_pColTerms);
     ReleaseElements(m_pRowTerms);
+    ReleaseElements(m_pColWindows);
     ReleaseAligned(m_pLineTaps);
     ReleaseAligned(m_pPlanar);
     ReleaseAligned(m_pColCubic);

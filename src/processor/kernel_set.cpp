@@ -15,7 +15,8 @@ void InitKernelsScalar(KernelSet& k)
     k.clearUpperState = ClearUpperStateNone;
     k.linear = LinearKernels{SourceTapsScalar,      GatherTapsScalar,    DeriveRecordsScalar, DerivePanoramaScalar,
                              CombineLinesScalar,    CombinePanoramaScalar, HorizontalRowScalar, Row720To640Scalar,
-                             Row720To704Scalar,     CopyRowsScalar};
+                             Row720To704Scalar,     CopyRowsScalar,        SplitLineScalar,     ExpandWindowsScalar,
+                             false};
     k.cubic = CubicKernels{CubicStageScalar, CubicPreparedBytesNone, CubicPrepareNone, CubicHorizontalScalar,
                            CubicVerticalScalar};
 }

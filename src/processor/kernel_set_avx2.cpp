@@ -11,6 +11,9 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.derivePanorama = DerivePanoramaAvx2;
     k.linear.combineLines = CombineLinesAvx2;
     k.linear.combinePanorama = CombinePanoramaAvx2;
+    k.linear.splitLine = SplitLineAvx2;
+    k.linear.expandWindows = ExpandWindowsAvx2;
+    k.linear.windowsPay = true;
     k.cubic.stage = CubicStageAvx2;
     k.cubic.preparedBytes = CubicPreparedBytesAvx2;
     k.cubic.prepare = CubicPrepareAvx2;

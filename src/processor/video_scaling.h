@@ -123,6 +123,7 @@ public:
     uint16_t* m_pColTerms = nullptr;     // general path: column terms of the records
     uint16_t* m_pRowTerms = nullptr;     // general path: row fractions
     uint8_t* m_pLineTaps = nullptr;      // AlignedAlloc16, general path: tap rows and source taps
+    ColumnWindow* m_pColWindows = nullptr;  // general path: the column windows of the split-line expansion
     uint8_t* m_pPlanar = nullptr;     // AlignedAlloc16, cubic: the two halves' scratch (cubic_layout.h)
     int16_t* m_pColCubic = nullptr;   // AlignedAlloc16, 4 weights per column
     int16_t* m_pRowCubic = nullptr;   // AlignedAlloc16, 4 weights per row

@@ -12,6 +12,7 @@
 #include "kernel_check.h"
 #include "linear/linear_helpers.h"
 #include "linear/linear_format.h"
+#include "linear/linear_frame.h"
 #include "linear/linear_kernels.h"
 
 namespace zant::test {
@@ -338,6 +339,68 @@ TEST(LinearKernels, GatherTapsMatchScalar)
             }
     });
     EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
+}
+
+// The split-line expansion gives the gather's tap row wherever the windows
+// fit: every enlargement, and reductions up to about 16 / 15, with c = 1, the
+// last odd index and the last index in the row.
+TEST(LinearKernels, WindowedExpansionEqualsTheGather)
+{
+    std::vector<std::string> expanded;  // each form once, scalar included
+    ExpandWindowsFn previous = nullptr;
+    for (const KernelForm& form : KernelForms()) {
+        const LinearKernels k = SelectKernels(form.cpu).linear;
+        const LinearKernels scalar = SelectKernels(CpuFeatures{}).linear;
+        if (k.expandWindows == previous) continue;
+        previous = k.expandWindows;
+        expanded.push_back(form.name);
+        for (const int32_t inW : {4, 6, 34, 64, 720, 1280})
+            for (const int32_t width : WidthsAround(32, 2, {720, 1440, 1920})) {
+                if (width < inW) continue;  // enlargements and equal widths
+                SCOPED_TRACE(testing::Message() << form.name << " in_w " << inW << ", width " << width);
+                const int32_t padded = PaddedColumns(width);
+                std::vector<uint32_t> col(static_cast<size_t>(padded));
+                const int64_t step = (int64_t{inW - 1} << 16) / (width > 1 ? width - 1 : 1);
+                for (int32_t i = 0; i < width; ++i) col[size_t(i)] = uint32_t((step * i) >> 16);
+                col[size_t(width) - 1] = uint32_t(inW - 2);
+                for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
+                std::vector<ColumnWindow> windows(size_t(padded / kWindowColumns));
+                ASSERT_TRUE(BuildColumnWindows(col.data(), padded, windows.data()));
+                GuardedLines lines(inW, uint32_t(inW + width));
+                const uint8_t* line = lines.back.data() + lines.lineBytes;  // ends against the guard page
+                std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), gathered(size_t(kTapRuns * padded));
+                scalar.sourceTaps(table.data(), line, inW);
+                scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
+                std::vector<uint8_t> planes(LineTapBytes(inW, width), 0), splitScalar = planes;
+                std::vector<uint8_t> taps(gathered.size() + 2 * kBand, kCanary);
+                k.splitLine(planes.data(), line, inW);
+                scalar.splitLine(splitScalar.data(), line, inW);
+                ASSERT_TRUE(SameElements(splitScalar, planes)) << "split planes";
+                k.expandWindows(taps.data() + kBand, planes.data(), inW, windows.data(), padded);
+                std::vector<uint8_t> expected(gathered.size() + 2 * kBand, kCanary);
+                std::copy(gathered.begin(), gathered.end(), expected.begin() + kBand);
+                ASSERT_TRUE(SameElements(expected, taps, kBand));
+                if (inW == 720 && width == 1920)
+                    TimeKernel("linear split and windows 720 -> 1920", form,
+                               [&] { scalar.sourceTaps(table.data(), line, inW);
+                                     scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded); },
+                               [&] { k.splitLine(planes.data(), line, inW);
+                                     k.expandWindows(taps.data() + kBand, planes.data(), inW, windows.data(), padded); });
+            }
+    }
+    EXPECT_EQ(expanded, ExpectedForms({"scalar", "avx2"}));
+}
+
+// A reduction by more than 16 / 15 leaves some block of sixteen columns wider
+// than a window: those frames keep the gather.
+TEST(LinearKernels, WindowsOfStrongReductionsDoNotFit)
+{
+    std::vector<uint32_t> col(64);
+    for (size_t i = 0; i < col.size(); ++i) col[i] = uint32_t(i * 3 / 2);
+    std::vector<ColumnWindow> windows(4);
+    EXPECT_FALSE(BuildColumnWindows(col.data(), 64, windows.data()));
+    for (size_t i = 0; i < col.size(); ++i) col[i] = uint32_t(i);
+    EXPECT_TRUE(BuildColumnWindows(col.data(), 64, windows.data()));
 }
 
 // The derived records against the rule itself (BilinearRecord, which the
