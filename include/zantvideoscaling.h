@@ -9,15 +9,28 @@
  * ZantDeleteVideoScalingProcessor.
  *
  * The order of the virtual operations below is part of the binary interface:
- * hosts call them by slot number. Every result code and every integer of the
- * interface is 32 bits wide on every platform.
+ * hosts call them by slot number, and the table is the same on every platform
+ * and compiler. Every result code and every integer of the interface is 32
+ * bits wide on every platform.
  *
- * This header needs nothing but <stdint.h> and compiles as C++11 or later.
+ * This header needs nothing but <stdint.h> and compiles as C++11 or later and
+ * as C99 or later. In C the processor is a struct whose first member points at
+ * the table of operations; each takes the processor as its first argument:
+ *
+ *     p->lpVtbl->SetInputSize(p, 720, 480);
  */
 #ifndef ZANTVIDEOSCALING_H
 #define ZANTVIDEOSCALING_H
 
 #include <stdint.h>
+
+/* The library's version. A new major version changes the binary interface
+ * (and the shared library's SONAME, libzantvideoscaling.so.MAJOR). */
+#define ZANT_VERSION_MAJOR 1
+#define ZANT_VERSION_MINOR 0
+#define ZANT_VERSION_PATCH 0
+/* One number for comparisons in #if: 10000 * major + 100 * minor + patch. */
+#define ZANT_VERSION (ZANT_VERSION_MAJOR * 10000 + ZANT_VERSION_MINOR * 100 + ZANT_VERSION_PATCH)
 
 #if defined(_WIN32)
 #  if defined(ZANT_BUILDING_LIBRARY)
@@ -60,22 +73,25 @@ static const int32_t SCALING_CUBIC_EX = 0x21000001;
 /* The one frame format: packed YUY2 (bytes Y0 U Y1 V per pixel pair). */
 static const int32_t FORMAT_DEFAULT = 0x20000001;
 
-/* Slot 0 is the destructor as Microsoft's C++ ABI lays it out: one slot, the
- * scalar deleting destructor, called with the object and a flags word; it
- * destroys the object, frees its memory as well when bit 0 of the flags is
- * set, and returns the object's address. The Itanium C++ ABI, which GCC and
- * Clang use for MinGW targets, would give a virtual destructor two slots and
- * move every operation one slot down. So when such a compiler builds for
- * Windows, slot 0 is an ordinary virtual function with exactly that meaning
- * and the destructor stays out of the table; a Microsoft compiler (or Clang in
+/* Slot 0 is one entry on every platform, as Microsoft's C++ ABI lays it out:
+ * the scalar deleting destructor, called with the processor and a flags word.
+ * It destroys the processor, frees its memory as well when bit 0 of the flags
+ * is set, and returns the processor's address. The Itanium C++ ABI, which GCC
+ * and Clang use on Linux and for MinGW targets, would give a virtual
+ * destructor two slots and move every operation one slot down; so under those
+ * compilers slot 0 is an ordinary virtual function with exactly that meaning,
+ * and the destructor stays out of the table. A Microsoft compiler (or Clang in
  * its mode, which defines _MSC_VER) reads the ordinary virtual destructor, and
- * both see the same table. Other systems keep the ordinary virtual destructor.
+ * both see the same table. Hosts release a processor with
+ * ZantDeleteVideoScalingProcessor, or through slot 0 with flags 1.
  * No operation is overloaded: the two ABIs order overloads differently. */
-#if defined(_WIN32) && !defined(_MSC_VER)
-#  define ZANT_SLOT0_DELETING_DESTRUCTOR 1
-#else
+#if defined(_MSC_VER)
 #  define ZANT_SLOT0_DELETING_DESTRUCTOR 0
+#else
+#  define ZANT_SLOT0_DELETING_DESTRUCTOR 1
 #endif
+
+#ifdef __cplusplus
 
 class CZantBaseVideoProcessor {
 public:
@@ -84,7 +100,7 @@ public:
 #if ZANT_SLOT0_DELETING_DESTRUCTOR
     /* slot 0 */ virtual void* ScalarDeletingDestructor(uint32_t flags)
     {
-        this->~CZantBaseVideoProcessor();
+        this->CZantBaseVideoProcessor::~CZantBaseVideoProcessor();
         if (flags & 1) ::operator delete(this);
         return this;
     }
@@ -131,11 +147,43 @@ protected:
 };
 
 extern "C" {
+#else /* C */
+
+/* The processor as C sees it: a pointer to the table of operations, in slot
+ * order. Every processor the factory makes has all eleven slots; slot 10 is
+ * CZantBaseVideoProcessor2's in C++. x86-64 passes the C++ object as the first
+ * argument on Windows and on Linux alike, so this one table serves both. */
+typedef struct CZantBaseVideoProcessor CZantBaseVideoProcessor;
+typedef struct CZantBaseVideoProcessorVtbl {
+    /* slot 0 */ void* (*ScalarDeletingDestructor)(CZantBaseVideoProcessor* self, uint32_t flags);
+    /* slot 1 */ void (*SetFormat)(CZantBaseVideoProcessor* self, int32_t format);
+    /* slot 2 */ void (*SetInputSize)(CZantBaseVideoProcessor* self, int32_t width, int32_t height);
+    /* slot 3 */ int32_t (*Initialize)(CZantBaseVideoProcessor* self);
+    /* slot 4 */ int32_t (*Uninitialize)(CZantBaseVideoProcessor* self);
+    /* slot 5 */ int32_t (*Reserved1)(CZantBaseVideoProcessor* self);
+    /* slot 6 */ int32_t (*GetProperty)(CZantBaseVideoProcessor* self, int32_t id, int32_t* record);
+    /* slot 7 */ int32_t (*SetProperty)(CZantBaseVideoProcessor* self, int32_t id, const int32_t* record);
+    /* slot 8 */ int32_t (*Reserved2)(CZantBaseVideoProcessor* self);
+    /* slot 9 */ int32_t (*ProcessFrame)(CZantBaseVideoProcessor* self, const uint8_t* src, uint8_t* dst,
+                                         int32_t srcStride, int32_t dstStride);
+    /* slot 10 */ int32_t (*ProcessFrame2)(CZantBaseVideoProcessor* self, void* first, void* second);
+} CZantBaseVideoProcessorVtbl;
+
+/* The library's own fields follow the table pointer; a host never reads them. */
+struct CZantBaseVideoProcessor {
+    const CZantBaseVideoProcessorVtbl* lpVtbl;
+};
+
+#endif /* __cplusplus */
+
 /* Creates a processor; null when it cannot be allocated. Both names are one function. */
 ZANT_API CZantBaseVideoProcessor* ZantCreateVideoScalingProcessor(void);
 ZANT_API CZantBaseVideoProcessor* CreateVideoProcessor(void);
 /* Destroys a processor made by the factory; null is ignored. */
 ZANT_API void ZantDeleteVideoScalingProcessor(CZantBaseVideoProcessor* processor);
+
+#ifdef __cplusplus
 }
+#endif
 
 #endif /* ZANTVIDEOSCALING_H */

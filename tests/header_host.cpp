@@ -1,5 +1,5 @@
-// A host that knows only the public header: it loads the shared library by
-// path, finds the entry points by name and drives a processor through its
+// A C++11 host that knows only the public header: it loads the shared library
+// by path, finds the entry points by name and drives a processor through its
 // virtual operations. Exits non-zero on the first mismatch.
 // The header comes first: it must compile alone.
 #include "zantvideoscaling.h"
@@ -45,9 +45,10 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Slot 0 with flags 1 releases a processor as the delete function does.
     CZantBaseVideoProcessor* second = create2();
     Expect(second != 0, "CreateVideoProcessor returned null");
-    destroy(second);
+    if (second) Expect(second->ScalarDeletingDestructor(1) == second, "slot 0 returns the processor's address");
     destroy(0);
 
     CZantBaseVideoProcessor* p = create();

@@ -224,5 +224,26 @@ TEST(Lifecycle, FactoryAndDelete)
     ZantDeleteVideoScalingProcessor(nullptr);
 }
 
+// Slot 0 on every platform: bit 0 of the flags decides whether the memory is
+// freed as well (a leak or a double free shows under the sanitizers).
+TEST(Lifecycle, SlotZeroDestroysAndFreesByItsFlags)
+{
+    const int threads = LiveThreadCount();
+    const int64_t blocks = LiveBlockCount();
+    for (const uint32_t flags : {0u, 1u}) {
+        SCOPED_TRACE(flags);
+        auto* p = new CZantVideoScaling();
+        SetScalingMode(*p, SCALING_CUBIC);
+        p->SetInputSize(720, 480);
+        ASSERT_EQ(SetOutputFrame(*p, 1920, 1080, 4, 3, 16, 9), S_OK);
+        EXPECT_EQ(LiveThreadCount(), threads + 1);
+        CZantBaseVideoProcessor* base = p;
+        EXPECT_EQ(base->ScalarDeletingDestructor(flags), static_cast<void*>(p));
+        EXPECT_EQ(LiveThreadCount(), threads) << "the worker ends";
+        EXPECT_EQ(LiveBlockCount(), blocks) << "every table is released";
+        if (flags == 0) ::operator delete(p);  // destroyed, not freed: the caller frees
+    }
+}
+
 }  // namespace
 }  // namespace zant::test
