@@ -1,0 +1,3 @@
+# find_package(ZantVideoScaling CONFIG): the imported target
+# ZantVideoScaling::zantvideoscaling (the shared library and its header).
+include(${CMAKE_CURRENT_LIST_DIR}/ZantVideoScalingTargets.cmake)
