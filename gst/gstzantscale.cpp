@@ -458,11 +458,11 @@ static gboolean plugin_init(GstPlugin* plugin)
     return gst_element_register(plugin, "zantscale", GST_RANK_NONE, GST_TYPE_ZANT_SCALE);
 }
 
-#ifndef ZANT_VERSION
-#  define ZANT_VERSION "unknown"
+#ifndef ZANT_GST_VERSION
+#  define ZANT_GST_VERSION "unknown"
 #endif
 
 // No license has been chosen for the project yet.
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, zantscale,
                   "Scales packed YUY2 video by display aspect ratio with the zantvideoscaling library",
-                  plugin_init, ZANT_VERSION, "unknown", "zantvideoscaling", "zantvideoscaling")
+                  plugin_init, ZANT_GST_VERSION, "unknown", "zantvideoscaling", "zantvideoscaling")

@@ -63,7 +63,7 @@ check "find_package, C++" "$work/cmake/scale_frame_cpp"
 # The library as a subproject: the same target name, and nothing but the library.
 cmake -S "$root/examples" -B "$work/sub" -G Ninja -DZANT_SOURCE_DIR="$root" >/dev/null
 targets=$(cmake --build "$work/sub" --target help)
-for t in zant_tests zant-scale zant_bench; do
+for t in zant_tests zant-scale zant_bench gstzantscale; do
   ! grep -q "^$t:" <<<"$targets" || fail "the subproject builds $t"
 done
 cmake --build "$work/sub" --target scale_frame_c >/dev/null
