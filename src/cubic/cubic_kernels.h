@@ -119,10 +119,10 @@ void CubicVerticalAvx2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride
 #endif
 
 #if defined(ZANT_AVX512)
-// 32 columns per vertical step. (A 512-bit horizontal pass on the AVX2
-// form's windows measured no faster than the AVX2 one: its four window loads
-// per register and the inserts that join them cost what the wider shuffles
-// save.)
+// 32 columns per step; the horizontal pass reads the AVX2 form's prepared
+// columns, so AVX2's prepare serves both.
+void CubicHorizontalAvx512(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
+                           ptrdiff_t hStride);
 void CubicVerticalAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                          int32_t count, uint8_t* dst);
 #endif

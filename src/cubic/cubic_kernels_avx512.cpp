@@ -5,7 +5,10 @@
 // in order.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "cubic/cubic_kernels.h"
+#include "cubic/cubic_windows.h"
 
 namespace zant {
 
@@ -22,7 +25,97 @@ __m512i ShiftRight(__m512i v)
     return _mm512_maskz_srai_epi32(__mmask16(0xffff), v, N);
 }
 
+// Two 256-bit halves, the first in the low half of the register. The
+// zero-masked insert with every lane selected, for the reason of ShiftRight.
+__m512i Join(const uint8_t* low, const uint8_t* high)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(low));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(high));
+    return _mm512_maskz_inserti64x4(__mmask8(0xff), _mm512_castsi256_si512(a), b, 1);
+}
+
+__m128i Window(const uint8_t* row, int32_t base)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + base));
+}
+
+// Four 16-byte windows, lane k from window k, by broadcasts under a lane
+// mask: loads, no shuffles. With shared windows lanes 0, 1 and lanes 2, 3
+// each take one.
+template <bool kSharedWindows>
+__m512i Windows(const uint8_t* row, const int32_t* a, const int32_t* b)
+{
+    __m512i w = _mm512_maskz_broadcast_i32x4(__mmask16(0xffff), Window(row, a[0]));
+    if (kSharedWindows) return _mm512_mask_broadcast_i32x4(w, __mmask16(0xff00), Window(row, b[0]));
+    w = _mm512_mask_broadcast_i32x4(w, __mmask16(0x00f0), Window(row, a[1]));
+    w = _mm512_mask_broadcast_i32x4(w, __mmask16(0x0f00), Window(row, b[0]));
+    return _mm512_mask_broadcast_i32x4(w, __mmask16(0xf000), Window(row, b[1]));
+}
+
+// 32 columns from the prepared blocks p (columns 0-15) and q (16-31):
+// register A joins the two blocks' registers A (columns 0-7 and 16-23),
+// register B their registers B (8-15 and 24-31); the arithmetic is the AVX2
+// form's.
+template <bool kSharedWindows>
+void HorizontalPair(const uint8_t* staged, ptrdiff_t planeStride, const uint8_t* p, int16_t* h, ptrdiff_t hStride)
+{
+    using namespace cubic_windows;
+    const uint8_t* q = p + kBlockBytes;
+    int32_t base[2][4];
+    std::memcpy(base[0], p + kBase, sizeof base[0]);
+    std::memcpy(base[1], q + kBase, sizeof base[1]);
+    const __m512i maskLeft[2] = {Join(p + kMaskLeft, q + kMaskLeft), Join(p + kMaskLeft + 32, q + kMaskLeft + 32)};
+    const __m512i maskRight[2] = {Join(p + kMaskRight, q + kMaskRight),
+                                  Join(p + kMaskRight + 32, q + kMaskRight + 32)};
+    const __m512i weightLeft[2] = {Join(p + kWeightLeft, q + kWeightLeft),
+                                   Join(p + kWeightLeft + 32, q + kWeightLeft + 32)};
+    const __m512i weightRight[2] = {Join(p + kWeightRight, q + kWeightRight),
+                                    Join(p + kWeightRight + 32, q + kWeightRight + 32)};
+    // 64-bit quarters after the pack: 0-3 8-11 | 4-7 12-15 | 16-19 24-27 | 20-23 28-31.
+    const __m512i order = _mm512_setr_epi64(0, 2, 1, 3, 4, 6, 5, 7);
+    for (int plane = 0; plane < kCubicPlanes; ++plane) {
+        const uint8_t* row = staged + plane * planeStride;
+        __m512i half[2];
+        for (int reg = 0; reg < 2; ++reg) {
+            const __m512i window = Windows<kSharedWindows>(row, base[0] + 2 * reg, base[1] + 2 * reg);
+            const __m512i left = _mm512_madd_epi16(_mm512_shuffle_epi8(window, maskLeft[reg]), weightLeft[reg]);
+            const __m512i right = _mm512_madd_epi16(_mm512_shuffle_epi8(window, maskRight[reg]), weightRight[reg]);
+            half[reg] = _mm512_add_epi32(ShiftRight<1>(left), ShiftRight<1>(right));
+        }
+        Store(h + plane * hStride,
+              _mm512_maskz_permutexvar_epi64(__mmask8(0xff), order, _mm512_packs_epi32(half[0], half[1])));
+    }
+}
+
 }  // namespace
+
+// 32 columns per step from pairs of the AVX2 form's prepared blocks; a last
+// block of 16 columns, and columns without prepared blocks, are left to the
+// AVX2 form.
+void CubicHorizontalAvx512(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
+                           ptrdiff_t hStride)
+{
+    using namespace cubic_windows;
+    if (!columns.prepared) {
+        CubicHorizontalAvx2(staged, planeStride, columns, h, hStride);
+        return;
+    }
+    const int32_t count = columns.count;
+    int32_t j = 0;
+    for (; j + 2 * kBlockColumns <= count; j += 2 * kBlockColumns) {
+        const uint8_t* p = columns.prepared + kBlockBytes * size_t(j / kBlockColumns);
+        int32_t shared[2];
+        std::memcpy(&shared[0], p + kShared, sizeof(int32_t));
+        std::memcpy(&shared[1], p + kBlockBytes + kShared, sizeof(int32_t));
+        if (shared[0] && shared[1])
+            HorizontalPair<true>(staged, planeStride, p, h + j, hStride);
+        else
+            HorizontalPair<false>(staged, planeStride, p, h + j, hStride);
+    }
+    const CubicColumns rest{columns.index + j, columns.weights + 4 * ptrdiff_t{j}, count - j, columns.inputWidth,
+                            columns.prepared + kBlockBytes * size_t(j / kBlockColumns)};
+    CubicHorizontalAvx2(staged, planeStride, rest, h + j, hStride);
+}
 
 // 32 columns (64 output bytes) per step, the arithmetic of the SSE2 form
 // (cubic_kernels_sse2.cpp) in each of the four lanes.

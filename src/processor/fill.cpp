@@ -49,7 +49,8 @@ void PaintBorderRows(FillBlackFn fill, const FrameBorder& border, uint8_t* frame
     const int64_t rowBytes = stride;
     const int32_t activeEnd = border.activeTop + border.activeRows;
     // Rows above and below the active area are contiguous runs of whole rows.
-    const int32_t aboveEnd = firstRow < border.activeTop ? (endRow < border.activeTop ? endRow : border.activeTop) : firstRow;
+    const int32_t aboveEnd =
+        firstRow < border.activeTop ? (endRow < border.activeTop ? endRow : border.activeTop) : firstRow;
     PaintSpan(fill, frame, firstRow * rowBytes, aboveEnd * rowBytes);
     const int32_t belowBegin = endRow > activeEnd ? (firstRow > activeEnd ? firstRow : activeEnd) : endRow;
     PaintSpan(fill, frame, belowBegin * rowBytes, endRow * rowBytes);

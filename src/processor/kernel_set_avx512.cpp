@@ -7,6 +7,7 @@ namespace zant {
 
 void InitKernelsAvx512(KernelSet& k)
 {
+    k.cubic.horizontal = CubicHorizontalAvx512;
     k.cubic.vertical = CubicVerticalAvx512;
     k.linear.deriveRecords = DeriveRecordsAvx512;
     k.linear.derivePanorama = DerivePanoramaAvx512;

@@ -46,7 +46,7 @@ void FillRandom(T* p, size_t n, std::mt19937& random, uint32_t limit)
 
 // The forms each cubic kernel has beside its scalar one.
 const std::initializer_list<const char*> kStageForms = {"sse2", "avx2"};
-const std::initializer_list<const char*> kHorizontalForms = {"sse2", "avx2"};
+const std::initializer_list<const char*> kHorizontalForms = {"sse2", "avx2", "avx512"};
 const std::initializer_list<const char*> kVerticalForms = {"sse2", "avx2", "avx512"};
 
 TEST(CubicKernels, SelectionFollowsTheCpu)
@@ -91,8 +91,9 @@ TEST(CubicKernels, StagingFormsMatchScalar)
             ASSERT_TRUE(SameElements(expected, actual, kBand));
             for (ptrdiff_t i = 0; i < kBand; ++i) ASSERT_EQ(actual[size_t(i)], kCanary) << "before the Y row";
             if (width == 1920)
-                TimeKernel("cubic stage 1920", form, [&] { scalar(src.data(), expected.data() + kBand, planeStride, width); },
-                           [&] { candidate(src.data(), actual.data() + kBand, planeStride, width); });
+                TimeKernel(
+                    "cubic stage 1920", form, [&] { scalar(src.data(), expected.data() + kBand, planeStride, width); },
+                    [&] { candidate(src.data(), actual.data() + kBand, planeStride, width); });
         }
     });
     EXPECT_EQ(checked, ExpectedForms(kStageForms));
@@ -135,7 +136,8 @@ TEST(CubicKernels, HorizontalFormsMatchScalar)
                     if (count == 1920 && (width == 720 || width == 1920))
                         TimeKernel("cubic horizontal " + std::to_string(width) + " -> 1920" +
                                        (columns->prepared ? " prepared" : ""),
-                                   form, [&] { run(scalar, plain, expected); }, [&] { run(candidate, *columns, actual); });
+                                   form, [&] { run(scalar, plain, expected); },
+                                   [&] { run(candidate, *columns, actual); });
                 }
                 for (ptrdiff_t i = 0; i < kBand; ++i) ASSERT_EQ(expected[size_t(i)], kCanary16) << "before the Y row";
                 for (int plane = 0; plane < 3; ++plane)
@@ -177,7 +179,8 @@ TEST(CubicKernels, VerticalFormsMatchScalar)
                     ASSERT_EQ(actual[size_t(kBand + 2 * count + i)], kCanary);
                 }
                 if (count == 1920 && entry == 500)
-                    TimeKernel("cubic vertical 1920", form, [&] { scalar(h, hStride, weights, count, expected.data() + kBand); },
+                    TimeKernel("cubic vertical 1920", form,
+                               [&] { scalar(h, hStride, weights, count, expected.data() + kBand); },
                                [&] { candidate(h, hStride, weights, count, actual.data() + kBand); });
             }
         }
