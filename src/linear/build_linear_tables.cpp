@@ -151,6 +151,7 @@ void CZantVideoScaling::BuildLinearTables()
     f.colIndex = m_pColIndex;
     f.rowIndex = m_pRowIndex;
     f.pairs = m_pPixelWeight;
+    f.rightWeights = m_pRightWeights;
     f.colTerms = m_pColTerms;
     f.rowTerms = m_pRowTerms;
     f.lineTaps = m_pLineTaps;
@@ -160,6 +161,13 @@ void CZantVideoScaling::BuildLinearTables()
 
     if (f.path == LinearPath::kHorizontal) {
         BuildHorizontalPairs(s.inW, s.width, m_pColIndex, m_pPixelWeight);
+        for (int32_t i = 0; i < f.padded; ++i) {
+            const int32_t column = i < s.width ? i : s.width - 1;
+            m_pColIndex[i] = m_pColIndex[column];
+            m_pRightWeights[i] = m_pPixelWeight[2 * size_t(column) + 1];
+        }
+        f.windowed = BuildColumnWindows(m_pColIndex, f.padded, m_pColWindows) && m_kernels.linear.windowsPay;
+        std::memset(m_pLineTaps, 0, LineTapBytes(s.inW, s.width));
         return;
     }
     if (f.path != LinearPath::kGeneral) return;  // the fixed-ratio and copy paths read no table

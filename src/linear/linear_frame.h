@@ -28,6 +28,7 @@ struct LinearTableSizes {
     uint64_t colIndex;   // uint32
     uint64_t rowIndex;   // uint32
     uint64_t pairs;      // uint16, m_pPixelWeight
+    uint64_t rightWeights;  // uint16
     uint64_t colTerms;   // uint16
     uint64_t rowTerms;   // uint16
     uint64_t lineTaps;   // bytes, 16-byte aligned scratch
@@ -54,6 +55,7 @@ struct LinearFrame {
     const uint32_t* colIndex;
     const uint32_t* rowIndex;
     const uint16_t* pairs;
+    const uint16_t* rightWeights;  // horizontal-only path: a1 of every padded column
     const uint16_t* colTerms;
     const uint16_t* rowTerms;
     uint8_t* lineTaps;  // the general path's scratch, LineTapBytes(inW, width) bytes

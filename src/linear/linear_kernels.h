@@ -115,6 +115,12 @@ constexpr uint64_t LineTapBytes(int32_t inW, int32_t width)
 using HorizontalRowFn = void (*)(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
                                  int32_t width);
 
+// The same rule from a tap row (kTapRuns planes of `padded` bytes, the
+// columns' samples) and the pairs' right-hand weights a1 in 4096ths (`padded`
+// entries; a0 = 4096 - a1). Writes 2 * width bytes.
+using HorizontalPlanesFn = void (*)(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
+                                    int32_t width);
+
 // Fixed-ratio paths, one row of a 720-pixel source: to 640 pixels (reads
 // source bytes 0 .. 1439, writes 1280 bytes) or to 704 pixels (reads source
 // bytes 0 .. 1439, writes 1408 bytes).
@@ -139,6 +145,7 @@ struct LinearKernels {
     SplitLineFn splitLine;
     ExpandWindowsFn expandWindows;
     bool windowsPay;  // the window forms beat the gather here (they need a byte shuffle)
+    HorizontalPlanesFn horizontalPlanes;
 };
 
 // Width of a fixed-ratio source row, and the two active widths it serves.
@@ -159,6 +166,8 @@ void CombinePanoramaScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lo
                            uint32_t fy, int32_t padded, int32_t width);
 void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
                          int32_t width);
+void HorizontalPlanesScalar(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
+                            int32_t width);
 void Row720To640Scalar(uint8_t* dst, const uint8_t* src);
 void Row720To704Scalar(uint8_t* dst, const uint8_t* src);
 void CopyRowsScalar(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t rows, ptrdiff_t srcStep,
@@ -183,6 +192,8 @@ void CopyRowsSse2(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t ro
 // AVX2 forms, chosen where the CPU has AVX2.
 #if defined(ZANT_AVX2)
 void SplitLineAvx2(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
+void HorizontalPlanesAvx2(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
+                          int32_t width);
 void ExpandWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
                        int32_t padded);
 void DeriveRecordsAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
@@ -194,6 +205,8 @@ void CombinePanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lowe
 #endif
 // AVX-512 (F, BW) forms, chosen where the CPU has AVX-512.
 #if defined(ZANT_AVX512)
+void HorizontalPlanesAvx512(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
+                            int32_t width);
 void DeriveRecordsAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void CombineLinesAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,

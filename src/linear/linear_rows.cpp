@@ -224,4 +224,28 @@ void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIn
     }
 }
 
+void HorizontalPlanesScalar(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
+                            int32_t width)
+{
+    constexpr uint32_t half = kPairOne / 2;
+    const size_t n = size_t(padded);
+    for (int32_t i = 0; i < width; i += 2) {
+        uint32_t y[2], u[2], v[2];
+        for (int32_t x = 0; x < 2; ++x) {
+            const size_t at = size_t(i + x);
+            const uint32_t a1 = rightWeights[at], a0 = uint32_t(kPairOne) - a1;
+            // An even c has U(first) = U(second): the blend gives the sample itself, as the rule takes it.
+            const auto blend = [&](int32_t t) { return (taps[t * n + at] * a0 + taps[(t + 1) * n + at] * a1 + half) >> kPairBits; };
+            y[x] = blend(kTapY0);
+            u[x] = blend(kTapU0);
+            v[x] = blend(kTapV0);
+        }
+        uint8_t* out = dst + 2 * size_t(i);
+        out[0] = Limit255(y[0]);
+        out[1] = Limit255((u[0] + u[1] + 1) >> 1);
+        out[2] = Limit255(y[1]);
+        out[3] = Limit255((v[0] + v[1] + 1) >> 1);
+    }
+}
+
 }  // namespace zant

@@ -170,6 +170,45 @@ void ExpandWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth
     }
 }
 
+// The horizontal rule on sixteen columns: with d = K(second) - K(first),
+// (K(first) a0 + K(second) a1 + 2048) >> 12 = K(first) + ((d a1 + 2048) >> 12),
+// the product formed exactly by a multiply-add of (d, 1) with (a1, 2048) in
+// 32-bit lanes and shifted arithmetically (d may be negative). The unpacks
+// and the pack work within 128-bit lanes and so keep the column order. A
+// macropixel's chroma (K_i + K_(i+1) + 1) >> 1 is the unsigned average of
+// adjacent lanes.
+void HorizontalPlanesAvx2(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
+                          int32_t width)
+{
+    const size_t n = size_t(padded);
+    const __m256i ones = _mm256_set1_epi16(1), half = _mm256_set1_epi16(kPairOne / 2);
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    const auto block = [&](size_t i) {
+        const __m256i a1 = LoadU(rightWeights + i);
+        const __m256i wlo = _mm256_unpacklo_epi16(a1, half), whi = _mm256_unpackhi_epi16(a1, half);
+        const auto sample = [&](int32_t t) {
+            return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(taps + t * n + i)));
+        };
+        const auto blend = [&](int32_t t) {
+            const __m256i first = sample(t), d = _mm256_sub_epi16(sample(t + 1), first);
+            const __m256i lo = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(d, ones), wlo), kPairBits);
+            const __m256i hi = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(d, ones), whi), kPairBits);
+            return _mm256_add_epi16(first, _mm256_packs_epi32(lo, hi));
+        };
+        const __m256i y = blend(kTapY0), u = blend(kTapU0), v = blend(kTapV0);
+        const __m256i uMean = _mm256_avg_epu16(u, _mm256_srli_epi32(u, 16));
+        const __m256i vMean = _mm256_avg_epu16(v, _mm256_srli_epi32(v, 16));
+        const __m256i chroma = _mm256_or_si256(_mm256_and_si256(uMean, low16), _mm256_slli_epi32(vMean, 16));
+        return _mm256_or_si256(y, _mm256_slli_epi16(chroma, 8));
+    };
+    int32_t i = 0;
+    for (; i + 16 <= width; i += 16) StoreU(dst + 2 * size_t(i), block(size_t(i)));
+    if (i == width) return;
+    alignas(32) uint8_t last[32];
+    StoreU(last, block(size_t(i)));
+    std::memcpy(dst + 2 * size_t(i), last, 2 * size_t(width - i));
+}
+
 void DeriveRecordsAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
     DeriveRow<BilinearRow>(records, colTerms, fy, padded);

@@ -120,6 +120,43 @@ void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const 
 
 }  // namespace
 
+// The horizontal rule on 32 columns, the AVX2 form's sequence: with d = K(second) - K(first),
+// (K(first) a0 + K(second) a1 + 2048) >> 12 = K(first) + ((d a1 + 2048) >> 12),
+// the product formed exactly by a multiply-add of (d, 1) with (a1, 2048) in
+// 32-bit lanes and shifted arithmetically (d may be negative). The unpacks
+// and the pack work within 128-bit lanes and so keep the column order. A
+// macropixel's chroma (K_i + K_(i+1) + 1) >> 1 is the unsigned average of
+// adjacent lanes.
+void HorizontalPlanesAvx512(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
+                          int32_t width)
+{
+    const size_t n = size_t(padded);
+    const __m512i ones = _mm512_set1_epi16(1), half = _mm512_set1_epi16(kPairOne / 2);
+    const __m512i low16 = _mm512_set1_epi32(0xFFFF);
+    const auto block = [&](size_t i) {
+        const __m512i a1 = LoadU(rightWeights + i);
+        const __m512i wlo = _mm512_unpacklo_epi16(a1, half), whi = _mm512_unpackhi_epi16(a1, half);
+        const auto sample = [&](int32_t t) {
+            return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(taps + t * n + i)));
+        };
+        const auto blend = [&](int32_t t) {
+            const __m512i first = sample(t), d = _mm512_sub_epi16(sample(t + 1), first);
+            const __m512i lo = _mm512_srai_epi32(_mm512_madd_epi16(_mm512_unpacklo_epi16(d, ones), wlo), kPairBits);
+            const __m512i hi = _mm512_srai_epi32(_mm512_madd_epi16(_mm512_unpackhi_epi16(d, ones), whi), kPairBits);
+            return _mm512_add_epi16(first, _mm512_packs_epi32(lo, hi));
+        };
+        const __m512i y = blend(kTapY0), u = blend(kTapU0), v = blend(kTapV0);
+        const __m512i uMean = _mm512_avg_epu16(u, _mm512_srli_epi32(u, 16));
+        const __m512i vMean = _mm512_avg_epu16(v, _mm512_srli_epi32(v, 16));
+        const __m512i chroma = _mm512_or_si512(_mm512_and_si512(uMean, low16), _mm512_slli_epi32(vMean, 16));
+        return _mm512_or_si512(y, _mm512_slli_epi16(chroma, 8));
+    };
+    int32_t i = 0;
+    for (; i + 32 <= width; i += 32) StoreU(dst + 2 * size_t(i), block(size_t(i)));
+    if (i == width) return;
+    _mm512_mask_storeu_epi16(dst + 2 * size_t(i), __mmask32((uint64_t{1} << (width - i)) - 1), block(size_t(i)));
+}
+
 void DeriveRecordsAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
     DeriveRow<BilinearRow>(records, colTerms, fy, padded);

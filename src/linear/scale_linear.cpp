@@ -22,10 +22,18 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
 {
     switch (path) {
     case LinearPath::kHorizontal:
-        return {uint64_t(width), 0, 2 * uint64_t(width), 0, 0, 0, 0};
+        return {uint64_t(PaddedColumns(width)),
+                0,
+                2 * uint64_t(width),
+                uint64_t(PaddedColumns(width)),
+                0,
+                0,
+                LineTapBytes(inW, width),
+                uint64_t(PaddedColumns(width) / kWindowColumns)};
     case LinearPath::kGeneral:
         return {uint64_t(PaddedColumns(width)),
                 uint64_t(height),
+                0,
                 0,
                 uint64_t(kColumnTermRuns) * uint64_t(PaddedColumns(width)),
                 uint64_t(height),
@@ -93,6 +101,18 @@ void ScaleLinearFrame(const LinearFrame& f, uint8_t* dst, const uint8_t* src, in
         return;
     }
     case LinearPath::kHorizontal:
+        if (f.windowed) {
+            // Each line split into its planes and expanded by the windows into
+            // the first tap row, then filtered from the planes.
+            uint8_t* const taps = f.lineTaps;
+            uint8_t* const planes = f.lineTaps + 2 * kTapRuns * size_t(f.padded);
+            for (int32_t j = 0; j < f.height; ++j) {
+                k.splitLine(planes, src + j * ptrdiff_t{srcStride}, f.inW);
+                k.expandWindows(taps, planes, f.inW, f.windows, f.padded);
+                k.horizontalPlanes(dst + j * dstStep, taps, f.rightWeights, f.padded, f.width);
+            }
+            return;
+        }
         for (int32_t j = 0; j < f.height; ++j)
             k.horizontalRow(dst + j * dstStep, src + j * ptrdiff_t{srcStride}, f.colIndex, f.pairs, f.width);
         return;

@@ -73,6 +73,7 @@ bool CZantVideoScaling::AllocateTables()
     allocate(m_pColIndex, n.colIndex);
     allocate(m_pRowIndex, n.rowIndex);
     allocate(m_pPixelWeight, n.pairs);
+    allocate(m_pRightWeights, n.rightWeights);
     allocate(m_pColTerms, n.colTerms);
     allocate(m_pRowTerms, n.rowTerms);
     allocate(m_pColWindows, n.windows);
@@ -97,6 +98,7 @@ void CZantVideoScaling::ReleaseTables()
     ReleaseElements(m_pRowIndex);
     m_bLinearBuilt = false;
     ReleaseElements(m_pPixelWeight);
+    ReleaseElements(m_pRightWeights);
     ReleaseElements(m_pColTerms);
     ReleaseElements(m_pRowTerms);
     ReleaseElements(m_pColWindows);

@@ -14,6 +14,7 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.splitLine = SplitLineAvx2;
     k.linear.expandWindows = ExpandWindowsAvx2;
     k.linear.windowsPay = true;
+    k.linear.horizontalPlanes = HorizontalPlanesAvx2;
     k.cubic.stage = CubicStageAvx2;
     k.cubic.preparedBytes = CubicPreparedBytesAvx2;
     k.cubic.prepare = CubicPrepareAvx2;

@@ -120,6 +120,7 @@ public:
     uint32_t* m_pRowIndex = nullptr;
     // Linear: only the tables of the configuration's path (linear_frame.h) exist.
     uint16_t* m_pPixelWeight = nullptr;  // horizontal-only weight pairs
+    uint16_t* m_pRightWeights = nullptr; // horizontal-only: the pairs' a1, padded
     uint16_t* m_pColTerms = nullptr;     // general path: column terms of the records
     uint16_t* m_pRowTerms = nullptr;     // general path: row fractions
     uint8_t* m_pLineTaps = nullptr;      // AlignedAlloc16, general path: tap rows and source taps

@@ -560,6 +560,36 @@ TEST(LinearKernels, HorizontalRowMatchesScalar)
     EXPECT_EQ(checked, ExpectedForms(kSse2Forms));
 }
 
+// The horizontal rule from tap planes (any sample value, extremes included)
+// and right-hand weights 0 .. 4096, both ends among them.
+TEST(LinearKernels, HorizontalPlanesMatchScalar)
+{
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.horizontalPlanes; },
+                                    [](HorizontalPlanesFn scalar, HorizontalPlanesFn candidate, const KernelForm& form) {
+        uint32_t state = 4242;
+        for (const int32_t width : WidthsAround(16, 2, {1024, 1280})) {
+            SCOPED_TRACE(testing::Message() << "width " << width);
+            const int32_t padded = PaddedColumns(width);
+            GuardedBuffer taps(size_t(kTapRuns) * size_t(padded));
+            for (size_t k = 0; k < taps.size(); ++k) {
+                const uint8_t v = uint8_t(Lcg16(state) >> 8);
+                taps.data()[k] = k % 13 == 0 ? 255 : k % 17 == 0 ? 0 : v;
+            }
+            std::vector<uint16_t> a1(static_cast<size_t>(padded));
+            for (size_t i = 0; i < a1.size(); ++i) a1[i] = i % 5 == 0 ? uint16_t(4096 * (i % 2)) : uint16_t(Lcg16(state) % 4097);
+            std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
+            scalar(expected.data() + kBand, taps.data(), a1.data(), padded, width);
+            candidate(actual.data() + kBand, taps.data(), a1.data(), padded, width);
+            ASSERT_TRUE(SameElements(expected, actual, kBand));
+            if (width == 1280)
+                TimeKernel("linear horizontal planes 1280", form,
+                           [&] { scalar(expected.data() + kBand, taps.data(), a1.data(), padded, width); },
+                           [&] { candidate(actual.data() + kBand, taps.data(), a1.data(), padded, width); });
+        }
+    });
+    EXPECT_EQ(checked, ExpectedForms({"avx2", "avx512"}));
+}
+
 TEST(LinearKernels, FixedRatioRowsMatchScalar)
 {
     for (const bool to640 : {true, false}) {

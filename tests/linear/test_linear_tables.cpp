@@ -88,14 +88,14 @@ TEST(LinearTables, OnlyThePathsTablesAreBuilt)
     struct Case {
         LinearSetup setup;
         LinearPath path;
-        bool index, pairs, records;
+        bool index, pairs, records, lines;  // lines: the scratch of expanded lines and the column windows
     };
-    for (const Case& c : {Case{Equal(720, 480, 640, 480), LinearPath::kFixed640, false, false, false},
-                          Case{Equal(720, 576, 704, 288), LinearPath::kFixed704, false, false, false},
-                          Case{Equal(720, 480, 720, 240), LinearPath::kRowCopy, false, false, false},
-                          Case{Equal(720, 480, 1280, 480), LinearPath::kHorizontal, true, true, false},
-                          Case{Equal(720, 480, 1440, 1080), LinearPath::kGeneral, true, false, true},
-                          Case{Wide(0, 50), LinearPath::kGeneral, true, false, true}}) {
+    for (const Case& c : {Case{Equal(720, 480, 640, 480), LinearPath::kFixed640, false, false, false, false},
+                          Case{Equal(720, 576, 704, 288), LinearPath::kFixed704, false, false, false, false},
+                          Case{Equal(720, 480, 720, 240), LinearPath::kRowCopy, false, false, false, false},
+                          Case{Equal(720, 480, 1280, 480), LinearPath::kHorizontal, true, true, false, true},
+                          Case{Equal(720, 480, 1440, 1080), LinearPath::kGeneral, true, false, true, true},
+                          Case{Wide(0, 50), LinearPath::kGeneral, true, false, true, true}}) {
         const auto p = NewLinearProcessor(c.setup, CpuFeatures{false});
         ASSERT_TRUE(p->TablesInPlace());
         EXPECT_EQ(p->m_linearFrame.path, c.path) << c.setup.outW << "x" << c.setup.outH;
@@ -104,7 +104,9 @@ TEST(LinearTables, OnlyThePathsTablesAreBuilt)
         EXPECT_EQ(p->m_pRowIndex != nullptr, c.records);
         EXPECT_EQ(p->m_pColTerms != nullptr, c.records);
         EXPECT_EQ(p->m_pRowTerms != nullptr, c.records);
-        EXPECT_EQ(p->m_pLineTaps != nullptr, c.records);
+        EXPECT_EQ(p->m_pRightWeights != nullptr, c.pairs);
+        EXPECT_EQ(p->m_pLineTaps != nullptr, c.lines);
+        EXPECT_EQ(p->m_pColWindows != nullptr, c.lines);
     }
 }
 
