@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <utility>
@@ -159,7 +160,7 @@ private:
 };
 
 // zant-scale's output for the same input frame, from the built binary.
-std::vector<uint8_t> ZantScale(const std::vector<uint8_t>& input, const std::vector<std::string>& args)
+std::vector<uint8_t> RunZantScale(const std::vector<uint8_t>& input, const std::vector<std::string>& args)
 {
     std::vector<uint8_t> output;
     GError* error = nullptr;
@@ -197,6 +198,18 @@ std::vector<uint8_t> ZantScale(const std::vector<uint8_t>& input, const std::vec
     g_rmdir(dir);
     g_free(dir);
     return output;
+}
+
+// The frame equals zant-scale's for the same input and settings; not
+// checked in builds without zant-scale (ZANT_BUILD_TOOLS=OFF).
+void ExpectSameAsZantScale(const std::vector<uint8_t>& frame, const std::vector<uint8_t>& input,
+                           const std::vector<std::string>& args)
+{
+    if (std::string(ZANT_SCALE_PATH).empty()) {
+        std::printf("zant-scale is not built: the comparison with it is left out\n");
+        return;
+    }
+    EXPECT_TRUE(frame == RunZantScale(input, args)) << "the frame differs from zant-scale's";
 }
 
 // Checks that exactly `left` columns on each side and `top` lines above and
@@ -302,7 +315,7 @@ TEST(ZantScaleFrames, EachPropertyScalesAsZantScaleDoes)
         ExpectBorders(frame, 1920, 1080, c.left, 0);
         std::vector<std::string> args = sdInto1080;
         args.insert(args.end(), c.zantScaleArgs.begin(), c.zantScaleArgs.end());
-        EXPECT_TRUE(frame == ZantScale(input, args)) << "the frame differs from zant-scale's";
+        ExpectSameAsZantScale(frame, input, args);
     }
 }
 
@@ -316,7 +329,7 @@ TEST(ZantScaleFrames, WiderSourceIsLetterboxed)
     ASSERT_EQ(h.Push(input), GST_FLOW_OK);
     const std::vector<uint8_t> frame = h.Pull();
     ExpectBorders(frame, 720, 480, 0, 37);
-    EXPECT_TRUE(frame == ZantScale(input, {"--input-size", "720x480", "--source-aspect", "16:9"}));
+    ExpectSameAsZantScale(frame, input, {"--input-size", "720x480", "--source-aspect", "16:9"});
 }
 
 TEST(ZantScaleFrames, EqualCapsPassThroughWithLinearOnlyAndPropertiesApplyMidStream)
@@ -338,8 +351,9 @@ TEST(ZantScaleFrames, EqualCapsPassThroughWithLinearOnlyAndPropertiesApplyMidStr
     EXPECT_FALSE(same);
     EXPECT_FALSE(h.Passthrough());
     EXPECT_FALSE(cubic == input);
-    EXPECT_TRUE(cubic == ZantScale(input, {"--input-size", "720x480", "--source-aspect", "4:3", "--output-aspect",
-                                           "4:3", "--algorithm", "cubic"}));
+    ExpectSameAsZantScale(cubic, input,
+                          {"--input-size", "720x480", "--source-aspect", "4:3", "--output-aspect", "4:3", "--algorithm",
+                           "cubic"});
 
     h.Set("method", "linear");
     ASSERT_EQ(h.Push(input), GST_FLOW_OK);
