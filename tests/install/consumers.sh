@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # tests/install/consumers.sh [BUILD_DIR]: installs a built tree (default
 # build/release) into a scratch prefix, checks the installed layout, then
-# builds and runs the two examples against it, once through pkg-config and once
-# through find_package(ZantVideoScaling CONFIG); last, the examples build the
-# library as a subproject, where its tests and tools stay off.
+# builds and runs the two examples against it, through pkg-config (with GCC and
+# with Clang) and through find_package(ZantVideoScaling CONFIG); last, the
+# examples build the library as a subproject, where its tests and tools stay off.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build/release}
 
-bash "$root/scripts/ensure-packages.sh" cmake ninja-build gcc g++ binutils pkg-config
+bash "$root/scripts/ensure-packages.sh" cmake ninja-build gcc g++ clang binutils pkg-config
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -41,17 +41,18 @@ check() {
   case $output in *"$expected") echo "consumers: $what: $output" ;; *) fail "$what: unexpected output: $output" ;; esac
 }
 
-# pkg-config, as a Makefile would use it.
+# pkg-config, as a Makefile would use it, with GCC and with Clang (the header
+# takes different branches under each).
 flags=(-Wall -Wextra -Werror -pedantic)
 rpath=-Wl,-rpath,$libdir
-# shellcheck disable=SC2046  # pkg-config's output is a list of words
-cc -std=c99 "${flags[@]}" "$root/examples/scale_frame.c" $(pkg-config --cflags --libs zantvideoscaling) "$rpath" \
-  -o "$work/c_pkgconfig"
-# shellcheck disable=SC2046
-c++ -std=c++11 "${flags[@]}" "$root/examples/scale_frame.cpp" $(pkg-config --cflags --libs zantvideoscaling) \
-  "$rpath" -o "$work/cpp_pkgconfig"
-check "pkg-config, C" "$work/c_pkgconfig"
-check "pkg-config, C++" "$work/cpp_pkgconfig"
+read -r -a pc_flags <<<"$(pkg-config --cflags --libs zantvideoscaling)"
+for compilers in "gcc g++" "clang clang++"; do
+  read -r c cxx <<<"$compilers"
+  "$c" -std=c99 "${flags[@]}" "$root/examples/scale_frame.c" "${pc_flags[@]}" "$rpath" -o "$work/c_$c"
+  "$cxx" -std=c++11 "${flags[@]}" "$root/examples/scale_frame.cpp" "${pc_flags[@]}" "$rpath" -o "$work/cpp_$c"
+  check "pkg-config, C, $c" "$work/c_$c"
+  check "pkg-config, C++, $cxx" "$work/cpp_$c"
+done
 
 # find_package against the installed tree.
 cmake -S "$root/examples" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
