@@ -41,9 +41,9 @@ CubicLayout CubicLayout::For(int32_t inputWidth, int32_t activeWidth, uint64_t p
     return layout;
 }
 
-uint64_t CZantVideoScaling::CubicScratchBytes() const
+CubicLayout CZantVideoScaling::CubicScratchLayout() const
 {
-    return CubicLayout::For(InputWidth(), m_nActiveWidth, m_kernels.cubic.preparedBytes(m_nActiveWidth)).totalBytes;
+    return CubicLayout::For(InputWidth(), m_nActiveWidth, m_kernels.cubic.preparedBytes(m_nActiveWidth));
 }
 
 void CZantVideoScaling::PlanCubicFrame()
@@ -54,7 +54,7 @@ void CZantVideoScaling::PlanCubicFrame()
     v.fillBlack = m_kernels.fillBlack;
     v.rowIndex = m_pRowIndex;
     v.rowCubic = m_pRowCubic;
-    v.layout = CubicLayout::For(InputWidth(), m_nActiveWidth, m_kernels.cubic.preparedBytes(m_nActiveWidth));
+    v.layout = CubicScratchLayout();
     v.scratch = m_pPlanar;
     v.columns = CubicColumns{m_pColIndex, m_pColCubic, m_nActiveWidth, InputWidth(), nullptr};
     uint8_t* prepared = m_pPlanar + v.layout.preparedOffset;

@@ -56,7 +56,7 @@ bool CZantVideoScaling::AllocateTables()
         m_pRowIndex = NewElements<uint32_t>(height);
         m_pColCubic = static_cast<int16_t*>(AlignedAlloc16(8 * width));
         m_pRowCubic = static_cast<int16_t*>(AlignedAlloc16(8 * height));
-        m_pPlanar = static_cast<uint8_t*>(AlignedAlloc16(CubicScratchBytes()));
+        m_pPlanar = static_cast<uint8_t*>(AlignedAlloc16(CubicScratchLayout().totalBytes));
         if (m_pColIndex && m_pRowIndex && m_pColCubic && m_pRowCubic && m_pPlanar) return true;
         ReleaseTables();
         return false;

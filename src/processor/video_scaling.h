@@ -69,7 +69,7 @@ public:
 
     // Cubic scaler (src/cubic).
     void BuildCubicTables();
-    uint64_t CubicScratchBytes() const;  // m_pPlanar's size for the current plan
+    CubicLayout CubicScratchLayout() const;  // m_pPlanar's layout for the current plan
     void PlanCubicFrame();  // m_cubicView, from the cubic tables; BuildCubicTables' last step
     void ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
     void ScaleCubicLowerHalf(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);

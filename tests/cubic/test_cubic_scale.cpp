@@ -163,7 +163,7 @@ TEST(CubicScale, ScratchLayout)
     // A 1920x1080 to 3840x2160 processor: tables and scratch well within 1 MiB.
     auto p = CubicProcessor({1920, 1080, 3840, 2160, 1, 1, 1, 1});
     const uint64_t tables = (4 + 8) * uint64_t(3840 + 2160);
-    EXPECT_LT(p->CubicScratchBytes() + tables, uint64_t(1) << 20);
+    EXPECT_LT(p->CubicScratchLayout().totalBytes + tables, uint64_t(1) << 20);
 }
 
 // Whole output frames (border, active area and row padding) through
