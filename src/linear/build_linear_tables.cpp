@@ -74,7 +74,7 @@ void BuildTwoDimensional(const Sizes& s, uint32_t* colIndex, uint16_t* terms)
         colIndex[i] = uint32_t(IndexOf(position));
         const uint32_t fx = FractionOf(position, i, s.width);
         terms[kTermFraction * padded + i] = uint16_t(fx);
-        terms[padded + i] = 0;
+        terms[kTermComplement * padded + i] = ComplementTerm(fx);
     }
     colIndex[s.width - 1] = uint32_t(s.inW - 2);
     PadColumns(s, colIndex, terms);

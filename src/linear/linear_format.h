@@ -36,11 +36,15 @@ constexpr int32_t kPairOne = 1 << kPairBits;
 constexpr int kPanoramaBits = 4;  // panorama column pairs (16 - f, f) in sixteenths
 
 // Column terms, plane by plane:
-//   two-dimensional  fx; 0
+//   two-dimensional  fx; ComplementTerm(fx)
 //   panorama         16 c0; 16 c1
 constexpr int32_t kColumnTermRuns = 2;
-constexpr int32_t kTermFraction = 0;
+constexpr int32_t kTermFraction = 0, kTermComplement = 1;
 constexpr int32_t kTermLeft = 0, kTermRight = 1;
+
+// 0x10000 - fx where that fits 16 bits, 0xFFFF for fx = 0 (whose row kernels
+// mend the difference where it matters; see BilinearRow in linear_rows_sse2.cpp).
+constexpr uint16_t ComplementTerm(uint32_t fx) { return fx == 0 ? 0xFFFF : uint16_t(uint32_t(kPositionOne) - fx); }
 
 struct Record {
     uint16_t w[4];

@@ -24,25 +24,40 @@ struct Weights {
     __m256i w0, w1, w2, w3;
 };
 
+// Rows come in three kinds. A row with fy = 0 has w2 = w3 = 0 and w1 the
+// rounded fx itself (the high half of fx 0x10000), so nothing to correct.
+// Other rows take 0x10000 - fx from the complement plane, which holds 0xFFFF
+// in place of 0x10000 where fx = 0: its high half with fy is then fy - 1
+// instead of fy, which rounds the same except where fy mod 256 = 128; such
+// rows take the exact form, which puts fy there.
+enum class RowKind { kFirst, kFast, kExact };
+
+template <RowKind Kind>
 struct BilinearRow {
-    __m256i fy, gy, fyZero;
+    __m256i fy, gy;
     explicit BilinearRow(uint32_t f)
-        : fy(_mm256_set1_epi16(int16_t(f))), gy(_mm256_set1_epi16(int16_t(uint32_t(kPositionOne) - f))),
-          fyZero(_mm256_set1_epi16(f == 0 ? -1 : 0))
+        : fy(_mm256_set1_epi16(int16_t(f))), gy(_mm256_set1_epi16(int16_t(uint32_t(kPositionOne) - f)))
     {
     }
-    Weights At(const uint16_t* colTerms, size_t, size_t i) const
+    Weights At(const uint16_t* colTerms, size_t n, size_t i) const
     {
-        const __m256i one = _mm256_set1_epi16(kRecordOne);
-        const __m256i fx = LoadU(colTerms + i);
-        const __m256i fxZero = _mm256_cmpeq_epi16(fx, _mm256_setzero_si256());
-        const __m256i gx = _mm256_sub_epi16(_mm256_setzero_si256(), fx);
-        const __m256i w3 = RoundedWeight(_mm256_mulhi_epu16(fx, fy));
-        const __m256i w2 = RoundedWeight(_mm256_or_si256(_mm256_mulhi_epu16(gx, fy), _mm256_and_si256(fxZero, fy)));
-        const __m256i w1 = RoundedWeight(_mm256_or_si256(_mm256_mulhi_epu16(fx, gy), _mm256_and_si256(fyZero, fx)));
-        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(w1, w2), w3);
-        const __m256i over = _mm256_cmpgt_epi16(sum, one);
-        return {_mm256_sub_epi16(one, _mm256_add_epi16(sum, over)), _mm256_add_epi16(w1, over), w2, w3};
+        const __m256i one = _mm256_set1_epi16(kRecordOne), zero = _mm256_setzero_si256();
+        const __m256i fx = LoadU(colTerms + kTermFraction * n + i);
+        if constexpr (Kind == RowKind::kFirst) {
+            const __m256i w1 = RoundedWeight(fx);
+            return {_mm256_sub_epi16(one, w1), w1, zero, zero};
+        } else {
+            __m256i hi2 = _mm256_mulhi_epu16(LoadU(colTerms + kTermComplement * n + i), fy);
+            if constexpr (Kind == RowKind::kExact) {
+                hi2 = _mm256_blendv_epi8(hi2, fy, _mm256_cmpeq_epi16(fx, zero));
+            }
+            const __m256i w3 = RoundedWeight(_mm256_mulhi_epu16(fx, fy));
+            const __m256i w2 = RoundedWeight(hi2);
+            const __m256i w1 = RoundedWeight(_mm256_mulhi_epu16(fx, gy));
+            const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(w1, w2), w3);
+            const __m256i over = _mm256_cmpgt_epi16(sum, one);  // -1 where the sum is 257
+            return {_mm256_sub_epi16(one, _mm256_add_epi16(sum, over)), _mm256_add_epi16(w1, over), w2, w3};
+        }
     }
 };
 
@@ -113,6 +128,36 @@ void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const 
     StoreU(last, CombineBlock(upper + i, lower + i, n, row.At(colTerms, n, size_t(i))));
     std::memcpy(dst + 2 * size_t(i), last, 2 * size_t(width - i));
 }
+
+// The row kind's form of a kernel, chosen once per row.
+template <template <class> class Kernel, class... Args>
+void ForRow(uint32_t fy, Args... args)
+{
+    if (fy == 0)
+        Kernel<BilinearRow<RowKind::kFirst>>::Run(fy, args...);
+    else if ((fy & 0xFF) == 0x80)
+        Kernel<BilinearRow<RowKind::kExact>>::Run(fy, args...);
+    else
+        Kernel<BilinearRow<RowKind::kFast>>::Run(fy, args...);
+}
+
+template <class Row>
+struct DeriveWith {
+    static void Run(uint32_t fy, uint16_t* records, const uint16_t* colTerms, int32_t padded)
+    {
+        DeriveRow<Row>(records, colTerms, fy, padded);
+    }
+};
+
+template <class Row>
+struct CombineWith {
+    static void Run(uint32_t fy, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                    int32_t padded, int32_t width)
+    {
+        CombineRow<Row>(dst, upper, lower, colTerms, fy, padded, width);
+    }
+};
+
 
 }  // namespace
 
@@ -211,7 +256,7 @@ void HorizontalPlanesAvx2(uint8_t* dst, const uint8_t* taps, const uint16_t* rig
 
 void DeriveRecordsAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
-    DeriveRow<BilinearRow>(records, colTerms, fy, padded);
+    ForRow<DeriveWith>(fy, records, colTerms, padded);
 }
 
 void DerivePanoramaAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
@@ -222,7 +267,7 @@ void DerivePanoramaAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy
 void CombineLinesAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                       int32_t padded, int32_t width)
 {
-    CombineRow<BilinearRow>(dst, upper, lower, colTerms, fy, padded, width);
+    ForRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
 }
 
 void CombinePanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,

@@ -29,25 +29,41 @@ struct Weights {
     __m512i w0, w1, w2, w3;
 };
 
+// Rows come in three kinds. A row with fy = 0 has w2 = w3 = 0 and w1 the
+// rounded fx itself (the high half of fx 0x10000), so nothing to correct.
+// Other rows take 0x10000 - fx from the complement plane, which holds 0xFFFF
+// in place of 0x10000 where fx = 0: its high half with fy is then fy - 1
+// instead of fy, which rounds the same except where fy mod 256 = 128; such
+// rows take the exact form, which puts fy there.
+enum class RowKind { kFirst, kFast, kExact };
+
+template <RowKind Kind>
 struct BilinearRow {
-    __m512i fy, gy, fyZero;
+    __m512i fy, gy;
     explicit BilinearRow(uint32_t f)
-        : fy(_mm512_set1_epi16(int16_t(f))), gy(_mm512_set1_epi16(int16_t(uint32_t(kPositionOne) - f))),
-          fyZero(_mm512_set1_epi16(f == 0 ? -1 : 0))
+        : fy(_mm512_set1_epi16(int16_t(f))), gy(_mm512_set1_epi16(int16_t(uint32_t(kPositionOne) - f)))
     {
     }
-    Weights At(const uint16_t* colTerms, size_t, size_t i) const
+    Weights At(const uint16_t* colTerms, size_t n, size_t i) const
     {
-        const __m512i one = _mm512_set1_epi16(kRecordOne);
-        const __m512i fx = LoadU(colTerms + i);
-        const __m512i fxZero = _mm512_movm_epi16(_mm512_cmpeq_epi16_mask(fx, _mm512_setzero_si512()));
-        const __m512i gx = _mm512_sub_epi16(_mm512_setzero_si512(), fx);
-        const __m512i w3 = RoundedWeight(_mm512_mulhi_epu16(fx, fy));
-        const __m512i w2 = RoundedWeight(_mm512_or_si512(_mm512_mulhi_epu16(gx, fy), _mm512_and_si512(fxZero, fy)));
-        const __m512i w1 = RoundedWeight(_mm512_or_si512(_mm512_mulhi_epu16(fx, gy), _mm512_and_si512(fyZero, fx)));
-        const __m512i sum = _mm512_add_epi16(_mm512_add_epi16(w1, w2), w3);
-        const __m512i over = _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(sum, one));  // -1 where the sum is 257
-        return {_mm512_sub_epi16(one, _mm512_add_epi16(sum, over)), _mm512_add_epi16(w1, over), w2, w3};
+        const __m512i one = _mm512_set1_epi16(kRecordOne), zero = _mm512_setzero_si512();
+        const __m512i fx = LoadU(colTerms + kTermFraction * n + i);
+        if constexpr (Kind == RowKind::kFirst) {
+            const __m512i w1 = RoundedWeight(fx);
+            return {_mm512_sub_epi16(one, w1), w1, zero, zero};
+        } else {
+            __m512i hi2 = _mm512_mulhi_epu16(LoadU(colTerms + kTermComplement * n + i), fy);
+            if constexpr (Kind == RowKind::kExact) {
+                hi2 = _mm512_mask_mov_epi16(hi2, _mm512_cmpeq_epi16_mask(fx, zero), fy);
+            }
+            const __m512i w3 = RoundedWeight(_mm512_mulhi_epu16(fx, fy));
+            const __m512i w2 = RoundedWeight(hi2);
+            const __m512i w1 = RoundedWeight(_mm512_mulhi_epu16(fx, gy));
+            const __m512i sum = _mm512_add_epi16(_mm512_add_epi16(w1, w2), w3);
+            const __mmask32 over = _mm512_cmpgt_epi16_mask(sum, one);  // where the sum is 257
+            const __m512i w1c = _mm512_mask_sub_epi16(w1, over, w1, _mm512_set1_epi16(1));
+            return {_mm512_sub_epi16(_mm512_sub_epi16(_mm512_sub_epi16(one, w1c), w2), w3), w1c, w2, w3};
+        }
     }
 };
 
@@ -118,6 +134,36 @@ void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const 
     _mm512_mask_storeu_epi16(dst + 2 * size_t(i), lanes, CombineBlock(upper + i, lower + i, n, row.At(colTerms, n, size_t(i))));
 }
 
+// The row kind's form of a kernel, chosen once per row.
+template <template <class> class Kernel, class... Args>
+void ForRow(uint32_t fy, Args... args)
+{
+    if (fy == 0)
+        Kernel<BilinearRow<RowKind::kFirst>>::Run(fy, args...);
+    else if ((fy & 0xFF) == 0x80)
+        Kernel<BilinearRow<RowKind::kExact>>::Run(fy, args...);
+    else
+        Kernel<BilinearRow<RowKind::kFast>>::Run(fy, args...);
+}
+
+template <class Row>
+struct DeriveWith {
+    static void Run(uint32_t fy, uint16_t* records, const uint16_t* colTerms, int32_t padded)
+    {
+        DeriveRow<Row>(records, colTerms, fy, padded);
+    }
+};
+
+template <class Row>
+struct CombineWith {
+    static void Run(uint32_t fy, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                    int32_t padded, int32_t width)
+    {
+        CombineRow<Row>(dst, upper, lower, colTerms, fy, padded, width);
+    }
+};
+
+
 }  // namespace
 
 // The horizontal rule on 32 columns, the AVX2 form's sequence: with d = K(second) - K(first),
@@ -159,7 +205,7 @@ void HorizontalPlanesAvx512(uint8_t* dst, const uint8_t* taps, const uint16_t* r
 
 void DeriveRecordsAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
-    DeriveRow<BilinearRow>(records, colTerms, fy, padded);
+    ForRow<DeriveWith>(fy, records, colTerms, padded);
 }
 
 void DerivePanoramaAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
@@ -170,7 +216,7 @@ void DerivePanoramaAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t 
 void CombineLinesAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                       int32_t padded, int32_t width)
 {
-    CombineRow<BilinearRow>(dst, upper, lower, colTerms, fy, padded, width);
+    ForRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
 }
 
 void CombinePanoramaAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,

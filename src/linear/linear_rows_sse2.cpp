@@ -106,25 +106,41 @@ struct Weights {
 // 257 always has w1 >= 1: were w1 = 0, w2 + w3 would round two terms whose
 // exact sum is fy / 256 < 256, so at most 256. So the correction of the rule
 // only ever takes one from w1.
+// Rows come in three kinds. A row with fy = 0 has w2 = w3 = 0 and w1 the
+// rounded fx itself (the high half of fx 0x10000), so nothing to correct.
+// Other rows take 0x10000 - fx from the complement plane, which holds 0xFFFF
+// in place of 0x10000 where fx = 0: its high half with fy is then fy - 1
+// instead of fy, which rounds the same except where fy mod 256 = 128; such
+// rows take the exact form, which puts fy there.
+enum class RowKind { kFirst, kFast, kExact };
+
+template <RowKind Kind>
 struct BilinearRow {
-    __m128i fy, gy, fyZero;
+    __m128i fy, gy;
     explicit BilinearRow(uint32_t f)
-        : fy(_mm_set1_epi16(int16_t(f))), gy(_mm_set1_epi16(int16_t(uint32_t(kPositionOne) - f))),
-          fyZero(_mm_set1_epi16(f == 0 ? -1 : 0))
+        : fy(_mm_set1_epi16(int16_t(f))), gy(_mm_set1_epi16(int16_t(uint32_t(kPositionOne) - f)))
     {
     }
-    Weights At(const uint16_t* colTerms, size_t, size_t i) const
+    Weights At(const uint16_t* colTerms, size_t n, size_t i) const
     {
-        const __m128i one = _mm_set1_epi16(kRecordOne);
-        const __m128i fx = LoadU(colTerms + i);
-        const __m128i fxZero = _mm_cmpeq_epi16(fx, _mm_setzero_si128());
-        const __m128i gx = _mm_sub_epi16(_mm_setzero_si128(), fx);
-        const __m128i w3 = RoundedWeight(_mm_mulhi_epu16(fx, fy));
-        const __m128i w2 = RoundedWeight(_mm_or_si128(_mm_mulhi_epu16(gx, fy), _mm_and_si128(fxZero, fy)));
-        const __m128i w1 = RoundedWeight(_mm_or_si128(_mm_mulhi_epu16(fx, gy), _mm_and_si128(fyZero, fx)));
-        const __m128i sum = _mm_add_epi16(_mm_add_epi16(w1, w2), w3);
-        const __m128i over = _mm_cmpgt_epi16(sum, one);  // -1 where the sum is 257
-        return {_mm_sub_epi16(one, _mm_add_epi16(sum, over)), _mm_add_epi16(w1, over), w2, w3};
+        const __m128i one = _mm_set1_epi16(kRecordOne), zero = _mm_setzero_si128();
+        const __m128i fx = LoadU(colTerms + kTermFraction * n + i);
+        if constexpr (Kind == RowKind::kFirst) {
+            const __m128i w1 = RoundedWeight(fx);
+            return {_mm_sub_epi16(one, w1), w1, zero, zero};
+        } else {
+            __m128i hi2 = _mm_mulhi_epu16(LoadU(colTerms + kTermComplement * n + i), fy);
+            if constexpr (Kind == RowKind::kExact) {
+                const __m128i fxZero = _mm_cmpeq_epi16(fx, zero);
+                hi2 = _mm_or_si128(_mm_andnot_si128(fxZero, hi2), _mm_and_si128(fxZero, fy));
+            }
+            const __m128i w3 = RoundedWeight(_mm_mulhi_epu16(fx, fy));
+            const __m128i w2 = RoundedWeight(hi2);
+            const __m128i w1 = RoundedWeight(_mm_mulhi_epu16(fx, gy));
+            const __m128i sum = _mm_add_epi16(_mm_add_epi16(w1, w2), w3);
+            const __m128i over = _mm_cmpgt_epi16(sum, one);  // -1 where the sum is 257
+            return {_mm_sub_epi16(one, _mm_add_epi16(sum, over)), _mm_add_epi16(w1, over), w2, w3};
+        }
     }
 };
 
@@ -202,6 +218,36 @@ void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const 
     std::memcpy(dst + 2 * size_t(i), last, 2 * size_t(width - i));
 }
 
+// The row kind's form of a kernel, chosen once per row.
+template <template <class> class Kernel, class... Args>
+void ForRow(uint32_t fy, Args... args)
+{
+    if (fy == 0)
+        Kernel<BilinearRow<RowKind::kFirst>>::Run(fy, args...);
+    else if ((fy & 0xFF) == 0x80)
+        Kernel<BilinearRow<RowKind::kExact>>::Run(fy, args...);
+    else
+        Kernel<BilinearRow<RowKind::kFast>>::Run(fy, args...);
+}
+
+template <class Row>
+struct DeriveWith {
+    static void Run(uint32_t fy, uint16_t* records, const uint16_t* colTerms, int32_t padded)
+    {
+        DeriveRow<Row>(records, colTerms, fy, padded);
+    }
+};
+
+template <class Row>
+struct CombineWith {
+    static void Run(uint32_t fy, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                    int32_t padded, int32_t width)
+    {
+        CombineRow<Row>(dst, upper, lower, colTerms, fy, padded, width);
+    }
+};
+
+
 }  // namespace
 
 // Blocks of eight indices while the block and the macropixel after it lie in
@@ -222,7 +268,7 @@ void GatherTapsSse2(uint8_t* taps, const uint8_t* table, const uint32_t* colInde
 
 void DeriveRecordsSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
-    DeriveRow<BilinearRow>(records, colTerms, fy, padded);
+    ForRow<DeriveWith>(fy, records, colTerms, padded);
 }
 
 void DerivePanoramaSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
@@ -233,7 +279,7 @@ void DerivePanoramaSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy
 void CombineLinesSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                       int32_t padded, int32_t width)
 {
-    CombineRow<BilinearRow>(dst, upper, lower, colTerms, fy, padded, width);
+    ForRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
 }
 
 void CombinePanoramaSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,

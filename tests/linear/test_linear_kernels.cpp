@@ -29,7 +29,11 @@ template <class Fraction>
 std::vector<uint16_t> TwoDimensionalTerms(int32_t count, Fraction fx)
 {
     std::vector<uint16_t> terms(size_t(kColumnTermRuns) * size_t(count), 0);
-    for (int32_t i = 0; i < count; ++i) terms[size_t(kTermFraction * count + i)] = uint16_t(fx(i));
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t f = fx(i);
+        terms[size_t(kTermFraction * count + i)] = uint16_t(f);
+        terms[size_t(kTermComplement * count + i)] = ComplementTerm(f);
+    }
     return terms;
 }
 
@@ -415,7 +419,7 @@ TEST(LinearKernels, DerivedRecordsFollowTheRule)
     const std::vector<uint16_t> terms = TwoDimensionalTerms(count, [](int32_t i) { return uint32_t(i); });
     std::vector<uint32_t> rows;
     for (uint32_t fy = 0; fy < 0x10000; fy += 251) rows.push_back(fy);
-    for (const uint32_t fy : {1u, 0x7FFFu, 0x8000u, 0x8001u, 0xFFFEu, 0xFFFFu}) rows.push_back(fy);
+    for (const uint32_t fy : {1u, 0x80u, 0x180u, 0x7FFFu, 0x8000u, 0x8001u, 0xFF80u, 0xFFFEu, 0xFFFFu}) rows.push_back(fy);
     int64_t corrected = 0;
     std::vector<uint16_t> records(size_t(kRecordRuns) * count);
     for (const KernelForm& form : KernelForms()) {
@@ -507,10 +511,12 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
                         terms[size_t(kTermLeft * padded + i)] = uint16_t((i == 0 ? 1 : 16 - c1) << kPanoramaBits);
                         terms[size_t(kTermRight * padded + i)] = uint16_t((i == 0 ? 15 : c1) << kPanoramaBits);
                     } else {
-                        terms[size_t(i)] = i % 7 == 0 ? 0 : i % 11 == 0 ? 0xFFFF : Lcg16(state);
+                        const uint32_t fx = i % 7 == 0 ? 0 : i % 11 == 0 ? 0xFFFF : Lcg16(state);
+                        terms[size_t(i)] = uint16_t(fx);
+                        terms[size_t(padded + i)] = ComplementTerm(fx);
                     }
                 }
-                for (const uint32_t fy : {0u, 0xFFFFu, uint32_t(Lcg16(state)), uint32_t(Lcg16(state))}) {
+                for (const uint32_t fy : {0u, 0xFFFFu, 0x80u, 0x7F80u, uint32_t(Lcg16(state)), uint32_t(Lcg16(state))}) {
                     std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
                     scalar(expected.data() + kBand, upper, lower, terms.data(), fy, padded, width);
                     candidate(actual.data() + kBand, upper, lower, terms.data(), fy, padded, width);
