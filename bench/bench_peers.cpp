@@ -17,10 +17,12 @@
 //
 // Usage: zant_bench_peers [--rounds N] [--batch-ms MS] [--only SUBSTRING]
 //                         [--csv FILE] [--check] [--library LABEL=PATH]...
+//                         [--library-two-destructor-slots LABEL=PATH]...
 //
 // --library loads another build of the shared library (as a host would, with
 // dlopen) and measures it beside the linked one: before and after a change,
-// side by side in one run.
+// side by side in one run. The second form is for builds from before slot 0
+// became one entry under GCC and Clang.
 //
 // --check prints, instead of timing, how far each contender's output lies
 // from the library's bilinear output on a smooth picture.
@@ -255,19 +257,53 @@ double Median(std::vector<double> v)
 
 // A build of the library: the one linked in (no label), or one a host-like
 // dlopen loaded from a path (--library LABEL=PATH), so that two builds can be
-// measured side by side in one run.
+// measured side by side in one run. A loaded build is called by slot number,
+// as a host calls it; a build from before slot 0 became one entry on every
+// platform has the Itanium ABI's two destructor entries there, and every
+// operation one slot further (--library-two-destructor-slots LABEL=PATH).
 struct Library {
     std::string label;
     CZantBaseVideoProcessor* (*create)();
     void (*destroy)(CZantBaseVideoProcessor*);
+    bool bySlot = false;
+    int slotShift = 0;
 
     std::string Name(const char* algorithm) const
     {
         return std::string("zant ") + algorithm + (label.empty() ? "" : " [" + label + "]");
     }
+
+    template <typename Fn>
+    Fn Slot(CZantBaseVideoProcessor* p, int slot) const
+    {
+        void* const* table = *reinterpret_cast<void* const* const*>(p);
+        return reinterpret_cast<Fn>(table[slot + slotShift]);
+    }
+    void SetInputSize(CZantBaseVideoProcessor* p, int32_t w, int32_t h) const
+    {
+        if (!bySlot) return p->SetInputSize(w, h);
+        Slot<void (*)(CZantBaseVideoProcessor*, int32_t, int32_t)>(p, 2)(p, w, h);
+    }
+    int32_t Initialize(CZantBaseVideoProcessor* p) const
+    {
+        if (!bySlot) return p->Initialize();
+        return Slot<int32_t (*)(CZantBaseVideoProcessor*)>(p, 3)(p);
+    }
+    int32_t SetProperty(CZantBaseVideoProcessor* p, int32_t id, const int32_t* record) const
+    {
+        if (!bySlot) return p->SetProperty(id, record);
+        return Slot<int32_t (*)(CZantBaseVideoProcessor*, int32_t, const int32_t*)>(p, 7)(p, id, record);
+    }
+    int32_t ProcessFrame(CZantBaseVideoProcessor* p, const uint8_t* src, uint8_t* dst, int32_t srcStride,
+                         int32_t dstStride) const
+    {
+        if (!bySlot) return p->ProcessFrame(src, dst, srcStride, dstStride);
+        return Slot<int32_t (*)(CZantBaseVideoProcessor*, const uint8_t*, uint8_t*, int32_t, int32_t)>(p, 9)(
+            p, src, dst, srcStride, dstStride);
+    }
 };
 
-bool LoadLibrary(const std::string& label, const std::string& path, Library& out)
+bool LoadLibrary(const std::string& label, const std::string& path, int slotShift, Library& out)
 {
     // Its own symbols first, so that nothing of it binds to the linked build.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
@@ -276,6 +312,8 @@ bool LoadLibrary(const std::string& label, const std::string& path, Library& out
         return false;
     }
     out.label = label;
+    out.bySlot = true;
+    out.slotShift = slotShift;
     out.create = reinterpret_cast<CZantBaseVideoProcessor* (*)()>(dlsym(handle, "ZantCreateVideoScalingProcessor"));
     out.destroy =
         reinterpret_cast<void (*)(CZantBaseVideoProcessor*)>(dlsym(handle, "ZantDeleteVideoScalingProcessor"));
@@ -291,11 +329,11 @@ CZantBaseVideoProcessor* CreateProcessor(const Library& lib, const Scenario& s, 
 {
     CZantBaseVideoProcessor* p = lib.create();
     if (!p) return nullptr;
-    p->SetInputSize(s.inW, s.inH);
+    lib.SetInputSize(p, s.inW, s.inH);
     const int32_t frame[6] = {s.outW, s.outH, s.srcAspectX, s.srcAspectY, s.dstAspectX, s.dstAspectY};
     const int32_t mode[7] = {algorithm, 0, s.linearPercent, 0, 0, 0, 0};
-    if (p->SetProperty(PROPERTY_OUTPUT_FRAME, frame) != S_OK || p->SetProperty(PROPERTY_SCALING_MODE, mode) != S_OK ||
-        p->Initialize() != S_OK) {
+    if (lib.SetProperty(p, PROPERTY_OUTPUT_FRAME, frame) != S_OK ||
+        lib.SetProperty(p, PROPERTY_SCALING_MODE, mode) != S_OK || lib.Initialize(p) != S_OK) {
         lib.destroy(p);
         return nullptr;
     }
@@ -335,8 +373,8 @@ void AddProject(std::vector<Contender>& out, const Scenario& s, Frames& f, const
     }
     Contender c(name, Family::Project);
     c.library = lib.label;
-    c.frame = [p, &f] {
-        if (p->ProcessFrame(f.src.get(), f.dst.get(), f.srcStride, f.dstStride) != S_OK) {
+    c.frame = [p, &f, &lib] {
+        if (lib.ProcessFrame(p, f.src.get(), f.dst.get(), f.srcStride, f.dstStride) != S_OK) {
             std::fprintf(stderr, "ProcessFrame failed\n");
             std::exit(1);
         }
@@ -605,7 +643,7 @@ Memory MeasureMemory(const Library& lib, const Scenario& s, int32_t algorithm)
             CZantBaseVideoProcessor* p = CreateProcessor(lib, s, algorithm);
             bool ok = p != nullptr;
             for (int i = 0; ok && i < 3; ++i)
-                ok = p->ProcessFrame(f.src.get(), f.dst.get(), f.srcStride, f.dstStride) == S_OK;
+                ok = lib.ProcessFrame(p, f.src.get(), f.dst.get(), f.srcStride, f.dstStride) == S_OK;
             if (ok) {
                 m.rssKiB = AnonymousKiB() - rss0;
                 m.heapKiB = HeapKiB() - heap0;
@@ -843,16 +881,17 @@ int main(int argc, char** argv)
             csv = argv[++i];
         } else if (a == "--check") {
             check = true;
-        } else if (a == "--library" && hasValue && std::strchr(argv[i + 1], '=') && argv[i + 1][0] != '=') {
+        } else if ((a == "--library" || a == "--library-two-destructor-slots") && hasValue &&
+                   std::strchr(argv[i + 1], '=') && argv[i + 1][0] != '=') {
             const std::string spec = argv[++i];
             const size_t eq = spec.find('=');
             Library lib{};
-            if (!LoadLibrary(spec.substr(0, eq), spec.substr(eq + 1), lib)) return 1;
+            if (!LoadLibrary(spec.substr(0, eq), spec.substr(eq + 1), a == "--library" ? 0 : 1, lib)) return 1;
             libraries.push_back(lib);
         } else {
             std::fprintf(stderr,
                          "usage: %s [--rounds N] [--batch-ms MS] [--only SUBSTRING] [--csv FILE] [--check]\n"
-                         "          [--library LABEL=PATH]...\n",
+                         "          [--library LABEL=PATH]... [--library-two-destructor-slots LABEL=PATH]...\n",
                          argv[0]);
             return 2;
         }
