@@ -113,13 +113,13 @@ void BuildPanorama(const Sizes& s, const PanoramaMap& map, uint32_t* colIndex, u
 
 }  // namespace
 
-bool BuildColumnWindows(const uint32_t* colIndex, int32_t padded, ColumnWindow* windows)
+bool BuildColumnWindows(const uint32_t* colIndex, int32_t padded, int32_t columns, ColumnWindow* windows)
 {
     bool fits = true;
-    for (int32_t b = 0; b < padded / kWindowColumns; ++b) {
-        const uint32_t* c = colIndex + b * kWindowColumns;
+    for (int32_t b = 0; b < padded / columns; ++b) {
+        const uint32_t* c = colIndex + b * columns;
         uint32_t low = c[0], high = c[0];
-        for (int32_t k = 1; k < kWindowColumns; ++k) {
+        for (int32_t k = 1; k < columns; ++k) {
             low = c[k] < low ? c[k] : low;
             high = c[k] > high ? c[k] : high;
         }
@@ -130,13 +130,27 @@ bool BuildColumnWindows(const uint32_t* colIndex, int32_t padded, ColumnWindow* 
         // the second chroma macropixel of the highest index is (high + 1) / 2.
         fits = fits && high - low < 16 && (high + 1) / 2 - w.chromaBase < 16;
         for (int32_t k = 0; k < kWindowColumns; ++k) {
-            w.luma[k] = uint8_t((c[k] - low) & 15);
-            w.first[k] = uint8_t((c[k] / 2 - w.chromaBase) & 15);
-            w.second[k] = uint8_t(((c[k] + 1) / 2 - w.chromaBase) & 15);
+            const bool used = k < columns;
+            w.luma[k] = used ? uint8_t((c[k] - low) & 15) : 0x80;
+            w.first[k] = used ? uint8_t((c[k] / 2 - w.chromaBase) & 15) : 0x80;
+            w.second[k] = used ? uint8_t(((c[k] + 1) / 2 - w.chromaBase) & 15) : 0x80;
         }
     }
     return fits;
 }
+
+namespace {
+
+// The widest windows that fit, where the kernels' window forms pay; 0 for the gather.
+int32_t ChooseWindows(const uint32_t* colIndex, int32_t padded, ColumnWindow* windows, const LinearKernels& k)
+{
+    if (!k.windowsPay) return 0;
+    for (const int32_t columns : {kWindowColumns, kNarrowColumns})
+        if (BuildColumnWindows(colIndex, padded, columns, windows)) return columns;
+    return 0;
+}
+
+}  // namespace
 
 void CZantVideoScaling::BuildLinearTables()
 {
@@ -156,7 +170,7 @@ void CZantVideoScaling::BuildLinearTables()
     f.rowTerms = m_pRowTerms;
     f.lineTaps = m_pLineTaps;
     f.windows = m_pColWindows;
-    f.windowed = false;
+    f.windowColumns = 0;
     f.kernels = &m_kernels.linear;
 
     if (f.path == LinearPath::kHorizontal) {
@@ -166,7 +180,7 @@ void CZantVideoScaling::BuildLinearTables()
             m_pColIndex[i] = m_pColIndex[column];
             m_pRightWeights[i] = m_pPixelWeight[2 * size_t(column) + 1];
         }
-        f.windowed = BuildColumnWindows(m_pColIndex, f.padded, m_pColWindows) && m_kernels.linear.windowsPay;
+        f.windowColumns = ChooseWindows(m_pColIndex, f.padded, m_pColWindows, m_kernels.linear);
         std::memset(m_pLineTaps, 0, LineTapBytes(s.inW, s.width));
         return;
     }
@@ -187,7 +201,7 @@ void CZantVideoScaling::BuildLinearTables()
         }
     }
     if (!f.panorama) BuildTwoDimensional(s, m_pColIndex, m_pColTerms);
-    f.windowed = BuildColumnWindows(m_pColIndex, f.padded, m_pColWindows) && m_kernels.linear.windowsPay;
+    f.windowColumns = ChooseWindows(m_pColIndex, f.padded, m_pColWindows, m_kernels.linear);
     // The split planes' padding is loaded by the windows but never used; it
     // is cleared once so that every byte a kernel loads is defined.
     std::memset(m_pLineTaps, 0, LineTapBytes(s.inW, s.width));

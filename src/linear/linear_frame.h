@@ -42,9 +42,10 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
 // the last column index in_w - 2 with (0, 4096).
 void BuildHorizontalPairs(int32_t inW, int32_t width, uint32_t* colIndex, uint16_t* pairs);
 
-// The windows of the padded column indices (padded / kWindowColumns of them);
-// false where some block's taps do not fit one window.
-bool BuildColumnWindows(const uint32_t* colIndex, int32_t padded, ColumnWindow* windows);
+// The windows of `columns` columns (kWindowColumns or kNarrowColumns) of the
+// padded column indices, padded / columns of them; false where some block's
+// taps do not fit one window.
+bool BuildColumnWindows(const uint32_t* colIndex, int32_t padded, int32_t columns, ColumnWindow* windows);
 
 struct LinearFrame {
     LinearPath path;
@@ -60,7 +61,7 @@ struct LinearFrame {
     const uint16_t* rowTerms;
     uint8_t* lineTaps;  // the general path's scratch, LineTapBytes(inW, width) bytes
     const ColumnWindow* windows;
-    bool windowed;  // lines are expanded through their split planes and the windows
+    int32_t windowColumns;  // lines are expanded through their split planes and windows of so many columns; 0: gathered
     const LinearKernels* kernels;
 };
 

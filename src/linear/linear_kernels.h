@@ -71,8 +71,12 @@ using CombineLinesFn = void (*)(uint8_t* dst, const uint8_t* upper, const uint8_
 // shuffles of four 16-byte windows of them: Y from lumaBase and from
 // lumaBase + 1 (for Y(c + 1)) with the offsets `luma`, U and V from
 // chromaBase with the offsets `first` and `second`. The windows are fixed per
-// configuration (BuildColumnWindows).
+// configuration (BuildColumnWindows). Where sixteen columns span more than
+// sixteen pixels (reductions), narrow windows of kNarrowColumns columns serve
+// reductions up to about 2: their offsets fill the first eight mask bytes and
+// the other eight are 0x80, which a byte shuffle turns into zero.
 constexpr int32_t kWindowColumns = 16;
+constexpr int32_t kNarrowColumns = 8;
 struct ColumnWindow {
     uint32_t lumaBase;
     uint32_t chromaBase;
@@ -94,7 +98,7 @@ constexpr uint64_t ChromaPlaneBytes(int32_t inW) { return uint64_t(inW / 2) + kP
 using SplitLineFn = void (*)(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
 
 // The tap row of `padded` columns from a split line and the column windows
-// (padded / kWindowColumns of them).
+// (padded / kWindowColumns of them, or padded / kNarrowColumns narrow ones).
 using ExpandWindowsFn = void (*)(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
                                  const ColumnWindow* windows, int32_t padded);
 
@@ -144,6 +148,7 @@ struct LinearKernels {
     CopyRowsFn copyRows;
     SplitLineFn splitLine;
     ExpandWindowsFn expandWindows;
+    ExpandWindowsFn expandNarrowWindows;
     bool windowsPay;  // the window forms beat the gather here (they need a byte shuffle)
     HorizontalPlanesFn horizontalPlanes;
 };
@@ -158,6 +163,8 @@ void GatherTapsScalar(uint8_t* taps, const uint8_t* table, const uint32_t* colIn
 void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
 void ExpandWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
                          int32_t padded);
+void ExpandNarrowWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
+                               const ColumnWindow* windows, int32_t padded);
 void DeriveRecordsScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void CombineLinesScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
@@ -196,6 +203,8 @@ void HorizontalPlanesAvx2(uint8_t* dst, const uint8_t* taps, const uint16_t* rig
                           int32_t width);
 void ExpandWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
                        int32_t padded);
+void ExpandNarrowWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
+                             const ColumnWindow* windows, int32_t padded);
 void DeriveRecordsAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void CombineLinesAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,

@@ -85,16 +85,19 @@ void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
     }
 }
 
-void ExpandWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
-                         int32_t padded)
+namespace {
+
+template <int32_t Columns>
+void ExpandWindowsOf(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                     int32_t padded)
 {
     const size_t n = size_t(padded);
     const uint8_t* y = planes;
     const uint8_t* u = planes + LumaPlaneBytes(sourceWidth);
     const uint8_t* v = u + ChromaPlaneBytes(sourceWidth);
     for (size_t i = 0; i < n; ++i) {
-        const ColumnWindow& w = windows[i / kWindowColumns];
-        const size_t k = i % kWindowColumns;
+        const ColumnWindow& w = windows[i / Columns];
+        const size_t k = i % Columns;
         taps[kTapY0 * n + i] = y[w.lumaBase + w.luma[k]];
         taps[kTapY1 * n + i] = y[w.lumaBase + 1 + w.luma[k]];
         taps[kTapU0 * n + i] = u[w.chromaBase + w.first[k]];
@@ -102,6 +105,20 @@ void ExpandWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWid
         taps[kTapV0 * n + i] = v[w.chromaBase + w.first[k]];
         taps[kTapV1 * n + i] = v[w.chromaBase + w.second[k]];
     }
+}
+
+}  // namespace
+
+void ExpandWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                         int32_t padded)
+{
+    ExpandWindowsOf<kWindowColumns>(taps, planes, sourceWidth, windows, padded);
+}
+
+void ExpandNarrowWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
+                               const ColumnWindow* windows, int32_t padded)
+{
+    ExpandWindowsOf<kNarrowColumns>(taps, planes, sourceWidth, windows, padded);
 }
 
 namespace {

@@ -254,6 +254,40 @@ void HorizontalPlanesAvx2(uint8_t* dst, const uint8_t* taps, const uint16_t* rig
     std::memcpy(dst + 2 * size_t(i), last, 2 * size_t(width - i));
 }
 
+// Per two narrow windows (sixteen columns) one 256-bit byte shuffle per tap
+// run, window and mask of each in its own 128-bit lane; the zero mask bytes
+// leave each lane's eight taps followed by zeros, which one permutation of
+// 64-bit quarters packs into sixteen bytes.
+void ExpandNarrowWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
+                             const ColumnWindow* windows, int32_t padded)
+{
+    const size_t n = size_t(padded);
+    const uint8_t* y = planes;
+    const uint8_t* u = planes + LumaPlaneBytes(sourceWidth);
+    const uint8_t* v = u + ChromaPlaneBytes(sourceWidth);
+    const auto lanes = [](const uint8_t* low, const uint8_t* high) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(low));
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(a), _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+    };
+    const auto store = [](uint8_t* p, __m256i x) {
+        const __m256i packed = _mm256_permute4x64_epi64(x, _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(packed));
+    };
+    for (size_t i = 0; i < n; i += 2 * kNarrowColumns, windows += 2) {
+        const ColumnWindow& a = windows[0];
+        const ColumnWindow& b = windows[1];
+        const __m256i luma = lanes(a.luma, b.luma), first = lanes(a.first, b.first), second = lanes(a.second, b.second);
+        const __m256i yw = lanes(y + a.lumaBase, y + b.lumaBase), yw1 = lanes(y + a.lumaBase + 1, y + b.lumaBase + 1);
+        const __m256i uw = lanes(u + a.chromaBase, u + b.chromaBase), vw = lanes(v + a.chromaBase, v + b.chromaBase);
+        store(taps + kTapY0 * n + i, _mm256_shuffle_epi8(yw, luma));
+        store(taps + kTapY1 * n + i, _mm256_shuffle_epi8(yw1, luma));
+        store(taps + kTapU0 * n + i, _mm256_shuffle_epi8(uw, first));
+        store(taps + kTapU1 * n + i, _mm256_shuffle_epi8(uw, second));
+        store(taps + kTapV0 * n + i, _mm256_shuffle_epi8(vw, first));
+        store(taps + kTapV1 * n + i, _mm256_shuffle_epi8(vw, second));
+    }
+}
+
 void DeriveRecordsAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
     ForRow<DeriveWith>(fy, records, colTerms, padded);

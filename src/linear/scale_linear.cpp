@@ -29,7 +29,7 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
                 0,
                 0,
                 LineTapBytes(inW, width),
-                uint64_t(PaddedColumns(width) / kWindowColumns)};
+                uint64_t(PaddedColumns(width) / kNarrowColumns)};
     case LinearPath::kGeneral:
         return {uint64_t(PaddedColumns(width)),
                 uint64_t(height),
@@ -38,7 +38,7 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
                 uint64_t(kColumnTermRuns) * uint64_t(PaddedColumns(width)),
                 uint64_t(height),
                 LineTapBytes(inW, width),
-                uint64_t(PaddedColumns(width) / kWindowColumns)};
+                uint64_t(PaddedColumns(width) / kNarrowColumns)};
     default:
         return {};
     }
@@ -61,9 +61,10 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
     int64_t held[2] = {-1, -1};
     const auto expand = [&](int32_t slot, int64_t line) {
         const uint8_t* from = src + line * srcStride;
-        if (f.windowed) {
+        if (f.windowColumns != 0) {
             k.splitLine(table, from, f.inW);
-            k.expandWindows(taps[slot], table, f.inW, f.windows, f.padded);
+            (f.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,
+                                                                                       f.windows, f.padded);
         } else {
             k.sourceTaps(table, from, f.inW);
             k.gatherTaps(taps[slot], table, f.colIndex, f.padded);
@@ -101,14 +102,16 @@ void ScaleLinearFrame(const LinearFrame& f, uint8_t* dst, const uint8_t* src, in
         return;
     }
     case LinearPath::kHorizontal:
-        if (f.windowed) {
+        if (f.windowColumns != 0) {
             // Each line split into its planes and expanded by the windows into
             // the first tap row, then filtered from the planes.
+            const ExpandWindowsFn expandWindows =
+                f.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows;
             uint8_t* const taps = f.lineTaps;
             uint8_t* const planes = f.lineTaps + 2 * kTapRuns * size_t(f.padded);
             for (int32_t j = 0; j < f.height; ++j) {
                 k.splitLine(planes, src + j * ptrdiff_t{srcStride}, f.inW);
-                k.expandWindows(taps, planes, f.inW, f.windows, f.padded);
+                expandWindows(taps, planes, f.inW, f.windows, f.padded);
                 k.horizontalPlanes(dst + j * dstStep, taps, f.rightWeights, f.padded, f.width);
             }
             return;

@@ -16,6 +16,7 @@ void InitKernelsScalar(KernelSet& k)
     k.linear = LinearKernels{SourceTapsScalar,      GatherTapsScalar,    DeriveRecordsScalar, DerivePanoramaScalar,
                              CombineLinesScalar,    CombinePanoramaScalar, HorizontalRowScalar, Row720To640Scalar,
                              Row720To704Scalar,     CopyRowsScalar,        SplitLineScalar,     ExpandWindowsScalar,
+                             ExpandNarrowWindowsScalar,
                              false,                 HorizontalPlanesScalar};
     k.cubic = CubicKernels{CubicStageScalar, CubicPreparedBytesNone, CubicPrepareNone, CubicHorizontalScalar,
                            CubicVerticalScalar};

@@ -13,6 +13,7 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.combinePanorama = CombinePanoramaAvx2;
     k.linear.splitLine = SplitLineAvx2;
     k.linear.expandWindows = ExpandWindowsAvx2;
+    k.linear.expandNarrowWindows = ExpandNarrowWindowsAvx2;
     k.linear.windowsPay = true;
     k.linear.horizontalPlanes = HorizontalPlanesAvx2;
     k.cubic.stage = CubicStageAvx2;

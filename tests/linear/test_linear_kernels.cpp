@@ -369,7 +369,7 @@ TEST(LinearKernels, WindowedExpansionEqualsTheGather)
                 col[size_t(width) - 1] = uint32_t(inW - 2);
                 for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
                 std::vector<ColumnWindow> windows(size_t(padded / kWindowColumns));
-                ASSERT_TRUE(BuildColumnWindows(col.data(), padded, windows.data()));
+                ASSERT_TRUE(BuildColumnWindows(col.data(), padded, kWindowColumns, windows.data()));
                 GuardedLines lines(inW, uint32_t(inW + width));
                 const uint8_t* line = lines.back.data() + lines.lineBytes;  // ends against the guard page
                 std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), gathered(size_t(kTapRuns * padded));
@@ -395,16 +395,60 @@ TEST(LinearKernels, WindowedExpansionEqualsTheGather)
     EXPECT_EQ(expanded, ExpectedForms({"scalar", "avx2"}));
 }
 
+// Narrow windows give the gather's tap row for reductions up to 2.
+TEST(LinearKernels, NarrowWindowedExpansionEqualsTheGather)
+{
+    std::vector<std::string> expanded;
+    ExpandWindowsFn previous = nullptr;
+    for (const KernelForm& form : KernelForms()) {
+        const LinearKernels k = SelectKernels(form.cpu).linear;
+        const LinearKernels scalar = SelectKernels(CpuFeatures{}).linear;
+        if (k.expandNarrowWindows == previous) continue;
+        previous = k.expandNarrowWindows;
+        expanded.push_back(form.name);
+        for (const int32_t inW : {34, 64, 720, 1920})
+            for (const int32_t width : WidthsAround(32, 2, {640, 1280, 1440})) {
+                if (width >= inW || 2 * width < inW + 2) continue;  // reductions up to 2
+                SCOPED_TRACE(testing::Message() << form.name << " in_w " << inW << ", width " << width);
+                const int32_t padded = PaddedColumns(width);
+                std::vector<uint32_t> col(static_cast<size_t>(padded));
+                const int64_t step = (int64_t{inW - 1} << 16) / (width - 1);
+                for (int32_t i = 0; i < width; ++i) col[size_t(i)] = uint32_t((step * i) >> 16);
+                col[size_t(width) - 1] = uint32_t(inW - 2);
+                for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
+                std::vector<ColumnWindow> windows(size_t(padded / kNarrowColumns));
+                ASSERT_TRUE(BuildColumnWindows(col.data(), padded, kNarrowColumns, windows.data()));
+                GuardedLines lines(inW, uint32_t(inW + width));
+                const uint8_t* line = lines.back.data() + lines.lineBytes;
+                std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), gathered(size_t(kTapRuns * padded));
+                scalar.sourceTaps(table.data(), line, inW);
+                scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
+                std::vector<uint8_t> planes(LineTapBytes(inW, width), 0);
+                k.splitLine(planes.data(), line, inW);
+                std::vector<uint8_t> taps(gathered.size() + 2 * kBand, kCanary), expected = taps;
+                k.expandNarrowWindows(taps.data() + kBand, planes.data(), inW, windows.data(), padded);
+                std::copy(gathered.begin(), gathered.end(), expected.begin() + kBand);
+                ASSERT_TRUE(SameElements(expected, taps, kBand));
+            }
+    }
+    EXPECT_EQ(expanded, ExpectedForms({"scalar", "avx2"}));
+}
+
 // A reduction by more than 16 / 15 leaves some block of sixteen columns wider
-// than a window: those frames keep the gather.
+// than a window; narrow windows of eight columns hold reductions up to about
+// 2, and beyond that frames keep the gather.
 TEST(LinearKernels, WindowsOfStrongReductionsDoNotFit)
 {
     std::vector<uint32_t> col(64);
     for (size_t i = 0; i < col.size(); ++i) col[i] = uint32_t(i * 3 / 2);
     std::vector<ColumnWindow> windows(4);
-    EXPECT_FALSE(BuildColumnWindows(col.data(), 64, windows.data()));
+    EXPECT_FALSE(BuildColumnWindows(col.data(), 64, kWindowColumns, windows.data()));
+    std::vector<ColumnWindow> narrow(8);
+    EXPECT_TRUE(BuildColumnWindows(col.data(), 64, kNarrowColumns, narrow.data()));
+    for (size_t i = 0; i < col.size(); ++i) col[i] = uint32_t(i * 5 / 2);
+    EXPECT_FALSE(BuildColumnWindows(col.data(), 64, kNarrowColumns, narrow.data()));
     for (size_t i = 0; i < col.size(); ++i) col[i] = uint32_t(i);
-    EXPECT_TRUE(BuildColumnWindows(col.data(), 64, windows.data()));
+    EXPECT_TRUE(BuildColumnWindows(col.data(), 64, kWindowColumns, windows.data()));
 }
 
 // The derived records against the rule itself (BilinearRecord, which the
