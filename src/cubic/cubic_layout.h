@@ -13,7 +13,10 @@
 // A staged line is needed only by the horizontal pass that follows its
 // staging, so one per half serves every line; the two halves share no byte
 // of the block but the prepared data, which frames only read. Regions start
-// on cache-line boundaries. Sizes are formed in 64 bits.
+// on cache-line boundaries, and a gap of a page lies between the two halves'
+// regions: with the regions adjacent, each thread's hardware prefetches ran
+// into the lines the other thread was writing, and cubic frames took up to
+// 1.5 times as long. Sizes are formed in 64 bits.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +27,8 @@
 #include "processor/fill.h"
 
 namespace zant {
+
+constexpr uint64_t kCubicRegionGap = 4096;
 
 struct CubicLayout {
     ptrdiff_t planeStride;  // between the plane rows of the staged line: input width rounded up to 64

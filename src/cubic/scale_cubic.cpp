@@ -33,10 +33,10 @@ CubicLayout CubicLayout::For(int32_t inputWidth, int32_t activeWidth, uint64_t p
     layout.hStride = ptrdiff_t(RoundUp(uint64_t(activeWidth), 16));
     const uint64_t staged = kCubicPlanes * uint64_t(layout.planeStride);
     const uint64_t ring = uint64_t(kCubicLines) * kCubicPlanes * uint64_t(layout.hStride) * sizeof(int16_t);
-    const uint64_t half = RoundUp(staged + ring, 64);
+    const uint64_t region = RoundUp(staged + ring, 64);
     layout.halfOffset[0] = 0;
-    layout.halfOffset[1] = half;
-    layout.preparedOffset = 2 * half;
+    layout.halfOffset[1] = region + kCubicRegionGap;
+    layout.preparedOffset = layout.halfOffset[1] + region;
     layout.totalBytes = layout.preparedOffset + preparedBytes;
     return layout;
 }

@@ -147,16 +147,18 @@ TEST(CubicScale, FramesAllocateNothing)
 }
 
 // The scratch holds one staged line and four h lines per half, whatever the
-// input height, and the halves' regions share no cache line.
+// input height, and the halves' regions lie a page apart.
 TEST(CubicScale, ScratchLayout)
 {
     const CubicLayout a = CubicLayout::For(720, 1440, 0);
     EXPECT_EQ(a.planeStride, 768);
     EXPECT_EQ(a.hStride, 1440);
     EXPECT_EQ(a.halfOffset[0], 0u);
-    EXPECT_GE(a.halfOffset[1], 3u * 768 + 4 * 3 * 1440 * 2);
+    // A page between the halves' regions (the staged line and four h lines each).
+    const uint64_t region = 3u * 768 + 4 * 3 * 1440 * 2;
+    EXPECT_EQ(a.halfOffset[1], region + 4096);
     EXPECT_EQ(a.halfOffset[1] % 64, 0u);
-    EXPECT_EQ(a.preparedOffset, 2 * a.halfOffset[1]);
+    EXPECT_EQ(a.preparedOffset, a.halfOffset[1] + region);
     EXPECT_EQ(a.totalBytes, a.preparedOffset);
     EXPECT_EQ(CubicLayout::For(720, 718, 100).hStride, 720);
     EXPECT_EQ(CubicLayout::For(720, 718, 100).totalBytes, CubicLayout::For(720, 718, 0).totalBytes + 100);
