@@ -46,6 +46,16 @@ constexpr int32_t kTermLeft = 0, kTermRight = 1;
 // mend the difference where it matters; see BilinearRow in linear_rows_sse2.cpp).
 constexpr uint16_t ComplementTerm(uint32_t fx) { return fx == 0 ? 0xFFFF : uint16_t(uint32_t(kPositionOne) - fx); }
 
+// The row kinds the SIMD forms of the two-dimensional rule tell apart, each
+// with its own sequence (BilinearRow in linear_rows_sse2.cpp): the first row
+// (fy = 0), the rows where fy mod 256 = 128, whose fx = 0 columns need the
+// exact 0x10000 - fx, and the rest.
+enum class RowKind { kFirst, kExact, kFast };
+constexpr RowKind RowKindOf(uint32_t fy)
+{
+    return fy == 0 ? RowKind::kFirst : (fy & 0xFF) == 0x80 ? RowKind::kExact : RowKind::kFast;
+}
+
 struct Record {
     uint16_t w[4];
 };

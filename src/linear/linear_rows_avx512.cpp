@@ -29,14 +29,7 @@ struct Weights {
     __m512i w0, w1, w2, w3;
 };
 
-// Rows come in three kinds. A row with fy = 0 has w2 = w3 = 0 and w1 the
-// rounded fx itself (the high half of fx 0x10000), so nothing to correct.
-// Other rows take 0x10000 - fx from the complement plane, which holds 0xFFFF
-// in place of 0x10000 where fx = 0: its high half with fy is then fy - 1
-// instead of fy, which rounds the same except where fy mod 256 = 128; such
-// rows take the exact form, which puts fy there.
-enum class RowKind { kFirst, kFast, kExact };
-
+// The three row kinds of RowKindOf, as in the SSE2 form.
 template <RowKind Kind>
 struct BilinearRow {
     __m512i fy, gy;
@@ -138,12 +131,14 @@ void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const 
 template <template <class> class Kernel, class... Args>
 void ForRow(uint32_t fy, Args... args)
 {
-    if (fy == 0)
-        Kernel<BilinearRow<RowKind::kFirst>>::Run(fy, args...);
-    else if ((fy & 0xFF) == 0x80)
-        Kernel<BilinearRow<RowKind::kExact>>::Run(fy, args...);
-    else
-        Kernel<BilinearRow<RowKind::kFast>>::Run(fy, args...);
+    switch (RowKindOf(fy)) {
+    case RowKind::kFirst:
+        return Kernel<BilinearRow<RowKind::kFirst>>::Run(fy, args...);
+    case RowKind::kExact:
+        return Kernel<BilinearRow<RowKind::kExact>>::Run(fy, args...);
+    case RowKind::kFast:
+        return Kernel<BilinearRow<RowKind::kFast>>::Run(fy, args...);
+    }
 }
 
 template <class Row>
