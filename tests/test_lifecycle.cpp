@@ -70,7 +70,9 @@ TEST(Lifecycle, AllocationFailureLeavesNoTables)
 {
     for (int32_t algorithm : {SCALING_LINEAR, SCALING_CUBIC}) {
         // Each table of the set in turn.
-        for (int64_t failAt = 0; failAt < (algorithm == SCALING_LINEAR ? 6 : 5); ++failAt) {  // blocks of each set
+        // The blocks of each set: the linear general path's five, and its column windows where they pay.
+        const int64_t blocks = algorithm == SCALING_LINEAR && NewProcessor()->m_kernels.linear.windowsPay ? 6 : 5;
+        for (int64_t failAt = 0; failAt < blocks; ++failAt) {
             auto p = Configured(algorithm);
             const int64_t blocksBefore = LiveBlockCount();
             int32_t result;

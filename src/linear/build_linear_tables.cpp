@@ -175,6 +175,7 @@ void CZantVideoScaling::BuildLinearTables()
 
     if (f.path == LinearPath::kHorizontal) {
         BuildHorizontalPairs(s.inW, s.width, m_pColIndex, m_pPixelWeight);
+        if (!m_kernels.linear.windowsPay) return;  // the row kernel reads the pairs alone
         for (int32_t i = 0; i < f.padded; ++i) {
             const int32_t column = i < s.width ? i : s.width - 1;
             m_pColIndex[i] = m_pColIndex[column];

@@ -22,20 +22,20 @@ enum class LinearPath : uint8_t { kFixed640, kFixed704, kHorizontal, kRowCopy, k
 
 LinearPath ChooseLinearPath(int32_t inW, int32_t inH, int32_t width, int32_t height, bool panorama);
 
-// Elements of each table a path reads; 0 for the tables it does not read,
-// which are not allocated.
+// Elements of each table a path reads with kernels whose window forms pay
+// (windows) or not; 0 for the tables it does not read, which are not allocated.
 struct LinearTableSizes {
-    uint64_t colIndex;   // uint32
-    uint64_t rowIndex;   // uint32
-    uint64_t pairs;      // uint16, m_pPixelWeight
+    uint64_t colIndex;      // uint32
+    uint64_t rowIndex;      // uint32
+    uint64_t pairs;         // uint16, m_pPixelWeight
     uint64_t rightWeights;  // uint16
-    uint64_t colTerms;   // uint16
-    uint64_t rowTerms;   // uint16
-    uint64_t lineTaps;   // bytes, 16-byte aligned scratch
-    uint64_t windows;    // ColumnWindow
+    uint64_t colTerms;      // uint16
+    uint64_t rowTerms;      // uint16
+    uint64_t lineTaps;      // bytes, 16-byte aligned scratch
+    uint64_t windows;       // ColumnWindow
 };
 
-LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height);
+LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height, bool windows);
 
 // The horizontal-only mapping: per column i < width, p = i (in_w - 1) 4096 /
 // (width - 1) afresh, index p >> 12 and pair (4096 - f, f), f = p mod 4096;

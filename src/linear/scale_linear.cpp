@@ -18,10 +18,12 @@ LinearPath ChooseLinearPath(int32_t inW, int32_t inH, int32_t width, int32_t hei
     return LinearPath::kGeneral;
 }
 
-LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height)
+LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height, bool windows)
 {
+    const uint64_t windowCount = windows ? uint64_t(PaddedColumns(width) / kNarrowColumns) : 0;
     switch (path) {
     case LinearPath::kHorizontal:
+        if (!windows) return {uint64_t(width), 0, 2 * uint64_t(width), 0, 0, 0, 0, 0};
         return {uint64_t(PaddedColumns(width)),
                 0,
                 2 * uint64_t(width),
@@ -29,7 +31,7 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
                 0,
                 0,
                 LineTapBytes(inW, width),
-                uint64_t(PaddedColumns(width) / kNarrowColumns)};
+                windowCount};
     case LinearPath::kGeneral:
         return {uint64_t(PaddedColumns(width)),
                 uint64_t(height),
@@ -38,7 +40,7 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
                 uint64_t(kColumnTermRuns) * uint64_t(PaddedColumns(width)),
                 uint64_t(height),
                 LineTapBytes(inW, width),
-                uint64_t(PaddedColumns(width) / kNarrowColumns)};
+                windowCount};
     default:
         return {};
     }

@@ -104,9 +104,16 @@ TEST(LinearTables, OnlyThePathsTablesAreBuilt)
         EXPECT_EQ(p->m_pRowIndex != nullptr, c.records);
         EXPECT_EQ(p->m_pColTerms != nullptr, c.records);
         EXPECT_EQ(p->m_pRowTerms != nullptr, c.records);
-        EXPECT_EQ(p->m_pRightWeights != nullptr, c.pairs);
-        EXPECT_EQ(p->m_pLineTaps != nullptr, c.lines);
-        EXPECT_EQ(p->m_pColWindows != nullptr, c.lines);
+        EXPECT_EQ(p->m_pLineTaps != nullptr, c.records);
+        EXPECT_EQ(p->m_pRightWeights, nullptr) << "the scalar kernels read no windows";
+        EXPECT_EQ(p->m_pColWindows, nullptr);
+        // Kernels whose window forms pay also hold the windows, the horizontal
+        // path its planes' weights and scratch.
+        const auto q = NewLinearProcessor(c.setup, DetectCpu());
+        if (!q->m_kernels.linear.windowsPay) continue;
+        EXPECT_EQ(q->m_pColWindows != nullptr, c.lines);
+        EXPECT_EQ(q->m_pLineTaps != nullptr, c.lines);
+        EXPECT_EQ(q->m_pRightWeights != nullptr, c.pairs);
     }
 }
 
