@@ -39,13 +39,18 @@ struct BilinearRow {
     }
     Weights At(const uint16_t* colTerms, size_t n, size_t i) const
     {
+        return From(LoadU(colTerms + kTermFraction * n + i), LoadU(colTerms + kTermComplement * n + i));
+    }
+    // The weights from the column terms fx and 0x10000 - fx of 32 columns.
+    Weights From(__m512i fx, __m512i gx) const
+    {
         const __m512i one = _mm512_set1_epi16(kRecordOne), zero = _mm512_setzero_si512();
-        const __m512i fx = LoadU(colTerms + kTermFraction * n + i);
         if constexpr (Kind == RowKind::kFirst) {
+            (void)gx;
             const __m512i w1 = RoundedWeight(fx);
             return {_mm512_sub_epi16(one, w1), w1, zero, zero};
         } else {
-            __m512i hi2 = _mm512_mulhi_epu16(LoadU(colTerms + kTermComplement * n + i), fy);
+            __m512i hi2 = _mm512_mulhi_epu16(gx, fy);
             if constexpr (Kind == RowKind::kExact) {
                 hi2 = _mm512_mask_mov_epi16(hi2, _mm512_cmpeq_epi16_mask(fx, zero), fy);
             }
@@ -69,8 +74,11 @@ struct PanoramaRow {
     }
     Weights At(const uint16_t* colTerms, size_t n, size_t i) const
     {
-        const __m512i left = LoadU(colTerms + kTermLeft * n + i);
-        const __m512i right = LoadU(colTerms + kTermRight * n + i);
+        return From(LoadU(colTerms + kTermLeft * n + i), LoadU(colTerms + kTermRight * n + i));
+    }
+    // The weights from the column terms 16 c0 and 16 c1 of 32 columns.
+    Weights From(__m512i left, __m512i right) const
+    {
         return {_mm512_or_si512(_mm512_mulhi_epu16(left, gy), _mm512_and_si512(fyZero, left)),
                 _mm512_or_si512(_mm512_mulhi_epu16(right, gy), _mm512_and_si512(fyZero, right)),
                 _mm512_mulhi_epu16(left, fy), _mm512_mulhi_epu16(right, fy)};
@@ -111,8 +119,64 @@ inline __m512i CombineBlock(const uint8_t* upper, const uint8_t* lower, size_t n
     return _mm512_or_si512(y, _mm512_slli_epi16(_mm512_or_si512(u, _mm512_slli_epi32(v, 16)), 8));
 }
 
-// Blocks of 32 columns; a last 2 .. 30 columns computed whole from the padded
-// planes and stored under a mask of their 16-bit lanes.
+// Sixty-four columns of the rule with the even columns (E, lane k: column
+// 2k) and the odd ones (O) in separate registers, as 128 output bytes. A
+// 64-byte load of a tap run holds both: E is its low bytes, O its high bytes,
+// so no sample needs widening by a shuffle. The column terms are put in E
+// and O order by word permutations. A macropixel's chroma is then the plain
+// sum of its E and O terms, and each output dword, Y(2k) U(k) Y(2k + 1) V(k),
+// interleaves an E word (Y | U << 8) with an O word (Y | V << 8); the
+// in-lane interleave leaves the dwords' 16-byte quarters in the order 0, 2,
+// 1, 3 of each register pair, which two permutations mend.
+template <class Row>
+inline void CombineWide(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, size_t n,
+                        size_t i, const Row& row)
+{
+    alignas(64) static constexpr uint16_t kEvenOdd[2][32] = {
+        {0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30,
+         32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62},
+        {1,  3,  5,  7,  9,  11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31,
+         33, 35, 37, 39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63}};
+    const __m512i even = _mm512_load_si512(kEvenOdd[0]), odd = _mm512_load_si512(kEvenOdd[1]);
+    const __m512i a0 = LoadU(colTerms + i), b0 = LoadU(colTerms + i + 32);
+    const __m512i a1 = LoadU(colTerms + n + i), b1 = LoadU(colTerms + n + i + 32);
+    const Weights we = row.From(_mm512_permutex2var_epi16(a0, even, b0), _mm512_permutex2var_epi16(a1, even, b1));
+    const Weights wo = row.From(_mm512_permutex2var_epi16(a0, odd, b0), _mm512_permutex2var_epi16(a1, odd, b1));
+    const __m512i lowBytes = _mm512_set1_epi16(0x00ff);
+    struct Split {
+        __m512i e, o;
+    };
+    const auto split = [&](const uint8_t* taps, int32_t t) {
+        const __m512i v = _mm512_loadu_si512(taps + t * n + i);
+        return Split{_mm512_and_si512(v, lowBytes), _mm512_srli_epi16(v, 8)};
+    };
+    // The two halved (luma) or quartered (chroma) row terms of E and of O.
+    const auto term = [&](int32_t t, unsigned shift, Split& result) {
+        const Split a = split(upper, t), b = split(upper, t + 1), c = split(lower, t), d = split(lower, t + 1);
+        const auto one = [&](__m512i s0, __m512i s1, __m512i s2, __m512i s3, const Weights& w) {
+            const __m512i p0 = _mm512_add_epi16(_mm512_mullo_epi16(s0, w.w0), _mm512_mullo_epi16(s1, w.w1));
+            const __m512i p1 = _mm512_add_epi16(_mm512_mullo_epi16(s2, w.w2), _mm512_mullo_epi16(s3, w.w3));
+            return _mm512_add_epi16(_mm512_srli_epi16(p0, shift), _mm512_srli_epi16(p1, shift));
+        };
+        result = {one(a.e, b.e, c.e, d.e, we), one(a.o, b.o, c.o, d.o, wo)};
+    };
+    Split y, u, v;
+    term(kTapY0, 1, y);
+    term(kTapU0, 2, u);
+    term(kTapV0, 2, v);
+    const __m512i chromaU = _mm512_srli_epi16(_mm512_add_epi16(u.e, u.o), 7);
+    const __m512i chromaV = _mm512_srli_epi16(_mm512_add_epi16(v.e, v.o), 7);
+    const __m512i lo = _mm512_or_si512(_mm512_srli_epi16(y.e, 7), _mm512_slli_epi16(chromaU, 8));
+    const __m512i hi = _mm512_or_si512(_mm512_srli_epi16(y.o, 7), _mm512_slli_epi16(chromaV, 8));
+    const __m512i first = _mm512_unpacklo_epi16(lo, hi), second = _mm512_unpackhi_epi16(lo, hi);
+    const __m512i order0 = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+    const __m512i order1 = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+    StoreU(dst + 2 * i, _mm512_permutex2var_epi64(first, order0, second));
+    StoreU(dst + 2 * i + 64, _mm512_permutex2var_epi64(first, order1, second));
+}
+
+// Blocks of 64 columns, then of 32; a last 2 .. 30 columns computed whole
+// from the padded planes and stored under a mask of their 16-bit lanes.
 template <class Row>
 void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                 int32_t padded, int32_t width)
@@ -120,6 +184,7 @@ void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const 
     const Row row(fy);
     const size_t n = size_t(padded);
     int32_t i = 0;
+    for (; i + 64 <= width; i += 64) CombineWide(dst, upper, lower, colTerms, n, size_t(i), row);
     for (; i + 32 <= width; i += 32)
         StoreU(dst + 2 * size_t(i), CombineBlock(upper + i, lower + i, n, row.At(colTerms, n, size_t(i))));
     if (i == width) return;
