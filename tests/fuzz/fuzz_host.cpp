@@ -6,9 +6,9 @@
 // bytes a frame writes, threads, blocks and descriptors. See docs/fuzzing.md.
 #include <fenv.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -35,6 +35,8 @@ constexpr uint8_t kCanaryA = 0xa5;
 constexpr uint8_t kCanaryB = 0x5a;
 constexpr int32_t kUnwritten = 0x5a5a5a5a;
 
+// Host calls are those on the processors under test (their twins and the
+// fresh processors of the picture check are not counted).
 struct Counters {
     uint64_t inputs = 0, calls = 0, frames = 0, framesSkipped = 0;
     ~Counters()
@@ -128,6 +130,11 @@ struct Pair {
     CZantVideoScaling* fast = nullptr;
     std::unique_ptr<CZantVideoScaling> scalar;
     Model model;
+    // Kernel forms may allocate different blocks (a fast form's scratch), so
+    // the same failing allocation can hit one of the two and not the other:
+    // after a call with a failing allocation the twin is compared again only
+    // once both have re-planned without one.
+    bool twinDiverged = false;
 };
 
 class Runner {
@@ -148,6 +155,7 @@ private:
     int32_t Both(Pair& pair, F&& call);  // the same call on both; equal results
 
     void Create(Pair& pair, int kind);
+    void Replanned(Pair& pair, bool byHostUninitialize);
     void Delete(Pair& pair);
     void CheckThreads() const;
     void SetOutputFrame(Pair& pair);
@@ -197,7 +205,7 @@ int32_t Runner::Both(Pair& pair, F&& call)
 {
     const int32_t fast = Fast([&] { return call(*static_cast<CZantBaseVideoProcessor2*>(pair.fast)); });
     const int32_t scalar = Scalar([&] { return call(*static_cast<CZantBaseVideoProcessor2*>(pair.scalar.get())); });
-    CHECK(fast == scalar);
+    if (!pair.twinDiverged) CHECK(fast == scalar);
     return fast;
 }
 
@@ -226,6 +234,14 @@ void Runner::Create(Pair& pair, int kind)
     pair.scalar = std::make_unique<CZantVideoScaling>(CpuFeatures{}, capability);
     pair.model = Model{};
     pair.model.capability = capability;
+    pair.twinDiverged = false;
+}
+
+// The tables were released and, unless by the host's Uninitialize, planned again.
+void Runner::Replanned(Pair& pair, bool byHostUninitialize)
+{
+    pair.model.hostUninitialized = byHostUninitialize;
+    if (m_failAt < 0) pair.twinDiverged = false;
 }
 
 void Runner::Delete(Pair& pair)
@@ -269,7 +285,7 @@ void Runner::SetOutputFrame(Pair& pair)
         m.srcAspectY = uint32_t(record[3]);
         m.dstAspectX = uint32_t(record[4]);
         m.dstAspectY = uint32_t(record[5]);
-        m.hostUninitialized = false;
+        Replanned(pair, false);
     }
 }
 
@@ -297,7 +313,7 @@ void Runner::SetScalingMode(Pair& pair)
     m.maxBorder = uint32_t(words[3]);
     m.reserved4 = ClampPercent(words[4]);
     m.reserved5 = words[5];
-    if (replans) m.hostUninitialized = false;
+    if (replans) Replanned(pair, false);
 }
 
 void Runner::SetOtherProperty(Pair& pair)
@@ -469,8 +485,10 @@ void Runner::ProcessFrame(Pair& pair)
     // The scalar twin, over the first canary, gives the same bytes.
     std::memset(out, kCanaryA, n);
     const int32_t rs = Scalar([&] { return pair.scalar->ProcessFrame(srcArg, dstArg, srcStride, dstStride); });
-    CHECK(rs == r1);
-    CHECK(std::equal(first.begin(), first.end(), out));
+    if (!pair.twinDiverged) {
+        CHECK(rs == r1);
+        CHECK(std::equal(first.begin(), first.end(), out));
+    }
 
     // A picture depends on the settings alone, not on the calls that led to
     // them: a new processor given only the current settings draws the same.
@@ -484,7 +502,6 @@ void Runner::ProcessFrame(Pair& pair)
         fresh.SetInputSize(m.inWidth, m.inHeight);
         CHECK(fresh.SetProperty(PROPERTY_OUTPUT_FRAME, output) == S_OK);
         std::memset(out, kCanaryA, n);
-        g_counters.calls += 4;
         CHECK(fresh.ProcessFrame(srcArg, dstArg, srcStride, dstStride) == S_OK);
         CHECK(std::equal(first.begin(), first.end(), out));
     }
@@ -525,6 +542,7 @@ void Runner::Run()
         } else if (!pair.fast) {
             Create(pair, 0);
         }
+        if (m_failAt >= 0) pair.twinDiverged = true;
         Model& m = pair.model;
         switch (kind) {
         case 3: Delete(pair); break;
@@ -536,7 +554,7 @@ void Runner::Run()
         case 5: {
             const int32_t width = m_in.Size(), height = m_in.Size();
             Both(pair, [&](CZantBaseVideoProcessor& p) { return p.SetInputSize(width, height), 0; });
-            if (width != m.inWidth || height != m.inHeight) m.hostUninitialized = false;
+            if (width != m.inWidth || height != m.inHeight) Replanned(pair, false);
             m.inWidth = width;
             m.inHeight = height;
             break;
@@ -548,12 +566,12 @@ void Runner::Run()
         case 10: {
             const int32_t result = Both(pair, [](CZantBaseVideoProcessor& p) { return p.Initialize(); });
             CHECK(result == S_OK || result == S_FALSE);
-            m.hostUninitialized = false;
+            Replanned(pair, false);
             break;
         }
         case 11:
             CHECK(Both(pair, [](CZantBaseVideoProcessor& p) { return p.Uninitialize(); }) == S_OK);
-            m.hostUninitialized = true;
+            Replanned(pair, true);
             break;
         case 12:
             CHECK(Both(pair, [](CZantBaseVideoProcessor& p) { return p.Reserved1(); }) == S_OK);
