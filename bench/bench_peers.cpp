@@ -228,6 +228,7 @@ struct Contender {
     Contender(std::string n, Family f) : name(std::move(n)), family(f) {}
     std::string name;
     std::string library;  // the project's contenders: which build
+    bool optIn = false;   // a peer with a setting its users must ask for
     Family family;
     std::function<void()> frame;  // scales one frame
     std::function<void()> teardown;
@@ -478,6 +479,7 @@ void AddZimg(std::vector<Contender>& out, const Scenario& s, Frames& f, const ch
         PaintSideBorders(s, f.dst.get());
     };
     con.teardown = [job] { zimg_filter_graph_free(job->graph); };
+    con.optIn = cpu != ZIMG_CPU_AUTO;
     out.push_back(std::move(con));
 }
 #endif
@@ -678,11 +680,14 @@ const Contender* Find(const Result& r, const std::string& name)
     return nullptr;
 }
 
-const Contender* Fastest(const Result& r, Family family)
+// The fastest peer of a family; with defaultsOnly, of the peers at their
+// default settings.
+const Contender* Fastest(const Result& r, Family family, bool defaultsOnly)
 {
     const Contender* best = nullptr;
     for (const Contender& c : r.contenders)
-        if (c.family == family && (!best || Median(c.ms) < Median(best->ms))) best = &c;
+        if (c.family == family && !(defaultsOnly && c.optIn) && (!best || Median(c.ms) < Median(best->ms)))
+            best = &c;
     return best;
 }
 
@@ -714,12 +719,12 @@ bool IsMemoryGoalJob(const Scenario& s) { return s.outW == 3840 && s.outH == 216
 // The goals: each algorithm at most half its family's fastest peer, the cubic
 // scaler's CPU time at most that peer's time, the row copy within 1.5 memcpy,
 // a processor for the 4K job within kMemoryGoalKiB.
-std::string Goal(const Result& r, const Library& lib)
+std::string Goal(const Result& r, const Library& lib, bool defaultsOnly)
 {
     const Contender* lin = Find(r, lib.Name("linear"));
     const Contender* cub = Find(r, lib.Name("cubic"));
-    const Contender* bp = Fastest(r, Family::Bilinear);
-    const Contender* cp = Fastest(r, Family::Cubic);
+    const Contender* bp = Fastest(r, Family::Bilinear, defaultsOnly);
+    const Contender* cp = Fastest(r, Family::Cubic, defaultsOnly);
     const Contender* mc = Find(r, "memcpy in+out");
     std::vector<std::string> missed;
     bool judged = false;
@@ -773,8 +778,8 @@ void PrintSummary(const std::vector<Result>& results, const Library& lib)
     for (const Result& r : results) {
         const Contender* lin = Find(r, lib.Name("linear"));
         const Contender* cub = Find(r, lib.Name("cubic"));
-        const Contender* bp = Fastest(r, Family::Bilinear);
-        const Contender* cp = Fastest(r, Family::Cubic);
+        const Contender* bp = Fastest(r, Family::Bilinear, false);
+        const Contender* cp = Fastest(r, Family::Cubic, false);
         const Contender* mc = Find(r, "memcpy in+out");
         const std::string bpText = bp ? bp->name + " " + Ms(MedianOf(bp)) : "-";
         const std::string cpText = cp ? cp->name + " " + Ms(MedianOf(cp)) : "-";
@@ -785,7 +790,23 @@ void PrintSummary(const std::vector<Result>& results, const Library& lib)
                     cpText.c_str(), Ratio(MedianOf(cub), MedianOf(cp)).c_str(),
                     Ratio(CpuOf(cub), MedianOf(cp)).c_str(), Ms(MedianOf(mc)).c_str(),
                     Ratio(MedianOf(lin), MedianOf(mc)).c_str(), Kib(MemoryOf(r, lib.Name("linear")).rssKiB).c_str(),
-                    Kib(MemoryOf(r, lib.Name("cubic")).rssKiB).c_str(), Goal(r, lib).c_str());
+                    Kib(MemoryOf(r, lib.Name("cubic")).rssKiB).c_str(), Goal(r, lib, false).c_str());
+    }
+
+    std::printf("\nThe same against the peers at their default settings (zimg without its opt-in 512-bit forms):\n\n");
+    std::printf("| scenario | fastest bilinear peer | linear / peer | fastest cubic peer | cubic / peer | "
+                "cubic CPU / peer | goal |\n|---|---|---:|---|---:|---:|---|\n");
+    for (const Result& r : results) {
+        const Contender* lin = Find(r, lib.Name("linear"));
+        const Contender* cub = Find(r, lib.Name("cubic"));
+        const Contender* bp = Fastest(r, Family::Bilinear, true);
+        const Contender* cp = Fastest(r, Family::Cubic, true);
+        const std::string bpText = bp ? bp->name + " " + Ms(MedianOf(bp)) : "-";
+        const std::string cpText = cp ? cp->name + " " + Ms(MedianOf(cp)) : "-";
+        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", r.scenario->name, bpText.c_str(),
+                    Ratio(MedianOf(lin), MedianOf(bp)).c_str(), cpText.c_str(),
+                    Ratio(MedianOf(cub), MedianOf(cp)).c_str(), Ratio(CpuOf(cub), MedianOf(cp)).c_str(),
+                    Goal(r, lib, true).c_str());
     }
 }
 
@@ -846,12 +867,13 @@ bool WriteCsv(const std::vector<Result>& results, const char* path)
 {
     FILE* f = std::fopen(path, "w");
     if (!f) return false;
-    std::fprintf(f, "scenario,path,contender,family,library,ms,cpu_ms,resident_kib,heap_kib\n");
+    std::fprintf(f, "scenario,path,contender,family,opt_in,library,ms,cpu_ms,resident_kib,heap_kib\n");
     for (const Result& r : results)
         for (const Contender& c : r.contenders) {
             const Memory m = MemoryOf(r, c.name);
-            std::fprintf(f, "\"%s\",\"%s\",\"%s\",%s,\"%s\",%.5f,%.5f,%s,%s\n", r.scenario->name, r.scenario->path,
-                         c.name.c_str(), FamilyName(c.family), c.library.c_str(), Median(c.ms), Median(c.cpuMs),
+            std::fprintf(f, "\"%s\",\"%s\",\"%s\",%s,%d,\"%s\",%.5f,%.5f,%s,%s\n", r.scenario->name,
+                         r.scenario->path, c.name.c_str(), FamilyName(c.family), c.optIn ? 1 : 0, c.library.c_str(),
+                         Median(c.ms), Median(c.cpuMs),
                          std::isnan(m.rssKiB) ? "" : Kib(m.rssKiB).c_str(),
                          std::isnan(m.heapKiB) ? "" : Kib(m.heapKiB).c_str());
         }
