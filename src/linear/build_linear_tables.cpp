@@ -54,15 +54,16 @@ void BuildRows(const Sizes& s, uint32_t* rowIndex, uint16_t* rowTerms)
     rowIndex[s.height - 1] = uint32_t(s.inH - 2);
 }
 
-// The column terms' planes, and the padding columns past the active width,
-// which repeat the last column.
+// The padding columns past the active width, which repeat the last column,
+// and the reordered planes of the column terms.
 void PadColumns(const Sizes& s, uint32_t* colIndex, uint16_t* terms)
 {
     const int32_t padded = PaddedColumns(s.width);
     for (int32_t i = s.width; i < padded; ++i) {
         colIndex[i] = colIndex[s.width - 1];
-        for (int32_t t = 0; t < kColumnTermRuns; ++t) terms[t * padded + i] = terms[t * padded + s.width - 1];
+        for (int32_t t = 0; t < kTermSplit; ++t) terms[t * padded + i] = terms[t * padded + s.width - 1];
     }
+    SplitColumnTerms(terms, padded);
 }
 
 void BuildTwoDimensional(const Sizes& s, uint32_t* colIndex, uint16_t* terms)

@@ -9,6 +9,8 @@
 
 namespace zant {
 
+static_assert(kColumnBlock % kSplitColumns == 0, "padded rows hold whole split blocks");
+
 namespace {
 
 __m128i Load32(const uint8_t* p)
@@ -105,7 +107,8 @@ struct Weights {
 // roundings up sum to 257 at most (each adds at most one half), and a sum of
 // 257 always has w1 >= 1: were w1 = 0, w2 + w3 would round two terms whose
 // exact sum is fy / 256 < 256, so at most 256. So the correction of the rule
-// only ever takes one from w1.
+// only ever takes one from w1, and exactly where w1 exceeds 256 - w2 - w3:
+// the corrected w1 is the smaller of the two, and w0 what is left.
 // Rows come in three kinds. A row with fy = 0 has w2 = w3 = 0 and w1 the
 // rounded fx itself (the high half of fx 0x10000), so nothing to correct.
 // Other rows take 0x10000 - fx from the complement plane, which holds 0xFFFF
@@ -119,26 +122,29 @@ struct BilinearRow {
         : fy(_mm_set1_epi16(int16_t(f))), gy(_mm_set1_epi16(int16_t(uint32_t(kPositionOne) - f)))
     {
     }
-    Weights At(const uint16_t* colTerms, size_t n, size_t i) const
+    // The records of the columns whose fx and complement terms are given.
+    Weights From(__m128i fx, __m128i gx) const
     {
         const __m128i one = _mm_set1_epi16(kRecordOne), zero = _mm_setzero_si128();
-        const __m128i fx = LoadU(colTerms + kTermFraction * n + i);
         if constexpr (Kind == RowKind::kFirst) {
             const __m128i w1 = RoundedWeight(fx);
             return {_mm_sub_epi16(one, w1), w1, zero, zero};
         } else {
-            __m128i hi2 = _mm_mulhi_epu16(LoadU(colTerms + kTermComplement * n + i), fy);
+            __m128i hi2 = _mm_mulhi_epu16(gx, fy);
             if constexpr (Kind == RowKind::kExact) {
                 const __m128i fxZero = _mm_cmpeq_epi16(fx, zero);
                 hi2 = _mm_or_si128(_mm_andnot_si128(fxZero, hi2), _mm_and_si128(fxZero, fy));
             }
             const __m128i w3 = RoundedWeight(_mm_mulhi_epu16(fx, fy));
             const __m128i w2 = RoundedWeight(hi2);
-            const __m128i w1 = RoundedWeight(_mm_mulhi_epu16(fx, gy));
-            const __m128i sum = _mm_add_epi16(_mm_add_epi16(w1, w2), w3);
-            const __m128i over = _mm_cmpgt_epi16(sum, one);  // -1 where the sum is 257
-            return {_mm_sub_epi16(one, _mm_add_epi16(sum, over)), _mm_add_epi16(w1, over), w2, w3};
+            const __m128i rest = _mm_sub_epi16(one, _mm_add_epi16(w2, w3));  // 0 .. 256
+            const __m128i w1 = _mm_min_epi16(RoundedWeight(_mm_mulhi_epu16(fx, gy)), rest);
+            return {_mm_sub_epi16(rest, w1), w1, w2, w3};
         }
+    }
+    Weights At(const uint16_t* colTerms, size_t n, size_t i) const
+    {
+        return From(LoadU(colTerms + kTermFraction * n + i), LoadU(colTerms + kTermComplement * n + i));
     }
 };
 
@@ -151,13 +157,15 @@ struct PanoramaRow {
           fyZero(_mm_set1_epi16(f == 0 ? -1 : 0))
     {
     }
-    Weights At(const uint16_t* colTerms, size_t n, size_t i) const
+    Weights From(__m128i left, __m128i right) const
     {
-        const __m128i left = LoadU(colTerms + kTermLeft * n + i);
-        const __m128i right = LoadU(colTerms + kTermRight * n + i);
         return {_mm_or_si128(_mm_mulhi_epu16(left, gy), _mm_and_si128(fyZero, left)),
                 _mm_or_si128(_mm_mulhi_epu16(right, gy), _mm_and_si128(fyZero, right)), _mm_mulhi_epu16(left, fy),
                 _mm_mulhi_epu16(right, fy)};
+    }
+    Weights At(const uint16_t* colTerms, size_t n, size_t i) const
+    {
+        return From(LoadU(colTerms + kTermLeft * n + i), LoadU(colTerms + kTermRight * n + i));
     }
 };
 
@@ -175,28 +183,45 @@ void DeriveRow(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t
     }
 }
 
-// Eight columns of the rule in 16-bit lanes, as 16 output bytes. Products of
-// a sample and a weight, and the sums S0, S1, P0, P1, stay below 65536; the
-// halved and quartered terms and their sums below 32768. A macropixel's
-// chroma (T_K(i) + T_K(i + 1)) >> 7 is the multiply-add of adjacent lanes
-// with ones; U and V then share 16-bit lanes as U | V << 16, and each output
-// lane is Y | chroma << 8, the bytes Y0 U Y1 V.
-inline __m128i CombineOctet(const uint8_t* upper, const uint8_t* lower, size_t n, const Weights& w)
+// Sixteen columns of the rule as 32 output bytes, with the even columns
+// (lane m: column 2m of the block) and the odd ones in separate registers:
+// the tap bytes of a plane split into them by a mask and a shift, and their
+// records come from the reordered column terms. Products of a sample and a
+// weight, and the sums S0, S1, P0, P1, stay below 65536; the halved and
+// quartered terms and their sums below 32768. A macropixel's chroma is then
+// (T_K(2m) + T_K(2m + 1)) >> 7, one add of the two registers; put in the
+// high byte, (s >> 7) << 8 = (s << 1) & 0xFF00 for s < 32768. The even words
+// Y(2m) | U << 8 and the odd ones Y(2m + 1) | V << 8 interleave to the bytes
+// Y0 U Y1 V.
+template <class Row>
+[[gnu::always_inline]] inline void CombineBlock(uint8_t* out, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, size_t n,
+                         size_t i, const Row& row)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const auto sample = [&](const uint8_t* taps, int32_t t) { return _mm_unpacklo_epi8(Load64(taps + t * n), zero); };
-    const auto pair = [&](const uint8_t* taps, int32_t t, __m128i wa, __m128i wb) {
-        return _mm_add_epi16(_mm_mullo_epi16(sample(taps, t), wa), _mm_mullo_epi16(sample(taps, t + 1), wb));
+    constexpr size_t half = kSplitColumns / 2;
+    const uint16_t* split = colTerms + kTermSplit * n + i;
+    // One parity at a time, so that its weights and terms stay in registers;
+    // the other parity loads the same tap bytes again.
+    struct Terms {
+        __m128i y, u, v;
     };
-    const auto term = [&](int32_t t, int shift) {
-        return _mm_add_epi16(_mm_srli_epi16(pair(upper, t, w.w0, w.w1), shift),
-                             _mm_srli_epi16(pair(lower, t, w.w2, w.w3), shift));
+    const auto parity = [&](size_t at, auto sampleOf) {
+        const Weights w = row.From(LoadU(split + at), LoadU(split + n + at));
+        const auto term = [&](int32_t t, int shift) {
+            const auto sample = [&](const uint8_t* taps, int32_t k) { return sampleOf(LoadU(taps + k * n + i)); };
+            const __m128i p0 = _mm_add_epi16(_mm_mullo_epi16(sample(upper, t), w.w0), _mm_mullo_epi16(sample(upper, t + 1), w.w1));
+            const __m128i p1 = _mm_add_epi16(_mm_mullo_epi16(sample(lower, t), w.w2), _mm_mullo_epi16(sample(lower, t + 1), w.w3));
+            return _mm_add_epi16(_mm_srli_epi16(p0, shift), _mm_srli_epi16(p1, shift));
+        };
+        return Terms{term(kTapY0, 1), term(kTapU0, 2), term(kTapV0, 2)};
     };
-    const __m128i ones = _mm_set1_epi16(1);
-    const __m128i y = _mm_srli_epi16(term(kTapY0, 1), 7);
-    const __m128i u = _mm_srli_epi32(_mm_madd_epi16(term(kTapU0, 2), ones), 7);
-    const __m128i v = _mm_srli_epi32(_mm_madd_epi16(term(kTapV0, 2), ones), 7);
-    return _mm_or_si128(y, _mm_slli_epi16(_mm_or_si128(u, _mm_slli_epi32(v, 16)), 8));
+    const Terms even = parity(0, [](__m128i b) { return _mm_and_si128(b, _mm_set1_epi16(0x00ff)); });
+    const Terms odd = parity(half, [](__m128i b) { return _mm_srli_epi16(b, 8); });
+    const __m128i highByte = _mm_set1_epi16(int16_t(0xFF00));
+    const auto chroma = [&](__m128i e, __m128i o) { return _mm_and_si128(_mm_slli_epi16(_mm_add_epi16(e, o), 1), highByte); };
+    const __m128i lo = _mm_or_si128(_mm_srli_epi16(even.y, 7), chroma(even.u, odd.u));
+    const __m128i hi = _mm_or_si128(_mm_srli_epi16(odd.y, 7), chroma(even.v, odd.v));
+    StoreU(out, _mm_unpacklo_epi16(lo, hi));
+    StoreU(out + 16, _mm_unpackhi_epi16(lo, hi));
 }
 
 template <class Row>
@@ -206,13 +231,13 @@ void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const 
     const Row row(fy);
     const size_t n = size_t(padded);
     int32_t i = 0;
-    for (; i + 8 <= width; i += 8)
-        StoreU(dst + 2 * size_t(i), CombineOctet(upper + i, lower + i, n, row.At(colTerms, n, size_t(i))));
+    for (; i + kSplitColumns <= width; i += kSplitColumns)
+        CombineBlock(dst + 2 * size_t(i), upper, lower, colTerms, n, size_t(i), row);
     if (i == width) return;
-    // Two, four or six columns left: the whole octet is computed from the
+    // Two to fourteen columns left: the whole block is computed from the
     // padded planes, and only the bytes of the row are stored.
-    alignas(16) uint8_t last[16];
-    StoreU(last, CombineOctet(upper + i, lower + i, n, row.At(colTerms, n, size_t(i))));
+    alignas(16) uint8_t last[2 * kSplitColumns];
+    CombineBlock(last, upper, lower, colTerms, n, size_t(i), row);
     std::memcpy(dst + 2 * size_t(i), last, 2 * size_t(width - i));
 }
 

@@ -34,6 +34,7 @@ std::vector<uint16_t> TwoDimensionalTerms(int32_t count, Fraction fx)
         terms[size_t(kTermFraction * count + i)] = uint16_t(f);
         terms[size_t(kTermComplement * count + i)] = ComplementTerm(f);
     }
+    SplitColumnTerms(terms.data(), count);
     return terms;
 }
 
@@ -44,6 +45,7 @@ std::vector<uint16_t> PanoramaTerms(int32_t count, uint32_t c0, uint32_t c1)
         terms[size_t(kTermLeft * count + i)] = uint16_t(c0 << kPanoramaBits);
         terms[size_t(kTermRight * count + i)] = uint16_t(c1 << kPanoramaBits);
     }
+    SplitColumnTerms(terms.data(), count);
     return terms;
 }
 
@@ -493,6 +495,7 @@ TEST(LinearKernels, DerivedPanoramaRecordsFollowTheRule)
             terms[size_t(kTermLeft * count + i)] = uint16_t((16 - c1) << kPanoramaBits);
             terms[size_t(kTermRight * count + i)] = uint16_t(c1 << kPanoramaBits);
         }
+        SplitColumnTerms(terms.data(), count);
         std::vector<uint16_t> expected(size_t(kRecordRuns) * count), actual = expected;
         for (uint32_t fy = 0; fy < 0x10000; ++fy) {
             scalar(expected.data(), terms.data(), fy, count);
@@ -560,6 +563,7 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
                         terms[size_t(padded + i)] = ComplementTerm(fx);
                     }
                 }
+                SplitColumnTerms(terms.data(), padded);
                 for (const uint32_t fy : {0u, 0xFFFFu, 0x80u, 0x7F80u, uint32_t(Lcg16(state)), uint32_t(Lcg16(state))}) {
                     std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
                     scalar(expected.data() + kBand, upper, lower, terms.data(), fy, padded, width);
