@@ -50,11 +50,39 @@ PanoramaColumn PanoramaColumnAt(const PanoramaMap& m, int32_t column)
     return {p >> 4, static_cast<uint16_t>(16 - f), f};
 }
 
+// The clamps keep a left column's index >= 0 and a right column's <= in - 4,
+// so a tap leaves the row only where a left column's unclamped position
+// reaches 16 (in - 1) or a right column's falls below 0. Each side's
+// positions are, per part, a monotone function (a truncating division by a
+// positive divisor) of an expression in n that is linear (centre) or
+// quadratic (outer part), so their extremes lie at the ends of the part or
+// beside the quadratic's vertex: those few columns are all the check needs.
 bool PanoramaIndicesInRange(const PanoramaMap& m)
 {
-    for (int32_t i = 0; i < m.activeWidth; ++i) {
-        const int64_t index = PanoramaColumnAt(m, i).index;
-        if (index < 0 || index > m.inWidth - 2) return false;
+    const int64_t limit = 16 * (m.inWidth - 1);
+    const int64_t centreEnd = m.halfCentre < m.half ? m.halfCentre : m.half;  // centre: n < centreEnd
+    int64_t candidates[8];
+    int count = 0;
+    const auto add = [&](int64_t n, int64_t low, int64_t high) {
+        if (low <= high) candidates[count++] = n < low ? low : n > high ? high : n;
+    };
+    add(0, 0, centreEnd - 1);
+    add(centreEnd - 1, 0, centreEnd - 1);
+    if (m.half > m.halfCentre) {
+        // Outer part n = hc .. half - 1: ((A - W)(hc - 1 - n) + Q) n has its
+        // vertex at ((A - W)(hc - 1) + Q) / (2 (A - W)).
+        const int64_t low = m.halfCentre, high = m.half - 1;
+        add(low, low, high);
+        add(high, low, high);
+        const int64_t a = m.activeWidth - m.natural;
+        if (a != 0) {
+            const int64_t vertex = (a * (m.halfCentre - 1) + m.q) / (2 * a);
+            for (int64_t d = -1; d <= 1; ++d) add(vertex + d, low, high);
+        }
+    }
+    for (int k = 0; k < count; ++k) {
+        if (Position(m, candidates[k], false) >= limit) return false;
+        if (Position(m, candidates[k], true) < 0) return false;
     }
     return true;
 }

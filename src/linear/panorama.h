@@ -33,7 +33,9 @@ struct PanoramaColumn {
 };
 PanoramaColumn PanoramaColumnAt(const PanoramaMap& map, int32_t column);
 
-// True when every column's taps lie inside the source row (index 0..inWidth-2).
+// True when every column's taps lie inside the source row (index 0..inWidth-2),
+// judged from the few columns where the positions' extremes lie, so that only
+// the table builder walks every column of the mapping.
 bool PanoramaIndicesInRange(const PanoramaMap& map);
 
 }  // namespace zant

@@ -1,6 +1,7 @@
 // Tables of the bilinear scaler: the uniform mappings and the panorama mapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -273,6 +274,37 @@ TEST(PanoramaMapping, MonotonicWithoutTurningBack)
             previous = position;
         }
     }
+}
+
+// The range check looks at a few columns only; over random mappings it agrees
+// with every column's index. The mappings the planner can make keep their taps
+// in the row, so half of them get a smaller Q, whose parabola turns back and
+// takes outer columns out of it.
+TEST(PanoramaMapping, RangeCheckAgreesWithEveryColumn)
+{
+    uint32_t state = 2024;
+    const auto next = [&state](uint32_t range) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % range;
+    };
+    int outside = 0, inside = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const uint32_t inWidth = 4 + 2 * next(k % 4 < 2 ? 8 : 400);
+        const int64_t natural = 3 + int64_t(next(1200));
+        const int32_t activeWidth = int32_t(2 + 2 * next(600));
+        PanoramaMap m;
+        if (!MakePanoramaMap(inWidth, natural, next(101), activeWidth, &m)) continue;
+        if (k % 2 == 1 && m.q > 0) m.q = 1 + int64_t(next(uint32_t(std::min<int64_t>(m.q, 1 << 20))));
+        bool every = true;
+        for (int32_t i = 0; i < activeWidth; ++i) {
+            const int64_t index = PanoramaColumnAt(m, i).index;
+            every = every && index >= 0 && index <= int64_t(inWidth) - 2;
+        }
+        ASSERT_EQ(PanoramaIndicesInRange(m), every) << inWidth << " " << natural << " " << activeWidth << " " << m.centre;
+        ++(every ? inside : outside);
+    }
+    EXPECT_GT(outside, 100);
+    EXPECT_GT(inside, 100);
 }
 
 TEST(PanoramaTables, BuiltFromTheMappingWithTruncatedRecords)
