@@ -149,19 +149,24 @@ struct BilinearRow {
 };
 
 // The panorama rule (see PanoramaRecord) with the terms 16 c0 and 16 c1:
-// (c gy) >> 12 = hi(16 c gy) for gy < 2^16, and 16 c itself for gy = 2^16 (fy = 0).
+// (c gy) >> 12 = hi(16 c gy) for gy < 2^16, and 16 c itself for gy = 2^16,
+// the first row (fy = 0), which has its own form.
+template <bool First>
 struct PanoramaRow {
-    __m128i fy, gy, fyZero;
+    __m128i fy, gy;
     explicit PanoramaRow(uint32_t f)
-        : fy(_mm_set1_epi16(int16_t(f))), gy(_mm_set1_epi16(int16_t(uint32_t(kPositionOne) - f))),
-          fyZero(_mm_set1_epi16(f == 0 ? -1 : 0))
+        : fy(_mm_set1_epi16(int16_t(f))), gy(_mm_set1_epi16(int16_t(uint32_t(kPositionOne) - f)))
     {
     }
     Weights From(__m128i left, __m128i right) const
     {
-        return {_mm_or_si128(_mm_mulhi_epu16(left, gy), _mm_and_si128(fyZero, left)),
-                _mm_or_si128(_mm_mulhi_epu16(right, gy), _mm_and_si128(fyZero, right)), _mm_mulhi_epu16(left, fy),
-                _mm_mulhi_epu16(right, fy)};
+        if constexpr (First) {
+            const __m128i zero = _mm_setzero_si128();
+            return {left, right, zero, zero};
+        } else {
+            return {_mm_mulhi_epu16(left, gy), _mm_mulhi_epu16(right, gy), _mm_mulhi_epu16(left, fy),
+                    _mm_mulhi_epu16(right, fy)};
+        }
     }
     Weights At(const uint16_t* colTerms, size_t n, size_t i) const
     {
@@ -255,6 +260,13 @@ void ForRow(uint32_t fy, Args... args)
     }
 }
 
+template <template <class> class Kernel, class... Args>
+void ForPanoramaRow(uint32_t fy, Args... args)
+{
+    if (fy == 0) return Kernel<PanoramaRow<true>>::Run(fy, args...);
+    return Kernel<PanoramaRow<false>>::Run(fy, args...);
+}
+
 template <class Row>
 struct DeriveWith {
     static void Run(uint32_t fy, uint16_t* records, const uint16_t* colTerms, int32_t padded)
@@ -298,7 +310,7 @@ void DeriveRecordsSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy,
 
 void DerivePanoramaSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
-    DeriveRow<PanoramaRow>(records, colTerms, fy, padded);
+    ForPanoramaRow<DeriveWith>(fy, records, colTerms, padded);
 }
 
 void CombineLinesSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
@@ -310,7 +322,7 @@ void CombineLinesSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, 
 void CombinePanoramaSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                          uint32_t fy, int32_t padded, int32_t width)
 {
-    CombineRow<PanoramaRow>(dst, upper, lower, colTerms, fy, padded, width);
+    ForPanoramaRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
 }
 
 namespace {
