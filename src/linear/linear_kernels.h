@@ -51,6 +51,13 @@ using SourceTapsFn = void (*)(uint8_t* table, const uint8_t* line, int32_t sourc
 // kTapRuns planes.
 using GatherTapsFn = void (*)(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
 
+// Where the source is wider than the output, the table would hold more entries
+// than the tap row has columns, so a tap row is instead built straight from the
+// line: reads, per column, bytes 2c .. 2c + 3 and the chroma macropixels
+// 4 (c / 2) and 4 ((c + 1) / 2), writes the kTapRuns planes.
+using ExpandLineFn = void (*)(uint8_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
+constexpr bool ExpandsFromLine(int32_t inW, int32_t width) { return inW > width; }
+
 // Derives the records of one output row (kRecordRuns planes of `padded`
 // 16-bit entries) from the column terms and the row's fraction fy (0 ..
 // 0xFFFF), by the two-dimensional rule or by the panorama rule. The combine
@@ -151,6 +158,7 @@ struct LinearKernels {
     ExpandWindowsFn expandNarrowWindows;
     bool windowsPay;  // the window forms beat the gather here (they need a byte shuffle)
     HorizontalPlanesFn horizontalPlanes;
+    ExpandLineFn expandLine;
 };
 
 // Width of a fixed-ratio source row, and the two active widths it serves.
@@ -160,6 +168,7 @@ constexpr int32_t kFixedWidth704 = 704;
 
 void SourceTapsScalar(uint8_t* table, const uint8_t* line, int32_t sourceWidth);
 void GatherTapsScalar(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
+void ExpandLineScalar(uint8_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
 void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
 void ExpandWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
                          int32_t padded);
@@ -183,6 +192,7 @@ void CopyRowsScalar(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t 
 #if defined(ZANT_SSE2)
 void SourceTapsSse2(uint8_t* table, const uint8_t* line, int32_t sourceWidth);
 void GatherTapsSse2(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
+void ExpandLineSse2(uint8_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
 void DeriveRecordsSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void CombineLinesSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,

@@ -72,6 +72,20 @@ void GatherTapsScalar(uint8_t* taps, const uint8_t* table, const uint32_t* colIn
     }
 }
 
+void ExpandLineScalar(uint8_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded)
+{
+    const size_t n = size_t(padded);
+    for (size_t i = 0; i < n; ++i) {
+        const ColumnSamples s = SamplesOf(line, colIndex[i]);
+        taps[kTapY0 * n + i] = uint8_t(s.y[0]);
+        taps[kTapY1 * n + i] = uint8_t(s.y[1]);
+        taps[kTapU0 * n + i] = uint8_t(s.u[0]);
+        taps[kTapU1 * n + i] = uint8_t(s.u[1]);
+        taps[kTapV0 * n + i] = uint8_t(s.v[0]);
+        taps[kTapV1 * n + i] = uint8_t(s.v[1]);
+    }
+}
+
 void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
 {
     uint8_t* y = planes;

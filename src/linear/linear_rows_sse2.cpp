@@ -90,6 +90,40 @@ void GatherBlock(uint8_t* taps, size_t n, const uint8_t* table, const uint32_t c
     StoreU(taps + kTapV1 * n, _mm_unpackhi_epi64(v[0], v[1]));
 }
 
+// The samples of four columns c[0..3] straight from a line, in 16-bit lanes,
+// two per column: luma Y(c), Y(c + 1); u U(first), U(second); v V(first),
+// V(second). Per column three 4-byte loads: at 2c (Y(c), -, Y(c + 1), -) and
+// at the chroma macropixels 4 (c / 2) and 4 ((c + 1) / 2), whose 16-bit lanes
+// (Y | U << 8, Y | V << 8) interleave to put U(first), U(second), V(first),
+// V(second) in the high bytes.
+struct GroupSamples {
+    __m128i luma, u, v;
+};
+
+GroupSamples ExpandGroup(const uint8_t* line, const uint32_t* c)
+{
+    __m128i l[4], k[4];
+    for (int x = 0; x < 4; ++x) {
+        l[x] = Load32(line + 2 * size_t(c[x]));
+        k[x] = _mm_unpacklo_epi16(Load32(line + 4 * size_t(c[x] >> 1)), Load32(line + 4 * size_t((c[x] + 1) >> 1)));
+    }
+    const __m128i luma = _mm_unpacklo_epi64(_mm_unpacklo_epi32(l[0], l[1]), _mm_unpacklo_epi32(l[2], l[3]));
+    const __m128i k01 = _mm_unpacklo_epi32(k[0], k[1]);  // U pairs of columns 0, 1, then their V pairs
+    const __m128i k23 = _mm_unpacklo_epi32(k[2], k[3]);
+    return {_mm_and_si128(luma, _mm_set1_epi16(0x00ff)), _mm_srli_epi16(_mm_unpacklo_epi64(k01, k23), 8),
+            _mm_srli_epi16(_mm_unpackhi_epi64(k01, k23), 8)};
+}
+
+// Two planes (t, t + 1) of sixteen columns from the pairs of four groups:
+// packed to bytes, the even bytes are plane t, the odd ones plane t + 1.
+void StorePlanePair(uint8_t* taps, size_t n, int32_t t, const __m128i (&pairs)[4])
+{
+    const __m128i lowBytes = _mm_set1_epi16(0x00ff);
+    const __m128i a = _mm_packus_epi16(pairs[0], pairs[1]), b = _mm_packus_epi16(pairs[2], pairs[3]);
+    StoreU(taps + t * n, _mm_packus_epi16(_mm_and_si128(a, lowBytes), _mm_and_si128(b, lowBytes)));
+    StoreU(taps + (t + 1) * n, _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+}
+
 // A rounded weight from the high half hi of its 32-bit product:
 // (P + 2^23) >> 24 = ((P >> 16) + 128) >> 8 = ((hi >> 7) + 1) >> 1, the last
 // form the unsigned average with zero, which cannot overflow.
@@ -301,6 +335,23 @@ void SourceTapsSse2(uint8_t* table, const uint8_t* line, int32_t sourceWidth)
 void GatherTapsSse2(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded)
 {
     for (int32_t i = 0; i < padded; i += 16) GatherBlock(taps + i, size_t(padded), table, colIndex + i);
+}
+
+void ExpandLineSse2(uint8_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded)
+{
+    const size_t n = size_t(padded);
+    for (int32_t i = 0; i < padded; i += 16) {
+        __m128i luma[4], u[4], v[4];
+        for (int g = 0; g < 4; ++g) {
+            const GroupSamples s = ExpandGroup(line, colIndex + i + 4 * g);
+            luma[g] = s.luma;
+            u[g] = s.u;
+            v[g] = s.v;
+        }
+        StorePlanePair(taps + i, n, kTapY0, luma);
+        StorePlanePair(taps + i, n, kTapU0, u);
+        StorePlanePair(taps + i, n, kTapV0, v);
+    }
 }
 
 void DeriveRecordsSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)

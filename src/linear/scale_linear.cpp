@@ -67,6 +67,8 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
             k.splitLine(table, from, f.inW);
             (f.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,
                                                                                        f.windows, f.padded);
+        } else if (ExpandsFromLine(f.inW, f.width)) {
+            k.expandLine(taps[slot], from, f.colIndex, f.padded);
         } else {
             k.sourceTaps(table, from, f.inW);
             k.gatherTaps(taps[slot], table, f.colIndex, f.padded);

@@ -8,6 +8,7 @@ void InitKernelsSse2(KernelSet& k)
     k.fillBlack = FillBlackSse2;
     k.linear.sourceTaps = SourceTapsSse2;
     k.linear.gatherTaps = GatherTapsSse2;
+    k.linear.expandLine = ExpandLineSse2;
     k.linear.deriveRecords = DeriveRecordsSse2;
     k.linear.derivePanorama = DerivePanoramaSse2;
     k.linear.combineLines = CombineLinesSse2;

@@ -347,6 +347,39 @@ TEST(LinearKernels, GatherTapsMatchScalar)
     EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
 }
 
+// A tap row straight from a line is the gathered one, for random indices on
+// lines lying against a protected page at either end.
+TEST(LinearKernels, ExpandLineMatchesTheGather)
+{
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.expandLine; },
+                                    [](ExpandLineFn scalar, ExpandLineFn candidate, const KernelForm& form) {
+        uint32_t state = 4242;
+        for (const int32_t inW : {4, 6, 18, 34, 720, 1920})
+            for (const int32_t width : WidthsAround(32, 2, {718, 1280})) {
+                SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width);
+                const std::vector<uint32_t> col = RandomColumns(inW, width, state);
+                const int32_t padded = PaddedColumns(width);
+                const size_t count = size_t(kTapRuns) * size_t(padded);
+                GuardedLines lines(inW, state);
+                std::vector<uint8_t> table(size_t(inW - 1) * kSourceTapBytes);
+                for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
+                    std::vector<uint8_t> gathered(count + 2 * kBand, kCanary), expected = gathered, actual = gathered;
+                    SourceTapsScalar(table.data(), line, inW);
+                    GatherTapsScalar(gathered.data() + kBand, table.data(), col.data(), padded);
+                    scalar(expected.data() + kBand, line, col.data(), padded);
+                    candidate(actual.data() + kBand, line, col.data(), padded);
+                    ASSERT_TRUE(SameElements(gathered, expected, kBand));
+                    ASSERT_TRUE(SameElements(expected, actual, kBand));
+                }
+                if (width == 1280 && inW == 1920)
+                    TimeKernel("linear expand line 1920 -> 1280", form,
+                               [&] { scalar(table.data(), lines.front.data(), col.data(), padded); },
+                               [&] { candidate(table.data(), lines.front.data(), col.data(), padded); });
+            }
+    });
+    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
+}
+
 // The split-line expansion gives the gather's tap row wherever the windows
 // fit: every enlargement, and reductions up to about 16 / 15, with c = 1, the
 // last odd index and the last index in the row.
