@@ -905,10 +905,10 @@ int main(int argc, char** argv)
             check = true;
         } else if ((a == "--library" || a == "--library-two-destructor-slots") && hasValue &&
                    std::strchr(argv[i + 1], '=') && argv[i + 1][0] != '=') {
-            const std::string spec = argv[++i];
-            const size_t eq = spec.find('=');
+            const std::string labelAndPath = argv[++i];
+            const size_t eq = labelAndPath.find('=');
             Library lib{};
-            if (!LoadLibrary(spec.substr(0, eq), spec.substr(eq + 1), a == "--library" ? 0 : 1, lib)) return 1;
+            if (!LoadLibrary(labelAndPath.substr(0, eq), labelAndPath.substr(eq + 1), a == "--library" ? 0 : 1, lib)) return 1;
             libraries.push_back(lib);
         } else {
             std::fprintf(stderr,
