@@ -55,18 +55,18 @@ void BuildRows(const Sizes& s, uint32_t* rowIndex, uint16_t* rowTerms)
 }
 
 // The padding columns past the active width, which repeat the last column,
-// and the reordered planes of the column terms.
-void PadColumns(const Sizes& s, uint32_t* colIndex, uint16_t* terms)
+// and the reordered planes of the column terms where the kernels read them.
+void PadColumns(const Sizes& s, uint32_t* colIndex, uint16_t* terms, bool split)
 {
     const int32_t padded = PaddedColumns(s.width);
     for (int32_t i = s.width; i < padded; ++i) {
         colIndex[i] = colIndex[s.width - 1];
         for (int32_t t = 0; t < kTermSplit; ++t) terms[t * padded + i] = terms[t * padded + s.width - 1];
     }
-    SplitColumnTerms(terms, padded);
+    if (split) SplitColumnTerms(terms, padded);
 }
 
-void BuildTwoDimensional(const Sizes& s, uint32_t* colIndex, uint16_t* terms)
+void BuildTwoDimensional(const Sizes& s, uint32_t* colIndex, uint16_t* terms, bool split)
 {
     const int32_t xstep = Step(s.inW, s.width);
     const int32_t padded = PaddedColumns(s.width);
@@ -78,7 +78,7 @@ void BuildTwoDimensional(const Sizes& s, uint32_t* colIndex, uint16_t* terms)
         terms[kTermComplement * padded + i] = ComplementTerm(fx);
     }
     colIndex[s.width - 1] = uint32_t(s.inW - 2);
-    PadColumns(s, colIndex, terms);
+    PadColumns(s, colIndex, terms, split);
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ void BuildHorizontalPairs(int32_t inW, int32_t width, uint32_t* colIndex, uint16
 
 namespace {
 
-void BuildPanorama(const Sizes& s, const PanoramaMap& map, uint32_t* colIndex, uint16_t* terms)
+void BuildPanorama(const Sizes& s, const PanoramaMap& map, uint32_t* colIndex, uint16_t* terms, bool split)
 {
     const int32_t padded = PaddedColumns(s.width);
     for (int32_t i = 0; i < s.width; ++i) {
@@ -109,7 +109,7 @@ void BuildPanorama(const Sizes& s, const PanoramaMap& map, uint32_t* colIndex, u
         terms[kTermLeft * padded + i] = uint16_t(column.c0 << kPanoramaBits);
         terms[kTermRight * padded + i] = uint16_t(column.c1 << kPanoramaBits);
     }
-    PadColumns(s, colIndex, terms);
+    PadColumns(s, colIndex, terms, split);
 }
 
 }  // namespace
@@ -198,11 +198,11 @@ void CZantVideoScaling::BuildLinearTables()
         if (NaturalWidth(uint32_t(s.inW), m_nSrcAspectX, m_nSrcAspectY, m_nDstAspectX, m_nDstAspectY,
                          m_nStretchPercent, m_nOutputWidth, &natural) &&
             MakePanoramaMap(uint32_t(s.inW), natural, m_nLinearPercent, s.width, &map)) {
-            BuildPanorama(s, map, m_pColIndex, m_pColTerms);
+            BuildPanorama(s, map, m_pColIndex, m_pColTerms, m_kernels.linear.readsSplitTerms);
             f.panorama = true;
         }
     }
-    if (!f.panorama) BuildTwoDimensional(s, m_pColIndex, m_pColTerms);
+    if (!f.panorama) BuildTwoDimensional(s, m_pColIndex, m_pColTerms, m_kernels.linear.readsSplitTerms);
     f.windowColumns = ChooseWindows(m_pColIndex, f.padded, m_pColWindows, m_kernels.linear);
     // The split planes' padding is loaded by the windows but never used; it
     // is cleared once so that every byte a kernel loads is defined.

@@ -7,6 +7,7 @@
 //                    with the last column's index
 //   m_pRowIndex[j]   upper tap of output row j (a line number)
 //   m_pColTerms      general path: kColumnTermRuns planes of PaddedColumns(A)
+//                    (the first kTermSplit only, where no kernel reads the rest)
 //                    entries, the column's part of its records (below)
 //   m_pRowTerms[j]   general path: the row fraction fy of output row j
 //   m_pPixelWeight   horizontal-only path: weight pairs 2 * i, 2 * i + 1 in
@@ -41,7 +42,8 @@ constexpr int kPanoramaBits = 4;  // panorama column pairs (16 - f, f) in sixtee
 // and then the same two planes again with each block of kSplitColumns columns
 // reordered, its even columns first, then its odd ones (SplitColumnTerms): a
 // form that takes the even and the odd columns of a block into separate
-// registers loads its terms from there as they are.
+// registers loads its terms from there as they are; they are built only for
+// kernel sets whose combination does (LinearKernels::readsSplitTerms).
 constexpr int32_t kColumnTermRuns = 4;
 constexpr int32_t kTermFraction = 0, kTermComplement = 1;
 constexpr int32_t kTermLeft = 0, kTermRight = 1;

@@ -35,7 +35,8 @@ struct LinearTableSizes {
     uint64_t windows;       // ColumnWindow
 };
 
-LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height, bool windows);
+LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height,
+                                     const LinearKernels& kernels);
 
 // The horizontal-only mapping: per column i < width, p = i (in_w - 1) 4096 /
 // (width - 1) afresh, index p >> 12 and pair (4096 - f, f), f = p mod 4096;

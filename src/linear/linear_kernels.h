@@ -157,6 +157,7 @@ struct LinearKernels {
     ExpandWindowsFn expandWindows;
     ExpandWindowsFn expandNarrowWindows;
     bool windowsPay;  // the window forms beat the gather here (they need a byte shuffle)
+    bool readsSplitTerms;  // the combination loads the reordered column-term planes too
     HorizontalPlanesFn horizontalPlanes;
     ExpandLineFn expandLine;
 };

@@ -18,9 +18,12 @@ LinearPath ChooseLinearPath(int32_t inW, int32_t inH, int32_t width, int32_t hei
     return LinearPath::kGeneral;
 }
 
-LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height, bool windows)
+LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height,
+                                     const LinearKernels& kernels)
 {
+    const bool windows = kernels.windowsPay;
     const uint64_t windowCount = windows ? uint64_t(PaddedColumns(width) / kNarrowColumns) : 0;
+    const uint64_t termPlanes = kernels.readsSplitTerms ? kColumnTermRuns : kTermSplit;
     switch (path) {
     case LinearPath::kHorizontal:
         if (!windows) return {uint64_t(width), 0, 2 * uint64_t(width), 0, 0, 0, 0, 0};
@@ -37,7 +40,7 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
                 uint64_t(height),
                 0,
                 0,
-                uint64_t(kColumnTermRuns) * uint64_t(PaddedColumns(width)),
+                termPlanes * uint64_t(PaddedColumns(width)),
                 uint64_t(height),
                 LineTapBytes(inW, width),
                 windowCount};

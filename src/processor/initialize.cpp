@@ -62,8 +62,8 @@ bool CZantVideoScaling::AllocateTables()
         return false;
     }
     // The linear path's own tables, each only where the path reads it.
-    const LinearTableSizes n = LinearTableSizesFor(m_linearFrame.path, InputWidth(), m_nActiveWidth, m_nActiveHeight,
-                                                   m_kernels.linear.windowsPay);
+    const LinearTableSizes n =
+        LinearTableSizesFor(m_linearFrame.path, InputWidth(), m_nActiveWidth, m_nActiveHeight, m_kernels.linear);
     bool complete = true;
     const auto allocate = [&complete](auto*& table, uint64_t count) {
         using T = std::remove_reference_t<decltype(*table)>;

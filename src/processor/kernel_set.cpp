@@ -17,7 +17,8 @@ void InitKernelsScalar(KernelSet& k)
                              CombineLinesScalar,    CombinePanoramaScalar, HorizontalRowScalar, Row720To640Scalar,
                              Row720To704Scalar,     CopyRowsScalar,        SplitLineScalar,     ExpandWindowsScalar,
                              ExpandNarrowWindowsScalar,
-                             false,                 HorizontalPlanesScalar, ExpandLineScalar};
+                             false,                 false,                  HorizontalPlanesScalar,
+                             ExpandLineScalar};
     k.cubic = CubicKernels{CubicStageScalar, CubicPreparedBytesNone, CubicPrepareNone, CubicHorizontalScalar,
                            CubicVerticalScalar};
 }

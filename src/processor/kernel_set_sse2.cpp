@@ -13,6 +13,7 @@ void InitKernelsSse2(KernelSet& k)
     k.linear.derivePanorama = DerivePanoramaSse2;
     k.linear.combineLines = CombineLinesSse2;
     k.linear.combinePanorama = CombinePanoramaSse2;
+    k.linear.readsSplitTerms = true;
     k.linear.horizontalRow = HorizontalRowSse2;
     k.linear.row720To640 = Row720To640Sse2;
     k.linear.row720To704 = Row720To704Sse2;
