@@ -185,6 +185,9 @@ TEST(CubicScale, PinnedFrameHashes)
         {{1920, 1080, 202, 100, 1, 1, 1, 1}, 0, 0xdac3c86b1a8fdd87ull},       // rows skip lines, columns gather
         {{86, 20, 100, 31, 1, 1, 1, 1}, 2, 0xbea3841a25f62117ull},            // widths off every vector step
         {{720, 480, 1440, 1080, 1, 1, 1, 1}, 0, 0xf6700bd8b7ce0c3cull},
+        {{720, 480, 720, 240, 1, 1, 1, 1}, 0, 0x59d795c9867c9270ull},        // rows read every line
+        {{720, 576, 1024, 576, 1, 1, 1, 1}, 0, 0xb547224958554561ull},
+        {{720, 480, 1280, 480, 1, 1, 1, 1}, 0, 0x1d86d425faea820full},
     };
     for (const Case& c : cases) {
         for (const KernelForm& form : KernelForms()) {
