@@ -15,6 +15,7 @@ const std::vector<KernelForm>& KernelForms()
         if (cpu.sse2) f.push_back({"sse2", CpuFeatures{true, false, false}});
         if (cpu.avx2) f.push_back({"avx2", CpuFeatures{true, true, false}});
         if (cpu.avx512) f.push_back({"avx512", CpuFeatures{true, true, true}});
+        if (cpu.avx512vbmi) f.push_back({"avx512vbmi", CpuFeatures{true, true, true, true}});
         return f;
     }();
     return forms;

@@ -2,7 +2,7 @@
 //
 // A kernel's forms are the entries the registry (SelectKernels) puts in its
 // slot for each instruction set, in the registry's order: scalar, SSE2, AVX2,
-// AVX-512. CheckForms walks the sets this build has and this CPU runs, and
+// AVX-512, AVX-512 VBMI. CheckForms walks the sets this build has and this CPU runs, and
 // for every set whose entry differs from the set before it (the set brings a
 // form of its own) runs the caller's check of that form against the scalar
 // one; it returns the names of the forms it checked, which the test compares

@@ -21,6 +21,7 @@ TEST(Platform, Avx512AsTheCompilerRuntimeSeesIt)
     const bool runtime = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                          __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
     EXPECT_EQ(DetectCpu().avx512, runtime);
+    EXPECT_EQ(DetectCpu().avx512vbmi, runtime && __builtin_cpu_supports("avx512vbmi"));
 #else
     GTEST_SKIP() << "no AVX-512 forms in this build, or no compiler runtime CPU check to compare with";
 #endif

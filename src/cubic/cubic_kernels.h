@@ -24,6 +24,12 @@
 //    Gain: 256 / 2 horizontally, 256 / 256 vertically, / 128 at the end = 1.
 //    There is no rounding term anywhere.
 //
+// The line filter does 1 and 2 of one source line in one step, straight from
+// the YUY2 bytes into the h rows, with the bytes of staging the line and
+// filtering the staged line. A form that has it reads column data of its own,
+// prepared per configuration (linePrepare); where that fails, and in every
+// set without such a form, frames stage and filter.
+//
 // Widths. Every kernel serves any count (the filter kernels any even count);
 // the SIMD forms process whole vector steps and finish with the scalar form.
 // No kernel reads a table entry, a source byte or an h element beyond its
@@ -72,6 +78,10 @@ using CubicPrepareFn = bool (*)(const CubicColumns& columns, uint8_t* out);
 using CubicHorizontalFn = void (*)(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns,
                                    int16_t* h, ptrdiff_t hStride);
 
+// Line filter of the YUY2 line src (columns.inputWidth pixels) at the
+// columns: h as the horizontal pass writes it.
+using CubicLineFn = void (*)(const uint8_t* src, const CubicColumns& columns, int16_t* h, ptrdiff_t hStride);
+
 // Vertical pass of one output row: rows[t] holds the h rows of line L-1+t
 // (planes hStride elements apart), rowCubic the row's four weights; writes
 // 2 * count bytes of YUY2 to dst (count even).
@@ -84,6 +94,9 @@ struct CubicKernels {
     CubicPrepareFn prepare;
     CubicHorizontalFn horizontal;
     CubicVerticalFn vertical;
+    CubicPreparedBytesFn linePreparedBytes;
+    CubicPrepareFn linePrepare;  // false: frames stage and filter instead
+    CubicLineFn line;
 };
 
 // The rules, one sample at a time.
@@ -94,6 +107,7 @@ void CubicHorizontalScalar(const uint8_t* staged, ptrdiff_t planeStride, const C
                            ptrdiff_t hStride);
 void CubicVerticalScalar(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                          int32_t count, uint8_t* dst);
+void CubicLineScalar(const uint8_t* src, const CubicColumns& columns, int16_t* h, ptrdiff_t hStride);
 
 #if defined(ZANT_SSE2)
 void CubicStageSse2(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count);
@@ -125,6 +139,14 @@ void CubicHorizontalAvx512(const uint8_t* staged, ptrdiff_t planeStride, const C
                            ptrdiff_t hStride);
 void CubicVerticalAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                          int32_t count, uint8_t* dst);
+
+// The line filter, 32 columns per step, with 16-bit arithmetic: each column's
+// taps are picked out of 128 bytes of the source line by byte permutes, so it
+// serves blocks of 32 columns whose taps lie within 64 pixels (scaling down
+// by up to about 1.9, or up) on lines of at least 64 pixels.
+uint64_t CubicLinePreparedBytesAvx512Vbmi(int32_t count);
+bool CubicLinePrepareAvx512Vbmi(const CubicColumns& columns, uint8_t* out);
+void CubicLineAvx512Vbmi(const uint8_t* src, const CubicColumns& columns, int16_t* h, ptrdiff_t hStride);
 #endif
 
 }  // namespace zant

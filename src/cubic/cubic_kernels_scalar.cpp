@@ -11,6 +11,21 @@ namespace {
 // already at most 255, so the limit never changes a result.
 uint8_t LimitToByte(uint32_t value) { return static_cast<uint8_t>(std::min<uint32_t>(value, 255)); }
 
+// Sample x of plane 0 (Y), 1 (U) or 2 (V) of the staged form of the YUY2
+// line src: Y0 U Y1 V per pixel pair.
+uint8_t StagedSample(const uint8_t* src, int plane, int32_t x)
+{
+    return plane == 0 ? src[2 * ptrdiff_t{x}] : src[4 * ptrdiff_t{x / 2} + 2 * plane - 1];
+}
+
+// h of one column from its taps, samples c-1 .. c+2, and its weights.
+int16_t FilterTaps(const uint8_t tap[4], const int16_t* w)
+{
+    const int32_t left = (tap[0] * w[0] + tap[1] * w[1]) >> 1;
+    const int32_t right = (tap[2] * w[2] + tap[3] * w[3]) >> 1;
+    return static_cast<int16_t>(left + right);
+}
+
 }  // namespace
 
 void CubicStageScalar(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count)
@@ -19,10 +34,9 @@ void CubicStageScalar(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride
     uint8_t* u = staged + planeStride;
     uint8_t* v = staged + 2 * planeStride;
     for (int32_t x = 0; x < count; ++x) {
-        const uint8_t* pair = src + 4 * ptrdiff_t{x / 2};  // Y0 U Y1 V
-        y[x] = src[2 * ptrdiff_t{x}];
-        u[x] = pair[1];
-        v[x] = pair[3];
+        y[x] = StagedSample(src, 0, x);
+        u[x] = StagedSample(src, 1, x);
+        v[x] = StagedSample(src, 2, x);
     }
 }
 
@@ -39,12 +53,19 @@ void CubicHorizontalScalar(const uint8_t* staged, ptrdiff_t planeStride, const C
     for (int plane = 0; plane < kCubicPlanes; ++plane) {
         const uint8_t* row = staged + plane * planeStride;
         int16_t* out = h + plane * hStride;
-        for (int32_t j = 0; j < count; ++j) {
-            const uint8_t* tap = row + colIndex[j] - 1;  // samples c-1 .. c+2
-            const int16_t* w = colCubic + 4 * ptrdiff_t{j};
-            const int32_t left = (tap[0] * w[0] + tap[1] * w[1]) >> 1;
-            const int32_t right = (tap[2] * w[2] + tap[3] * w[3]) >> 1;
-            out[j] = static_cast<int16_t>(left + right);
+        for (int32_t j = 0; j < count; ++j) out[j] = FilterTaps(row + colIndex[j] - 1, colCubic + 4 * ptrdiff_t{j});
+    }
+}
+
+void CubicLineScalar(const uint8_t* src, const CubicColumns& columns, int16_t* h, ptrdiff_t hStride)
+{
+    for (int plane = 0; plane < kCubicPlanes; ++plane) {
+        int16_t* out = h + plane * hStride;
+        for (int32_t j = 0; j < columns.count; ++j) {
+            const int32_t c = int32_t(columns.index[j]);
+            const uint8_t tap[4] = {StagedSample(src, plane, c - 1), StagedSample(src, plane, c),
+                                    StagedSample(src, plane, c + 1), StagedSample(src, plane, c + 2)};
+            out[j] = FilterTaps(tap, columns.weights + 4 * ptrdiff_t{j});
         }
     }
 }

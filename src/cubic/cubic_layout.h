@@ -2,13 +2,16 @@
 // plan, tables and kernels that the frame driver runs on.
 //
 // Scratch block (m_pPlanar), allocated with the tables by Initialize, one
-// 16-byte aligned block:
+// 16-byte aligned block; the offsets below count from its first cache-line
+// boundary (CubicFrameView::scratch), so every region, plane row and h row
+// starts on one:
 //
 //   halfOffset[0], [1]   each half's own region: one staged line (Y, U and V
 //                        rows, planeStride bytes apart), then its ring of four
 //                        h lines; slot s holds the Y, U and V h rows of a line
 //                        with line mod 4 = s, hStride int16 elements apart
-//   preparedOffset       the horizontal form's prepared column data
+//   preparedOffset       the prepared column data of the line filter or of
+//                        the horizontal form
 //
 // A staged line is needed only by the horizontal pass that follows its
 // staging, so one per half serves every line; the two halves share no byte
@@ -29,10 +32,13 @@
 namespace zant {
 
 constexpr uint64_t kCubicRegionGap = 4096;
+// The block is allocated on a 16-byte boundary; the layout's offsets count
+// from the first cache-line boundary in it, which these bytes make room for.
+constexpr uint64_t kCubicScratchSlack = 48;
 
 struct CubicLayout {
     ptrdiff_t planeStride;  // between the plane rows of the staged line: input width rounded up to 64
-    ptrdiff_t hStride;      // elements between the plane rows of an h line: active width rounded up to 16
+    ptrdiff_t hStride;      // elements between the plane rows of an h line: active width rounded up to 32
     uint64_t halfOffset[2];
     uint64_t preparedOffset;
     uint64_t totalBytes;
@@ -53,7 +59,8 @@ struct CubicFrameView {
     CubicKernels kernels;
     ClearUpperStateFn clearUpperState;
     FillBlackFn fillBlack;
-    CubicColumns columns;
+    CubicColumns columns;  // prepared: the line filter's data where filtersLines, else the horizontal pass's
+    bool filtersLines;     // the line filter serves the columns: no staging
     const uint32_t* rowIndex;
     const int16_t* rowCubic;
     CubicLayout layout;

@@ -5,7 +5,8 @@
 // A half filters its rows in increasing order. A source line is staged just
 // before the first row that needs it, into the half's one staged line, and
 // its horizontal pass goes at once into the half's ring of four h lines
-// (slot = line mod 4); the vertical pass of each row reads the four slots of
+// (slot = line mod 4); with a line filter both are one step, and the staged
+// line is not used; the vertical pass of each row reads the four slots of
 // lines L-1 .. L+2. Row indices never decrease, so the four lines a row
 // needs are always the four most recent ones in the ring, and a line no row
 // reads is never staged. Each half has its own staged line and ring, so the
@@ -24,26 +25,37 @@ namespace {
 
 uint64_t RoundUp(uint64_t n, uint64_t unit) { return (n + unit - 1) / unit * unit; }
 
+// The first cache-line boundary in the block, which starts on a 16-byte one.
+uint8_t* AlignScratch(uint8_t* block)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    return block + (RoundUp(uint64_t(address), 64) - uint64_t(address));
+}
+
 }  // namespace
 
 CubicLayout CubicLayout::For(int32_t inputWidth, int32_t activeWidth, uint64_t preparedBytes)
 {
     CubicLayout layout;
     layout.planeStride = ptrdiff_t(RoundUp(uint64_t(inputWidth), 64));
-    layout.hStride = ptrdiff_t(RoundUp(uint64_t(activeWidth), 16));
+    layout.hStride = ptrdiff_t(RoundUp(uint64_t(activeWidth), 32));
     const uint64_t staged = kCubicPlanes * uint64_t(layout.planeStride);
     const uint64_t ring = uint64_t(kCubicLines) * kCubicPlanes * uint64_t(layout.hStride) * sizeof(int16_t);
     const uint64_t region = RoundUp(staged + ring, 64);
     layout.halfOffset[0] = 0;
     layout.halfOffset[1] = region + kCubicRegionGap;
     layout.preparedOffset = layout.halfOffset[1] + region;
-    layout.totalBytes = layout.preparedOffset + preparedBytes;
+    layout.totalBytes = layout.preparedOffset + preparedBytes + kCubicScratchSlack;
     return layout;
 }
 
 CubicLayout CZantVideoScaling::CubicScratchLayout() const
 {
-    return CubicLayout::For(InputWidth(), m_nActiveWidth, m_kernels.cubic.preparedBytes(m_nActiveWidth));
+    // The prepared data is the line filter's or, where that form has none or
+    // the columns do not suit it, the horizontal pass's.
+    const CubicKernels& k = m_kernels.cubic;
+    return CubicLayout::For(InputWidth(), m_nActiveWidth,
+                            std::max(k.linePreparedBytes(m_nActiveWidth), k.preparedBytes(m_nActiveWidth)));
 }
 
 void CZantVideoScaling::PlanCubicFrame()
@@ -55,11 +67,12 @@ void CZantVideoScaling::PlanCubicFrame()
     v.rowIndex = m_pRowIndex;
     v.rowCubic = m_pRowCubic;
     v.layout = CubicScratchLayout();
-    v.scratch = m_pPlanar;
+    v.scratch = AlignScratch(m_pPlanar);
     v.columns = CubicColumns{m_pColIndex, m_pColCubic, m_nActiveWidth, InputWidth(), nullptr};
-    uint8_t* prepared = m_pPlanar + v.layout.preparedOffset;
-    if (v.layout.totalBytes > v.layout.preparedOffset && v.kernels.prepare(v.columns, prepared))
-        v.columns.prepared = prepared;
+    uint8_t* prepared = v.scratch + v.layout.preparedOffset;
+    const bool room = v.layout.totalBytes > v.layout.preparedOffset + kCubicScratchSlack;
+    v.filtersLines = room && v.kernels.linePrepare(v.columns, prepared);
+    if (v.filtersLines || (room && v.kernels.prepare(v.columns, prepared))) v.columns.prepared = prepared;
     const int32_t h = m_nActiveHeight / 2;
     v.halves[0] = CubicHalf{0, h, 0};
     v.halves[1] = CubicHalf{h, m_nActiveHeight, 1};
@@ -94,8 +107,13 @@ void RunCubicHalf(const CubicFrameView& v, const CubicHalf& half, uint8_t* dst, 
     for (int32_t r = half.firstRow; r < half.endRow; ++r) {
         const int32_t line = int32_t(v.rowIndex[r]);
         for (int32_t l = std::max(filtered + 1, line - 1); l <= line + 2; ++l) {
-            k.stage(src + ptrdiff_t{l} * srcStride, staged, layout.planeStride, v.columns.inputWidth);
-            k.horizontal(staged, layout.planeStride, v.columns, slot(l), layout.hStride);
+            const uint8_t* const source = src + ptrdiff_t{l} * srcStride;
+            if (v.filtersLines) {
+                k.line(source, v.columns, slot(l), layout.hStride);
+            } else {
+                k.stage(source, staged, layout.planeStride, v.columns.inputWidth);
+                k.horizontal(staged, layout.planeStride, v.columns, slot(l), layout.hStride);
+            }
             filtered = l;
         }
         const int16_t* const rows[kCubicLines] = {slot(line - 1), slot(line), slot(line + 1), slot(line + 2)};

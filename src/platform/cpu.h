@@ -16,6 +16,7 @@ struct CpuFeatures {
     bool sse2 = false;
     bool avx2 = false;
     bool avx512 = false;  // F, BW, DQ and VL
+    bool avx512vbmi = false;  // VBMI (byte permutes across the register)
 };
 
 // Clears the upper halves of the vector registers (vzeroupper). Legacy SSE
@@ -40,6 +41,7 @@ inline unsigned Xcr0Low()
 
 struct Leaf7 {
     unsigned ebx = 0;
+    unsigned ecx = 0;
     bool valid = false;
 };
 inline Leaf7 ReadLeaf7()
@@ -49,6 +51,7 @@ inline Leaf7 ReadLeaf7()
     unsigned a, b, c, d;
     __cpuid_count(7, 0, a, b, c, d);
     leaf.ebx = b;
+    leaf.ecx = c;
     leaf.valid = true;
     return leaf;
 }
@@ -84,6 +87,13 @@ inline bool CpuHasAvx512()
     constexpr unsigned needed = (1u << 16) | (1u << 17) | (1u << 30) | (1u << 31);
     return leaf.valid && (leaf.ebx & needed) == needed;
 }
+
+// AVX-512 VBMI: leaf 7 ECX bit 1 (the register state is AVX-512's).
+inline bool CpuHasAvx512Vbmi()
+{
+    const cpu_detail::Leaf7 leaf = cpu_detail::ReadLeaf7();
+    return leaf.valid && (leaf.ecx & (1u << 1)) != 0;
+}
 #endif
 
 // What this build and this machine allow. SSE2 is part of x86-64, so a build
@@ -100,6 +110,7 @@ inline CpuFeatures DetectCpu()
 #endif
 #if defined(ZANT_CPUID) && defined(ZANT_AVX512)
     cpu.avx512 = cpu.avx2 && CpuHasAvx512();
+    cpu.avx512vbmi = cpu.avx512 && CpuHasAvx512Vbmi();
 #endif
     return cpu;
 }

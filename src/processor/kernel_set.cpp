@@ -19,8 +19,9 @@ void InitKernelsScalar(KernelSet& k)
                              ExpandNarrowWindowsScalar,
                              false,                 false,                  HorizontalPlanesScalar,
                              ExpandLineScalar};
-    k.cubic = CubicKernels{CubicStageScalar, CubicPreparedBytesNone, CubicPrepareNone, CubicHorizontalScalar,
-                           CubicVerticalScalar};
+    k.cubic = CubicKernels{CubicStageScalar,    CubicPreparedBytesNone, CubicPrepareNone,
+                           CubicHorizontalScalar, CubicVerticalScalar, CubicPreparedBytesNone,
+                           CubicPrepareNone,    CubicLineScalar};
 }
 
 KernelSet SelectKernels(CpuFeatures cpu)
@@ -38,6 +39,8 @@ KernelSet SelectKernels(CpuFeatures cpu)
 #if defined(ZANT_AVX512)
     if (!cpu.avx512) return k;
     InitKernelsAvx512(k);
+    if (!cpu.avx512vbmi) return k;
+    InitKernelsAvx512Vbmi(k);
 #endif
     (void)cpu;
     return k;

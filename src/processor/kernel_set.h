@@ -1,6 +1,6 @@
 // The one registry of kernel forms. SelectKernels fills a KernelSet with the
 // scalar forms, then lets each instruction set's init function, in order
-// (SSE2, AVX2, AVX-512), overwrite the entries it has a faster form of. A
+// (SSE2, AVX2, AVX-512, AVX-512 VBMI), overwrite the entries it has a faster form of. A
 // set's init runs only where the CPU features report that set and every set
 // before it. A new instruction set is one init file and one call here; the
 // CPU choice is an input, so tests build and compare every form.
@@ -33,6 +33,7 @@ void InitKernelsAvx2(KernelSet& k);
 #endif
 #if defined(ZANT_AVX512)
 void InitKernelsAvx512(KernelSet& k);
+void InitKernelsAvx512Vbmi(KernelSet& k);
 #endif
 
 KernelSet SelectKernels(CpuFeatures cpu);

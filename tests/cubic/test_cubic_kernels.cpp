@@ -48,6 +48,7 @@ void FillRandom(T* p, size_t n, std::mt19937& random, uint32_t limit)
 const std::initializer_list<const char*> kStageForms = {"sse2", "avx2"};
 const std::initializer_list<const char*> kHorizontalForms = {"sse2", "avx2", "avx512"};
 const std::initializer_list<const char*> kVerticalForms = {"sse2", "avx2", "avx512"};
+const std::initializer_list<const char*> kLineForms = {"avx512vbmi"};
 
 TEST(CubicKernels, SelectionFollowsTheCpu)
 {
@@ -147,6 +148,65 @@ TEST(CubicKernels, HorizontalFormsMatchScalar)
         }
     });
     EXPECT_EQ(checked, ExpectedForms(kHorizontalForms));
+}
+
+// The line filter's scalar form gives the bytes of staging and filtering, and
+// every form the scalar form's bytes, with the form's prepared columns where
+// they suit it (lines of 64 pixels or more, scaling down by up to about 1.9)
+// and without them. The source line ends against the guard page.
+TEST(CubicKernels, LineFormsMatchStagingAndFiltering)
+{
+    auto check = [](CubicLineFn scalar, CubicLineFn candidate, const KernelForm& form) {
+        const CubicKernels k = SelectKernels(form.cpu).cubic;
+        const std::vector<int32_t> counts = WidthsAround(32, 2, {202, 380, 400, 480, 640, 718, 720, 1280, 1920});
+        int32_t preparedRuns = 0;
+        for (int32_t width : {4, 34, 64, 66, 100, 720, 1920}) {
+            for (int32_t count : counts) {
+                SCOPED_TRACE(testing::Message() << width << " -> " << count);
+                std::mt19937 random{uint32_t(width * 7919 + count)};
+                const AxisTables cols(width, count);
+                GuardedBuffer src(2 * size_t(width));
+                FillRandom(src.data(), src.size(), random, 255);
+                const CubicColumns plain{cols.index.data(), cols.weights.get(), count, width, nullptr};
+                const ptrdiff_t hStride = count + kBand;
+                // The rule: stage, then filter the staged line.
+                std::vector<uint8_t> staged(3 * size_t(width));
+                CubicStageScalar(src.data(), staged.data(), width, width);
+                std::vector<int16_t> expected(size_t(kBand + 3 * hStride), kCanary16);
+                CubicHorizontalScalar(staged.data(), width, plain, expected.data() + kBand, hStride);
+                std::vector<int16_t> actual(expected.size(), kCanary16);
+                scalar(src.data(), plain, actual.data() + kBand, hStride);
+                ASSERT_TRUE(SameElements(expected, actual, kBand)) << "scalar";
+
+                const uint64_t bytes = k.linePreparedBytes(count);
+                GuardedBuffer preparedBlock(size_t(std::max<uint64_t>(bytes, 1)));
+                CubicColumns prepared = plain;
+                if (bytes > 0 && k.linePrepare(plain, preparedBlock.data())) prepared.prepared = preparedBlock.data();
+                preparedRuns += prepared.prepared != nullptr;
+                for (const CubicColumns* columns : {&plain, static_cast<const CubicColumns*>(&prepared)}) {
+                    std::fill(actual.begin(), actual.end(), kCanary16);
+                    candidate(src.data(), *columns, actual.data() + kBand, hStride);
+                    ASSERT_TRUE(SameElements(expected, actual, kBand)) << (columns->prepared ? "prepared" : "plain");
+                }
+                if (width == 720 && count == 720 && prepared.prepared) {
+                    const CubicKernels best = SelectKernels(KernelForms().back().cpu).cubic;
+                    std::vector<uint8_t> windows(size_t(std::max<uint64_t>(best.preparedBytes(count), 1)));
+                    CubicColumns staging = plain;
+                    if (best.prepare(plain, windows.data())) staging.prepared = windows.data();
+                    TimeKernel(
+                        "cubic line 720 -> 720 (scalar: stage + horizontal)", form,
+                        [&] {
+                            best.stage(src.data(), staged.data(), width, width);
+                            best.horizontal(staged.data(), width, staging, expected.data() + kBand, hStride);
+                        },
+                        [&] { candidate(src.data(), prepared, actual.data() + kBand, hStride); });
+                }
+            }
+        }
+        EXPECT_GT(preparedRuns, 0);
+    };
+    const auto checked = CheckForms([](const KernelSet& k) { return k.cubic.line; }, check);
+    EXPECT_EQ(checked, ExpectedForms(kLineForms));
 }
 
 TEST(CubicKernels, VerticalFormsMatchScalar)

@@ -159,13 +159,25 @@ TEST(CubicScale, ScratchLayout)
     EXPECT_EQ(a.halfOffset[1], region + 4096);
     EXPECT_EQ(a.halfOffset[1] % 64, 0u);
     EXPECT_EQ(a.preparedOffset, a.halfOffset[1] + region);
-    EXPECT_EQ(a.totalBytes, a.preparedOffset);
-    EXPECT_EQ(CubicLayout::For(720, 718, 100).hStride, 720);
+    EXPECT_EQ(a.totalBytes, a.preparedOffset + kCubicScratchSlack);
+    EXPECT_EQ(CubicLayout::For(720, 718, 100).hStride, 736);
     EXPECT_EQ(CubicLayout::For(720, 718, 100).totalBytes, CubicLayout::For(720, 718, 0).totalBytes + 100);
     // A 1920x1080 to 3840x2160 processor: tables and scratch well within 1 MiB.
     auto p = CubicProcessor({1920, 1080, 3840, 2160, 1, 1, 1, 1});
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_cubicView.scratch) % 64, 0u);
     const uint64_t tables = (4 + 8) * uint64_t(3840 + 2160);
     EXPECT_LT(p->CubicScratchLayout().totalBytes + tables, uint64_t(1) << 20);
+}
+
+// The line filter serves the columns it suits, where the CPU has it; other
+// columns are staged and filtered.
+TEST(CubicScale, LineFilterWhereItServes)
+{
+    const bool vbmi = DetectCpu().avx512vbmi;
+    EXPECT_EQ(CubicProcessor({720, 480, 720, 240, 1, 1, 1, 1})->m_cubicView.filtersLines, vbmi);
+    EXPECT_EQ(CubicProcessor({720, 480, 1920, 1080, 1, 1, 1, 1})->m_cubicView.filtersLines, vbmi);
+    EXPECT_FALSE(CubicProcessor({1920, 1080, 202, 100, 1, 1, 1, 1})->m_cubicView.filtersLines);  // ratio 9.5
+    EXPECT_FALSE(CubicProcessor({36, 8, 50, 17, 1, 1, 1, 1})->m_cubicView.filtersLines);        // line of 36
 }
 
 // Whole output frames (border, active area and row padding) through
