@@ -72,6 +72,13 @@ using DeriveRecordsFn = void (*)(uint16_t* records, const uint16_t* colTerms, ui
 using CombineLinesFn = void (*)(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                                 uint32_t fy, int32_t padded, int32_t width);
 
+// Two output rows of one line pair (fy0 for dst0, fy1 for dst1) by the
+// two-dimensional rule: the bytes of two CombineLinesFn calls, with the reads
+// of one. A kernel set without a form of it leaves the slot empty, and the
+// rows are combined one by one.
+using CombineRowPairFn = void (*)(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                                  const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
+
 // Where the width does not shrink much, the taps of every block of
 // kWindowColumns columns lie within 16 source pixels, so a line is instead
 // split into its Y, U and V planes and each block's six tap runs are byte
@@ -160,6 +167,7 @@ struct LinearKernels {
     bool readsSplitTerms;  // the combination loads the reordered column-term planes too
     HorizontalPlanesFn horizontalPlanes;
     ExpandLineFn expandLine;
+    CombineRowPairFn combineRowPair;  // two-dimensional rule; may be empty
 };
 
 // Width of a fixed-ratio source row, and the two active widths it serves.
@@ -233,6 +241,8 @@ void CombineLinesAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower
                         int32_t padded, int32_t width);
 void CombinePanoramaAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                            uint32_t fy, int32_t padded, int32_t width);
+void CombineRowPairAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                          const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
 #endif
 
 }  // namespace zant

@@ -46,10 +46,9 @@ struct BilinearRow {
             }
             const __m256i w3 = RoundedWeight(_mm256_mulhi_epu16(fx, fy));
             const __m256i w2 = RoundedWeight(hi2);
-            const __m256i w1 = RoundedWeight(_mm256_mulhi_epu16(fx, gy));
-            const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(w1, w2), w3);
-            const __m256i over = _mm256_cmpgt_epi16(sum, one);  // -1 where the sum is 257
-            return {_mm256_sub_epi16(one, _mm256_add_epi16(sum, over)), _mm256_add_epi16(w1, over), w2, w3};
+            const __m256i rest = _mm256_sub_epi16(one, _mm256_add_epi16(w2, w3));  // 0 .. 256
+            const __m256i w1 = _mm256_min_epi16(RoundedWeight(_mm256_mulhi_epu16(fx, gy)), rest);
+            return {_mm256_sub_epi16(rest, w1), w1, w2, w3};
         }
     }
 };

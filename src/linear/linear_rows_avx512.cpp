@@ -56,11 +56,9 @@ struct BilinearRow {
             }
             const __m512i w3 = RoundedWeight(_mm512_mulhi_epu16(fx, fy));
             const __m512i w2 = RoundedWeight(hi2);
-            const __m512i w1 = RoundedWeight(_mm512_mulhi_epu16(fx, gy));
-            const __m512i sum = _mm512_add_epi16(_mm512_add_epi16(w1, w2), w3);
-            const __mmask32 over = _mm512_cmpgt_epi16_mask(sum, one);  // where the sum is 257
-            const __m512i w1c = _mm512_mask_sub_epi16(w1, over, w1, _mm512_set1_epi16(1));
-            return {_mm512_sub_epi16(_mm512_sub_epi16(_mm512_sub_epi16(one, w1c), w2), w3), w1c, w2, w3};
+            const __m512i rest = _mm512_sub_epi16(one, _mm512_add_epi16(w2, w3));  // 0 .. 256
+            const __m512i w1 = _mm512_min_epi16(RoundedWeight(_mm512_mulhi_epu16(fx, gy)), rest);
+            return {_mm512_sub_epi16(rest, w1), w1, w2, w3};
         }
     }
 };
@@ -128,9 +126,12 @@ inline __m512i CombineBlock(const uint8_t* upper, const uint8_t* lower, size_t n
 // interleaves an E word (Y | U << 8) with an O word (Y | V << 8); the
 // in-lane interleave leaves the dwords' 16-byte quarters in the order 0, 2,
 // 1, 3 of each register pair, which two permutations mend.
-template <class Row>
-inline void CombineWide(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, size_t n,
-                        size_t i, const Row& row)
+// The column terms of 64 columns in E and O order.
+struct WideTerms {
+    __m512i fxE, gxE, fxO, gxO;
+};
+
+inline WideTerms LoadWideTerms(const uint16_t* colTerms, size_t n, size_t i)
 {
     alignas(64) static constexpr uint16_t kEvenOdd[2][32] = {
         {0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30,
@@ -140,39 +141,101 @@ inline void CombineWide(uint8_t* dst, const uint8_t* upper, const uint8_t* lower
     const __m512i even = _mm512_load_si512(kEvenOdd[0]), odd = _mm512_load_si512(kEvenOdd[1]);
     const __m512i a0 = LoadU(colTerms + i), b0 = LoadU(colTerms + i + 32);
     const __m512i a1 = LoadU(colTerms + n + i), b1 = LoadU(colTerms + n + i + 32);
-    const Weights we = row.From(_mm512_permutex2var_epi16(a0, even, b0), _mm512_permutex2var_epi16(a1, even, b1));
-    const Weights wo = row.From(_mm512_permutex2var_epi16(a0, odd, b0), _mm512_permutex2var_epi16(a1, odd, b1));
-    const __m512i lowBytes = _mm512_set1_epi16(0x00ff);
-    struct Split {
-        __m512i e, o;
+    return {_mm512_permutex2var_epi16(a0, even, b0), _mm512_permutex2var_epi16(a1, even, b1),
+            _mm512_permutex2var_epi16(a0, odd, b0), _mm512_permutex2var_epi16(a1, odd, b1)};
+}
+
+// The E and O lanes of one tap run of 64 columns.
+struct Split {
+    __m512i e, o;
+};
+
+inline Split SplitTaps(const uint8_t* taps)
+{
+    const __m512i v = _mm512_loadu_si512(taps);
+    return Split{_mm512_and_si512(v, _mm512_set1_epi16(0x00ff)), _mm512_srli_epi16(v, 8)};
+}
+
+// The four tap runs (t and t + 1 of both lines) of one sample kind.
+struct SampleTaps {
+    Split a, b, c, d;
+};
+
+inline SampleTaps LoadSamples(const uint8_t* upper, const uint8_t* lower, size_t n, size_t i, int32_t t)
+{
+    return {SplitTaps(upper + t * n + i), SplitTaps(upper + (t + 1) * n + i), SplitTaps(lower + t * n + i),
+            SplitTaps(lower + (t + 1) * n + i)};
+}
+
+// The halved (luma) or quartered (chroma) row terms of one lane set.
+inline __m512i RowTerm(__m512i s0, __m512i s1, __m512i s2, __m512i s3, const Weights& w, unsigned shift)
+{
+    const __m512i p0 = _mm512_add_epi16(_mm512_mullo_epi16(s0, w.w0), _mm512_mullo_epi16(s1, w.w1));
+    const __m512i p1 = _mm512_add_epi16(_mm512_mullo_epi16(s2, w.w2), _mm512_mullo_epi16(s3, w.w3));
+    return _mm512_add_epi16(_mm512_srli_epi16(p0, shift), _mm512_srli_epi16(p1, shift));
+}
+
+inline Split RowTerms(const SampleTaps& s, const Weights& we, const Weights& wo, unsigned shift)
+{
+    return {RowTerm(s.a.e, s.b.e, s.c.e, s.d.e, we, shift), RowTerm(s.a.o, s.b.o, s.c.o, s.d.o, wo, shift)};
+}
+
+// A macropixel's chroma term: the sum of its E and O terms.
+inline __m512i ChromaSum(const Split& t) { return _mm512_add_epi16(t.e, t.o); }
+
+// The 128 output bytes from the luma terms and the chroma sums. A chroma sum
+// is below 32768, so (sum >> 7) << 8 is (sum << 1) with its low byte cleared,
+// which one ternary logic step merges with the luma.
+inline void StoreWide(uint8_t* out, const Split& y, __m512i uSum, __m512i vSum)
+{
+    const __m512i highBytes = _mm512_set1_epi16(int16_t(0xff00));
+    const auto merge = [&](__m512i luma, __m512i chroma) {
+        return _mm512_ternarylogic_epi32(_mm512_srli_epi16(luma, 7), _mm512_slli_epi16(chroma, 1), highBytes, 0xF8);
     };
-    const auto split = [&](const uint8_t* taps, int32_t t) {
-        const __m512i v = _mm512_loadu_si512(taps + t * n + i);
-        return Split{_mm512_and_si512(v, lowBytes), _mm512_srli_epi16(v, 8)};
-    };
-    // The two halved (luma) or quartered (chroma) row terms of E and of O.
-    const auto term = [&](int32_t t, unsigned shift, Split& result) {
-        const Split a = split(upper, t), b = split(upper, t + 1), c = split(lower, t), d = split(lower, t + 1);
-        const auto one = [&](__m512i s0, __m512i s1, __m512i s2, __m512i s3, const Weights& w) {
-            const __m512i p0 = _mm512_add_epi16(_mm512_mullo_epi16(s0, w.w0), _mm512_mullo_epi16(s1, w.w1));
-            const __m512i p1 = _mm512_add_epi16(_mm512_mullo_epi16(s2, w.w2), _mm512_mullo_epi16(s3, w.w3));
-            return _mm512_add_epi16(_mm512_srli_epi16(p0, shift), _mm512_srli_epi16(p1, shift));
-        };
-        result = {one(a.e, b.e, c.e, d.e, we), one(a.o, b.o, c.o, d.o, wo)};
-    };
-    Split y, u, v;
-    term(kTapY0, 1, y);
-    term(kTapU0, 2, u);
-    term(kTapV0, 2, v);
-    const __m512i chromaU = _mm512_srli_epi16(_mm512_add_epi16(u.e, u.o), 7);
-    const __m512i chromaV = _mm512_srli_epi16(_mm512_add_epi16(v.e, v.o), 7);
-    const __m512i lo = _mm512_or_si512(_mm512_srli_epi16(y.e, 7), _mm512_slli_epi16(chromaU, 8));
-    const __m512i hi = _mm512_or_si512(_mm512_srli_epi16(y.o, 7), _mm512_slli_epi16(chromaV, 8));
+    const __m512i lo = merge(y.e, uSum), hi = merge(y.o, vSum);
     const __m512i first = _mm512_unpacklo_epi16(lo, hi), second = _mm512_unpackhi_epi16(lo, hi);
     const __m512i order0 = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
     const __m512i order1 = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
-    StoreU(dst + 2 * i, _mm512_permutex2var_epi64(first, order0, second));
-    StoreU(dst + 2 * i + 64, _mm512_permutex2var_epi64(first, order1, second));
+    StoreU(out, _mm512_permutex2var_epi64(first, order0, second));
+    StoreU(out + 64, _mm512_permutex2var_epi64(first, order1, second));
+}
+
+// Sixty-four columns of the rule with the even columns (E, lane k: column
+// 2k) and the odd ones (O) in separate registers, as 128 output bytes. A
+// 64-byte load of a tap run holds both: E is its low bytes, O its high bytes,
+// so no sample needs widening by a shuffle. The column terms are put in E
+// and O order by word permutations. A macropixel's chroma is then the plain
+// sum of its E and O terms, and each output dword, Y(2k) U(k) Y(2k + 1) V(k),
+// interleaves an E word (Y | U << 8) with an O word (Y | V << 8); the
+// in-lane interleave leaves the dwords' 16-byte quarters in the order 0, 2,
+// 1, 3 of each register pair, which two permutations mend.
+template <class Row>
+inline void CombineWide(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, size_t n,
+                        size_t i, const Row& row)
+{
+    const WideTerms t = LoadWideTerms(colTerms, n, i);
+    const Weights we = row.From(t.fxE, t.gxE), wo = row.From(t.fxO, t.gxO);
+    const __m512i uSum = ChromaSum(RowTerms(LoadSamples(upper, lower, n, i, kTapU0), we, wo, 2));
+    const __m512i vSum = ChromaSum(RowTerms(LoadSamples(upper, lower, n, i, kTapV0), we, wo, 2));
+    StoreWide(dst + 2 * i, RowTerms(LoadSamples(upper, lower, n, i, kTapY0), we, wo, 1), uSum, vSum);
+}
+
+// The same for two rows of one line pair, which share the column terms and
+// the split taps.
+template <class Row0, class Row1>
+inline void CombineWidePair(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                            const uint16_t* colTerms, size_t n, size_t i, const Row0& row0, const Row1& row1)
+{
+    const WideTerms t = LoadWideTerms(colTerms, n, i);
+    const Weights we0 = row0.From(t.fxE, t.gxE), wo0 = row0.From(t.fxO, t.gxO);
+    const Weights we1 = row1.From(t.fxE, t.gxE), wo1 = row1.From(t.fxO, t.gxO);
+    const SampleTaps u = LoadSamples(upper, lower, n, i, kTapU0);
+    const __m512i uSum0 = ChromaSum(RowTerms(u, we0, wo0, 2)), uSum1 = ChromaSum(RowTerms(u, we1, wo1, 2));
+    const SampleTaps v = LoadSamples(upper, lower, n, i, kTapV0);
+    const __m512i vSum0 = ChromaSum(RowTerms(v, we0, wo0, 2)), vSum1 = ChromaSum(RowTerms(v, we1, wo1, 2));
+    const SampleTaps y = LoadSamples(upper, lower, n, i, kTapY0);
+    StoreWide(dst0 + 2 * i, RowTerms(y, we0, wo0, 1), uSum0, vSum0);
+    StoreWide(dst1 + 2 * i, RowTerms(y, we1, wo1, 1), uSum1, vSum1);
 }
 
 // Blocks of 64 columns, then of 32; a last 2 .. 30 columns computed whole
@@ -190,6 +253,22 @@ void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const 
     if (i == width) return;
     const __mmask32 lanes = __mmask32((uint64_t{1} << (width - i)) - 1);
     _mm512_mask_storeu_epi16(dst + 2 * size_t(i), lanes, CombineBlock(upper + i, lower + i, n, row.At(colTerms, n, size_t(i))));
+}
+
+// Two rows of one line pair; only whole blocks of 64 columns share their
+// taps, the rest are combined row by row.
+template <class Row0, class Row1>
+void CombineTwoRows(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                    uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    const Row0 row0(fy0);
+    const Row1 row1(fy1);
+    const size_t n = size_t(padded);
+    int32_t i = 0;
+    for (; i + 64 <= width; i += 64) CombineWidePair(dst0, dst1, upper, lower, colTerms, n, size_t(i), row0, row1);
+    if (i == width) return;
+    CombineRow<Row0>(dst0 + 2 * size_t(i), upper + i, lower + i, colTerms + i, fy0, padded, width - i);
+    CombineRow<Row1>(dst1 + 2 * size_t(i), upper + i, lower + i, colTerms + i, fy1, padded, width - i);
 }
 
 // The row kind's form of a kernel, chosen once per row.
@@ -277,6 +356,26 @@ void CombineLinesAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower
                       int32_t padded, int32_t width)
 {
     ForRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
+}
+
+void CombineRowPairAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                          const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    // The first row (fy = 0) is combined on its own; every other pair of row
+    // kinds has its form.
+    using Fast = BilinearRow<RowKind::kFast>;
+    using Exact = BilinearRow<RowKind::kExact>;
+    const RowKind kind0 = RowKindOf(fy0), kind1 = RowKindOf(fy1);
+    if (kind0 == RowKind::kFirst || kind1 == RowKind::kFirst) {
+        CombineLinesAvx512(dst0, upper, lower, colTerms, fy0, padded, width);
+        CombineLinesAvx512(dst1, upper, lower, colTerms, fy1, padded, width);
+    } else if (kind0 == RowKind::kFast) {
+        (kind1 == RowKind::kFast ? CombineTwoRows<Fast, Fast> : CombineTwoRows<Fast, Exact>)(
+            dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    } else {
+        (kind1 == RowKind::kFast ? CombineTwoRows<Exact, Fast> : CombineTwoRows<Exact, Exact>)(
+            dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    }
 }
 
 void CombinePanoramaAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,

@@ -55,7 +55,9 @@ namespace {
 // source lines; a line is expanded only when the row needs it and neither row
 // holds it, and never into the row that holds the other line of the pair, so
 // an enlargement by k expands each line once for about k rows. Each row's
-// records are derived by the combine kernel as it goes.
+// records are derived by the combine kernel as it goes. Where the kernel set
+// has a pair form, two rows of one line pair are combined in one pass, which
+// reads their taps once.
 void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
     const LinearKernels& k = *f.kernels;
@@ -63,6 +65,7 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
     uint8_t* const taps[2] = {f.lineTaps, f.lineTaps + kTapRuns * plane};
     uint8_t* const table = f.lineTaps + 2 * kTapRuns * plane;
     const CombineLinesFn combine = f.panorama ? k.combinePanorama : k.combineLines;
+    const CombineRowPairFn pair = f.panorama ? nullptr : k.combineRowPair;
     int64_t held[2] = {-1, -1};
     const auto expand = [&](int32_t slot, int64_t line) {
         const uint8_t* from = src + line * srcStride;
@@ -90,7 +93,14 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
             lower = 1 - upper;
             expand(lower, r + 1);
         }
-        combine(dst + j * ptrdiff_t{dstStride}, taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.padded, f.width);
+        uint8_t* const out = dst + j * ptrdiff_t{dstStride};
+        if (pair && j + 1 < f.height && f.rowIndex[j + 1] == r) {
+            pair(out, out + dstStride, taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.rowTerms[j + 1], f.padded,
+                 f.width);
+            ++j;
+            continue;
+        }
+        combine(out, taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.padded, f.width);
     }
 }
 

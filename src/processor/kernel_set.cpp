@@ -18,7 +18,7 @@ void InitKernelsScalar(KernelSet& k)
                              Row720To704Scalar,     CopyRowsScalar,        SplitLineScalar,     ExpandWindowsScalar,
                              ExpandNarrowWindowsScalar,
                              false,                 false,                  HorizontalPlanesScalar,
-                             ExpandLineScalar};
+                             ExpandLineScalar,      nullptr};
     k.cubic = CubicKernels{CubicStageScalar,    CubicPreparedBytesNone, CubicPrepareNone,
                            CubicHorizontalScalar, CubicVerticalScalar, CubicPreparedBytesNone,
                            CubicPrepareNone,    CubicLineScalar};

@@ -13,6 +13,7 @@ void InitKernelsAvx512(KernelSet& k)
     k.linear.derivePanorama = DerivePanoramaAvx512;
     k.linear.combineLines = CombineLinesAvx512;
     k.linear.combinePanorama = CombinePanoramaAvx512;
+    k.linear.combineRowPair = CombineRowPairAvx512;
     k.linear.horizontalPlanes = HorizontalPlanesAvx512;
 }
 

@@ -562,6 +562,23 @@ TEST(LinearKernels, DeriveRecordsMatchScalarOnEveryWidth)
     EXPECT_EQ(checked, ExpectedForms(kRowForms));
 }
 
+// The tap rows of two lines (upper, then lower) of `padded` columns, random
+// samples with the extremes 0 and 255 among them, lying against a protected
+// page.
+struct TapPlanes {
+    TapPlanes(int32_t padded, uint32_t& state) : bytes(size_t(kTapRuns) * size_t(padded)), buffer(2 * bytes)
+    {
+        for (size_t k = 0; k < 2 * bytes; ++k) {
+            const uint8_t v = uint8_t(Lcg16(state) >> 8);
+            upper()[k] = k % 13 == 0 ? 255 : k % 17 == 0 ? 0 : v;
+        }
+    }
+    uint8_t* upper() { return buffer.data(); }
+    uint8_t* lower() { return buffer.data() + bytes; }
+    size_t bytes;
+    GuardedBuffer buffer;
+};
+
 // Rows combined from random tap planes (any sample value, extremes included)
 // lying against a protected page into canary-banded output rows, with random
 // column terms of both rules (fractions 0 and 0xFFFF among them) and row
@@ -576,14 +593,9 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
             for (const int32_t width : WidthsAround(32, 2, {718, 854, 1920})) {
                 SCOPED_TRACE(testing::Message() << "width " << width);
                 const int32_t padded = PaddedColumns(width);
-                const size_t bytes = size_t(kTapRuns) * size_t(padded);
-                GuardedBuffer tapBytes(2 * bytes);
-                uint8_t* upper = tapBytes.data();
-                uint8_t* lower = upper + bytes;
-                for (size_t k = 0; k < 2 * bytes; ++k) {
-                    const uint8_t v = uint8_t(Lcg16(state) >> 8);
-                    upper[k] = k % 13 == 0 ? 255 : k % 17 == 0 ? 0 : v;
-                }
+                TapPlanes taps(padded, state);
+                uint8_t* upper = taps.upper();
+                uint8_t* lower = taps.lower();
                 std::vector<uint16_t> terms(size_t(kColumnTermRuns) * size_t(padded), 0);
                 for (int32_t i = 0; i < padded; ++i) {
                     if (panorama) {
@@ -611,6 +623,52 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
         });
         EXPECT_EQ(checked, ExpectedForms(kRowForms));
     }
+}
+
+// A pair form against two calls of the scalar row combination: random tap
+// planes against a protected page, random column fractions (0 and 0xFFFF
+// among them), and row fraction pairs of every row kind (the first row, the
+// exact rows with fy mod 256 = 128, the rest), each row in its own banded
+// output row.
+TEST(LinearKernels, CombineRowPairMatchesScalar)
+{
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.combineRowPair; },
+                                    [](CombineRowPairFn, CombineRowPairFn candidate, const KernelForm& form) {
+        uint32_t state = 4242;
+        for (const int32_t width : WidthsAround(64, 2, {718, 1920, 3840})) {
+            SCOPED_TRACE(testing::Message() << "width " << width);
+            const int32_t padded = PaddedColumns(width);
+            TapPlanes taps(padded, state);
+            uint8_t* upper = taps.upper();
+            uint8_t* lower = taps.lower();
+            const std::vector<uint16_t> terms = TwoDimensionalTerms(padded, [&](int32_t i) {
+                return i % 7 == 0 ? 0u : i % 11 == 0 ? 0xFFFFu : uint32_t(Lcg16(state));
+            });
+            const uint32_t fys[][2] = {
+                {0, 0x7FFF}, {0x80, 0x8080}, {0xFFFF, 0x1280}, {0x4480, 0x3333}, {Lcg16(state), Lcg16(state)}};
+            for (const auto& fy : fys) {
+                const size_t rowBytes = 2 * size_t(width) + 2 * kBand;
+                std::vector<uint8_t> expected(2 * rowBytes, kCanary), actual = expected;
+                for (int32_t r = 0; r < 2; ++r)
+                    CombineLinesScalar(expected.data() + r * rowBytes + kBand, upper, lower, terms.data(), fy[r], padded,
+                                       width);
+                candidate(actual.data() + kBand, actual.data() + rowBytes + kBand, upper, lower, terms.data(), fy[0], fy[1],
+                          padded, width);
+                ASSERT_TRUE(SameElements(expected, actual, kBand)) << "fy " << fy[0] << ", " << fy[1];
+            }
+            if (width == 3840) {
+                std::vector<uint8_t> out(4 * size_t(width));
+                TimeKernel("linear combine row pair 3840", form,
+                           [&] {
+                               for (int32_t r = 0; r < 2; ++r)
+                                   CombineLinesScalar(out.data() + r * 2 * width, upper, lower, terms.data(), 777 + r,
+                                                      padded, width);
+                           },
+                           [&] { candidate(out.data(), out.data() + 2 * width, upper, lower, terms.data(), 777, 778, padded, width); });
+            }
+        }
+    });
+    EXPECT_EQ(checked, ExpectedForms({"avx512"}));
 }
 
 // As above for the horizontal-only kernel, with pairs in 4096ths (the extreme
