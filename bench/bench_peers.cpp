@@ -3,21 +3,42 @@
 //
 // The library is driven as a host drives it: the exported factory, the
 // header's interface, the property records. Each peer scales the same packed
-// YUY2 source into the same output frame with one thread, and whatever it
+// YUY2 sources into the same output frames with one thread, and whatever it
 // needs around its own scaler (unpacking to planes, packing back, painting the
-// side borders of a pillarbox frame) is part of its time. The contenders of a
-// scenario run in rounds, one batch each per round in a rotating order, so a
-// noisy neighbour hits all of them alike; every figure is a median over the
+// side borders of a pillarbox frame) is part of its time.
+//
+// Every contender is timed in two ways, on the same frames, with the same
+// warm-up and the same number of frames:
+//  - fresh frames: each frame reads the next source and writes the next output
+//    of a pool of frame buffers of more than twice the last-level cache, so no
+//    frame finds its data in the cache, as a host scaling a stream out of
+//    buffer pools finds it. The goals are judged on these figures.
+//  - the same two buffers for every frame, once enough frames have warmed the
+//    caches: what a per-kernel benchmark measures. Where both frames fit in
+//    the cache that is the cost of the arithmetic alone; for a 4K job (20 MB a
+//    frame) it depends on how much of the frame the last-level cache keeps.
+// The contenders run in rounds, each once per round in an order shuffled
+// anew every round, so that a noisy neighbour hits all of them alike and no
+// contender always follows the same other; every figure is a median over the
 // rounds.
+//
+// CPU time is the sum of the CPU clocks of the process's threads over the
+// timed frames, so that it includes the cubic scaler's worker thread. The
+// process clock does not serve: Linux adds another thread's running time to
+// it only at a scheduler tick or when that thread sleeps, so over a few
+// frames it misses most of the worker's time.
 //
 // Memory is measured apart, first, each processor in a child process of its
 // own: the anonymous resident memory (smaps_rollup) and the heap bytes in use
 // (mallinfo2) that creating, configuring and scaling the first frames adds,
 // with the frame buffers allocated and touched beforehand.
 //
-// Usage: zant_bench_peers [--rounds N] [--batch-ms MS] [--only SUBSTRING]
+// Usage: zant_bench_peers [--rounds N] [--frames N] [--only SUBSTRING]
 //                         [--csv FILE] [--check] [--library LABEL=PATH]...
 //                         [--library-two-destructor-slots LABEL=PATH]...
+//
+// --frames sets how many frames each timed block holds (by default enough for
+// the fastest contender's block to last about a millisecond, 8 to 64).
 //
 // --library loads another build of the shared library (as a host would, with
 // dlopen) and measures it beside the linked one: before and after a change,
@@ -26,6 +47,7 @@
 //
 // --check prints, instead of timing, how far each contender's output lies
 // from the library's bilinear output on a smooth picture.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -43,6 +65,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,26 +226,42 @@ void PackYuy2(const Planes& src, uint8_t* dst, size_t dstStride)
 }
 #endif
 
-// The side borders of a pillarbox frame, black pixel pairs (Y 0x00, chroma
-// 0x80) as the library paints them; only the borders, as a host would.
-[[maybe_unused]] void PaintSideBorders(const Scenario& s, uint8_t* frame)
+// One output row of black pixel pairs (Y 0x00, chroma 0x80), as the library
+// paints its borders.
+std::vector<uint8_t> BlackRow(const Scenario& s)
+{
+    static const uint8_t kBlack[4] = {0x00, 0x80, 0x00, 0x80};
+    std::vector<uint8_t> row(size_t(s.outW) * 2);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = kBlack[i & 3];
+    return row;
+}
+
+// The side borders of a pillarbox frame and nothing else, as a host paints
+// them, from a black row built once.
+[[maybe_unused]] void PaintSideBorders(const Scenario& s, const std::vector<uint8_t>& black, uint8_t* frame)
 {
     if (s.peerOffset == 0) return;
-    static const uint8_t kBlack[4] = {0x00, 0x80, 0x00, 0x80};
-    const size_t stride = size_t(s.outW) * 2, left = size_t(s.peerOffset);
+    const size_t stride = black.size(), left = size_t(s.peerOffset);
     const size_t right = size_t(s.peerOffset) + size_t(s.peerW) * 2;
-    std::vector<uint8_t> pattern(stride);
-    for (size_t i = 0; i < stride; ++i) pattern[i] = kBlack[i & 3];
     for (int32_t r = 0; r < s.outH; ++r) {
         uint8_t* row = frame + size_t(r) * stride;
-        std::memcpy(row, pattern.data(), left);
-        std::memcpy(row + right, pattern.data() + right, stride - right);
+        std::memcpy(row, black.data(), left);
+        std::memcpy(row + right, black.data() + right, stride - right);
     }
 }
 
 // ---------------------------------------------------------------- contenders
 
 enum class Family { Project, Bilinear, Cubic, Memcpy };
+
+// How the frames are used: the next pair of the pool each frame, or the same
+// pair every frame.
+enum class Regime { Fresh, Same };
+
+// Per frame, one entry per round: wall time and the threads' CPU time.
+struct Series {
+    std::vector<double> ms, cpuMs;
+};
 
 struct Contender {
     Contender(std::string n, Family f) : name(std::move(n)), family(f) {}
@@ -232,8 +271,8 @@ struct Contender {
     Family family;
     std::function<void()> frame;  // scales one frame
     std::function<void()> teardown;
-    int batch = 1;
-    std::vector<double> ms, cpuMs;  // per frame, one entry per round
+    Series fresh, same;
+    const Series& Of(Regime regime) const { return regime == Regime::Fresh ? fresh : same; }
 };
 
 double WallMs()
@@ -241,12 +280,56 @@ double WallMs()
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-double ProcessCpuMs()
+double ClockMs(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    if (clock_gettime(clock, &t) != 0) return NAN;
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
 }
+
+// The CPU clocks of the process's threads (the library's workers start when
+// a processor is configured, before any timing). A thread's own clock counts
+// its running time up to the moment it is read, even while the thread runs
+// on another core; the process clock (CLOCK_PROCESS_CPUTIME_ID) adds that
+// time only at the next scheduler tick or when the thread sleeps.
+struct ThreadClocks {
+    std::vector<clockid_t> clocks;  // the calling thread's last
+
+    ThreadClocks()
+    {
+        const pid_t self = pid_t(gettid());
+        if (DIR* dir = opendir("/proc/self/task")) {
+            while (const dirent* e = readdir(dir)) {
+                const pid_t tid = pid_t(std::atoi(e->d_name));
+                // Linux's clock id of a thread's CPU clock: the tid, inverted,
+                // above the per-thread bit and the scheduler-clock kind.
+                if (tid > 0 && tid != self) clocks.push_back(clockid_t((~unsigned(tid)) << 3 | 6u));
+            }
+            closedir(dir);
+        }
+        clocks.push_back(CLOCK_THREAD_CPUTIME_ID);
+    }
+    // The calling thread's clock last before a block and first after it, so
+    // that reading the others stays out of its own time.
+    std::vector<double> Read(bool selfFirst) const
+    {
+        std::vector<double> ms(clocks.size());
+        for (size_t k = 0; k < clocks.size(); ++k) {
+            const size_t i = selfFirst ? (k + clocks.size() - 1) % clocks.size() : k;
+            ms[i] = ClockMs(clocks[i]);
+        }
+        return ms;
+    }
+    // The time the threads ran between two readings; a thread that ended
+    // meanwhile counts nothing.
+    static double Spent(const std::vector<double>& before, const std::vector<double>& after)
+    {
+        double sum = 0;
+        for (size_t i = 0; i < before.size(); ++i)
+            if (!std::isnan(before[i]) && !std::isnan(after[i])) sum += after[i] - before[i];
+        return sum;
+    }
+};
 
 double Median(std::vector<double> v)
 {
@@ -341,18 +424,51 @@ CZantBaseVideoProcessor* CreateProcessor(const Library& lib, const Scenario& s, 
     return p;
 }
 
+// The frames every contender of a scenario scales: pairs of a source and an
+// output buffer. While cycling (fresh frames), each frame takes the next of
+// the pairs after the first, going on where the last contender left off, so
+// a pair comes round again only after all the others; otherwise every frame
+// takes the first pair.
 struct Frames {
-    Buffer src, dst;
+    std::vector<Buffer> src, dst;
     int32_t srcStride, dstStride;
+    std::vector<uint8_t> black;
+    size_t slot = 0, next = 1;
+    bool cycling = false;
+
     // Noise for timing; for the check, gradients, which every filter here
     // reproduces away from the picture's edges.
-    Frames(const Scenario& s, bool smooth)
-        : src(Allocate(InBytes(s))), dst(Allocate(OutBytes(s))), srcStride(2 * s.inW), dstStride(2 * s.outW)
+    Frames(const Scenario& s, bool smooth, size_t pairs = 1)
+        : srcStride(2 * s.inW), dstStride(2 * s.outW), black(BlackRow(s))
     {
         uint32_t seed = 1;
+        for (size_t i = 0; i < pairs; ++i) {
+            src.push_back(Allocate(InBytes(s)));
+            dst.push_back(Allocate(OutBytes(s)));
+            Fill(s, smooth, src.back().get(), seed);
+        }
+    }
+    size_t Pairs() const { return src.size(); }
+    uint8_t* Src() const { return src[slot].get(); }
+    uint8_t* Dst() const { return dst[slot].get(); }
+    void Cycle(bool on)
+    {
+        cycling = on && src.size() > 1;
+        slot = cycling ? next : 0;
+    }
+    // After each frame.
+    void Next()
+    {
+        if (!cycling) return;
+        if (++slot == src.size()) slot = 1;
+        next = slot;
+    }
+
+    void Fill(const Scenario& s, bool smooth, uint8_t* frame, uint32_t& seed) const
+    {
         for (int32_t y = 0; y < s.inH; ++y)
             for (int32_t x = 0; x < s.inW; x += 2) {
-                uint8_t* p = src.get() + size_t(y) * size_t(srcStride) + 2 * size_t(x);
+                uint8_t* p = frame + size_t(y) * size_t(srcStride) + 2 * size_t(x);
                 for (int i = 0; i < 4; ++i) p[i] = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
                 if (smooth) {
                     p[0] = uint8_t(16 + 219 * x / s.inW);
@@ -375,7 +491,7 @@ void AddProject(std::vector<Contender>& out, const Scenario& s, Frames& f, const
     Contender c(name, Family::Project);
     c.library = lib.label;
     c.frame = [p, &f, &lib] {
-        if (lib.ProcessFrame(p, f.src.get(), f.dst.get(), f.srcStride, f.dstStride) != S_OK) {
+        if (lib.ProcessFrame(p, f.Src(), f.Dst(), f.srcStride, f.dstStride) != S_OK) {
             std::fprintf(stderr, "ProcessFrame failed\n");
             std::exit(1);
         }
@@ -396,12 +512,12 @@ void AddSwscale(std::vector<Contender>& out, const Scenario& s, Frames& f, const
     }
     Contender c(name, family);
     c.frame = [ctx, &f, &s] {
-        const uint8_t* const src[4] = {f.src.get(), nullptr, nullptr, nullptr};
+        const uint8_t* const src[4] = {f.Src(), nullptr, nullptr, nullptr};
         const int srcStride[4] = {f.srcStride, 0, 0, 0};
-        uint8_t* const dst[4] = {f.dst.get() + s.peerOffset, nullptr, nullptr, nullptr};
+        uint8_t* const dst[4] = {f.Dst() + s.peerOffset, nullptr, nullptr, nullptr};
         const int dstStride[4] = {f.dstStride, 0, 0, 0};
         sws_scale(ctx, src, srcStride, 0, s.inH, dst, dstStride);
-        PaintSideBorders(s, f.dst.get());
+        PaintSideBorders(s, f.black, f.Dst());
     };
     c.teardown = [ctx] { sws_freeContext(ctx); };
     out.push_back(std::move(c));
@@ -456,7 +572,7 @@ void AddZimg(std::vector<Contender>& out, const Scenario& s, Frames& f, const ch
 
     Contender con(name, family);
     con.frame = [job, &f, &s] {
-        UnpackYuy2(f.src.get(), size_t(f.srcStride), job->in);
+        UnpackYuy2(f.Src(), size_t(f.srcStride), job->in);
         zimg_image_buffer_const src{};
         src.version = ZIMG_API_VERSION;
         zimg_image_buffer dst{};
@@ -475,8 +591,8 @@ void AddZimg(std::vector<Contender>& out, const Scenario& s, Frames& f, const ch
             std::fprintf(stderr, "zimg_filter_graph_process failed\n");
             std::exit(1);
         }
-        PackYuy2(job->out, f.dst.get() + s.peerOffset, size_t(f.dstStride));
-        PaintSideBorders(s, f.dst.get());
+        PackYuy2(job->out, f.Dst() + s.peerOffset, size_t(f.dstStride));
+        PaintSideBorders(s, f.black, f.Dst());
     };
     con.teardown = [job] { zimg_filter_graph_free(job->graph); };
     con.optIn = cpu != ZIMG_CPU_AUTO;
@@ -492,28 +608,32 @@ void AddLibyuv(std::vector<Contender>& out, const Scenario& s, Frames& f)
     Contender c("libyuv bilinear", Family::Bilinear);
     c.frame = [in, scaled, &f, &s] {
         const int sy = int(in->strideY), sc = int(in->strideC), dy = int(scaled->strideY), dc = int(scaled->strideC);
-        libyuv::YUY2ToI422(f.src.get(), f.srcStride, in->y.get(), sy, in->u.get(), sc, in->v.get(), sc, s.inW, s.inH);
+        libyuv::YUY2ToI422(f.Src(), f.srcStride, in->y.get(), sy, in->u.get(), sc, in->v.get(), sc, s.inW, s.inH);
         libyuv::I422Scale(in->y.get(), sy, in->u.get(), sc, in->v.get(), sc, s.inW, s.inH, scaled->y.get(), dy,
                           scaled->u.get(), dc, scaled->v.get(), dc, s.peerW, s.outH, libyuv::kFilterBilinear);
-        libyuv::I422ToYUY2(scaled->y.get(), dy, scaled->u.get(), dc, scaled->v.get(), dc, f.dst.get() + s.peerOffset,
+        libyuv::I422ToYUY2(scaled->y.get(), dy, scaled->u.get(), dc, scaled->v.get(), dc, f.Dst() + s.peerOffset,
                            f.dstStride, s.peerW, s.outH);
-        PaintSideBorders(s, f.dst.get());
+        PaintSideBorders(s, f.black, f.Dst());
     };
     c.teardown = [] {};
     out.push_back(std::move(c));
 }
 #endif
 
-// One memcpy of as many bytes as the frame's input and output together.
-void AddMemcpy(std::vector<Contender>& out, const Scenario& s)
+// One memcpy of as many bytes as the frame's input and output together,
+// from and to buffers of its own, a pool of them as large as the frames'.
+void AddMemcpy(std::vector<Contender>& out, const Scenario& s, Frames& f)
 {
     const size_t bytes = InBytes(s) + OutBytes(s);
-    auto from = std::make_shared<Buffer>(Allocate(bytes));
-    auto to = std::make_shared<Buffer>(Allocate(bytes));
+    auto from = std::make_shared<std::vector<Buffer>>(), to = std::make_shared<std::vector<Buffer>>();
+    for (size_t i = 0; i < f.Pairs(); ++i) {
+        from->push_back(Allocate(bytes));
+        to->push_back(Allocate(bytes));
+    }
     Contender c("memcpy in+out", Family::Memcpy);
-    c.frame = [from, to, bytes] {
-        std::memcpy(to->get(), from->get(), bytes);
-        asm volatile("" ::"r"(to->get()) : "memory");
+    c.frame = [from, to, bytes, &f] {
+        std::memcpy((*to)[f.slot].get(), (*from)[f.slot].get(), bytes);
+        asm volatile("" ::"r"((*to)[f.slot].get()) : "memory");
     };
     c.teardown = [] {};
     out.push_back(std::move(c));
@@ -543,7 +663,7 @@ std::vector<Contender> MakeContenders(const Scenario& s, Frames& f, const std::v
 #if ZANT_BENCH_LIBYUV
     AddLibyuv(all, s, f);
 #endif
-    AddMemcpy(all, s);
+    AddMemcpy(all, s, f);
     return all;
 }
 
@@ -557,16 +677,16 @@ void Check(const Scenario& s, const std::vector<Library>& libraries)
     std::vector<uint8_t> reference;
     for (Contender& c : all) {
         if (c.family == Family::Memcpy) continue;
-        std::memset(f.dst.get(), 0x55, OutBytes(s));
+        std::memset(f.Dst(), 0x55, OutBytes(s));
         c.frame();
         if (reference.empty()) {  // the first contender is the linked build's bilinear scaler
-            reference.assign(f.dst.get(), f.dst.get() + OutBytes(s));
+            reference.assign(f.Dst(), f.Dst() + OutBytes(s));
             continue;
         }
         double sum = 0;
         int worst = 0;
         for (size_t i = 0; i < reference.size(); ++i) {
-            const int d = std::abs(int(f.dst[i]) - int(reference[i]));
+            const int d = std::abs(int(f.Dst()[i]) - int(reference[i]));
             sum += d;
             worst = std::max(worst, d);
         }
@@ -576,32 +696,101 @@ void Check(const Scenario& s, const std::vector<Library>& libraries)
     for (Contender& c : all) c.teardown();
 }
 
-// Warms each contender up, sizes its batch to about batchMs, then runs the
-// rounds: every round gives every contender one batch, starting one further
-// along each time.
-void Measure(std::vector<Contender>& all, int rounds, double batchMs)
+// Warm-up before each timed block: with fresh frames, enough to bring a
+// contender's own tables and code back after the others ran; with the same
+// buffers, enough for the caches to settle (a 4K job's frame time still
+// falls over its first five or six frames). Either lasts at least
+// kWarmUpMs, so that another contender's threads have gone idle.
+constexpr int kFreshWarmUp = 3;
+constexpr int kSameWarmUp = 8;
+constexpr double kWarmUpMs = 1.0;
+
+void WarmUp(Contender& c, Frames& f, int frames)
 {
+    const double t0 = WallMs();
+    for (int i = 0; i < frames || WallMs() - t0 < kWarmUpMs; ++i) {
+        c.frame();
+        f.Next();
+    }
+}
+
+// Frames per timed block, the same for every contender of a scenario: enough
+// for the fastest contender's block to last about blockMs, 8 to 64.
+int FramesPerBlock(std::vector<Contender>& all, double blockMs)
+{
+    double fastest = 1e9;
     for (Contender& c : all) {
         for (int i = 0; i < 3; ++i) c.frame();
-        double once = 1e9;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 3; ++i) {
             const double t0 = WallMs();
             c.frame();
-            once = std::min(once, WallMs() - t0);
+            fastest = std::min(fastest, WallMs() - t0);
         }
-        c.batch = std::clamp(int(batchMs / std::max(once, 1e-4)), 1, 100000);
     }
-    const size_t n = all.size();
+    return std::clamp(int(std::ceil(blockMs / std::max(fastest, 1e-4))), 8, 64);
+}
+
+// One timed block of a contender: the wall time and the threads' CPU time
+// per frame.
+void TimeBlock(Contender& c, Frames& f, int frames, Series& out)
+{
+    const ThreadClocks threads;
+    const std::vector<double> cpu0 = threads.Read(false);
+    const double t0 = WallMs();
+    for (int i = 0; i < frames; ++i) {
+        c.frame();
+        f.Next();
+    }
+    const double t1 = WallMs();
+    const std::vector<double> cpu1 = threads.Read(true);
+    out.ms.push_back((t1 - t0) / frames);
+    out.cpuMs.push_back(ThreadClocks::Spent(cpu0, cpu1) / frames);
+}
+
+// The rounds: every round runs every contender once, in an order shuffled
+// anew each round (with a fixed seed, so runs repeat it), with fresh frames
+// and then with the same buffers, each after its warm-up.
+void Measure(std::vector<Contender>& all, Frames& f, int rounds, int frames)
+{
+    std::vector<size_t> order(all.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::mt19937 random(20261224);
     for (int r = 0; r < rounds; ++r) {
-        for (size_t k = 0; k < n; ++k) {
-            Contender& c = all[(size_t(r) + k) % n];
-            const double c0 = ProcessCpuMs(), t0 = WallMs();
-            for (int i = 0; i < c.batch; ++i) c.frame();
-            const double t1 = WallMs(), c1 = ProcessCpuMs();
-            c.ms.push_back((t1 - t0) / c.batch);
-            c.cpuMs.push_back((c1 - c0) / c.batch);
+        std::shuffle(order.begin(), order.end(), random);
+        for (const size_t i : order) {
+            Contender& c = all[i];
+            f.Cycle(true);
+            WarmUp(c, f, kFreshWarmUp);
+            TimeBlock(c, f, frames, c.fresh);
+            f.Cycle(false);
+            WarmUp(c, f, kSameWarmUp);
+            TimeBlock(c, f, frames, c.same);
         }
     }
+}
+
+// The size of the last-level cache (sysfs), 32 MiB where it is not known.
+size_t LastLevelCacheBytes()
+{
+    size_t bytes = 0;
+    for (int index = 3; index >= 2 && bytes == 0; --index) {
+        const std::string path = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/size";
+        if (FILE* file = std::fopen(path.c_str(), "r")) {
+            unsigned long kib = 0;
+            if (std::fscanf(file, "%luK", &kib) == 1) bytes = size_t(kib) * 1024;
+            std::fclose(file);
+        }
+    }
+    return bytes ? bytes : size_t(32) << 20;
+}
+
+// Buffer pairs for a scenario: the first for the same-buffer frames, then
+// the pool of fresh frames, more than twice the last-level cache (or 64 MiB,
+// if more), so that each frame's data left the cache long before the frame.
+size_t PoolPairs(const Scenario& s)
+{
+    const size_t pool = std::max(2 * LastLevelCacheBytes(), size_t(64) << 20);
+    return 1 + std::max<size_t>(2, (pool + InBytes(s) + OutBytes(s) - 1) / (InBytes(s) + OutBytes(s)));
 }
 
 // ---------------------------------------------------------------- memory
@@ -645,7 +834,7 @@ Memory MeasureMemory(const Library& lib, const Scenario& s, int32_t algorithm)
             CZantBaseVideoProcessor* p = CreateProcessor(lib, s, algorithm);
             bool ok = p != nullptr;
             for (int i = 0; ok && i < 3; ++i)
-                ok = lib.ProcessFrame(p, f.src.get(), f.dst.get(), f.srcStride, f.dstStride) == S_OK;
+                ok = lib.ProcessFrame(p, f.Src(), f.Dst(), f.srcStride, f.dstStride) == S_OK;
             if (ok) {
                 m.rssKiB = AnonymousKiB() - rss0;
                 m.heapKiB = HeapKiB() - heap0;
@@ -671,6 +860,8 @@ struct Result {
     const Scenario* scenario = nullptr;
     std::vector<Contender> contenders;
     std::map<std::string, Memory> memory;  // by contender name
+    int frames = 0;    // per timed block
+    size_t pairs = 0;  // buffer pairs: the same-buffer pair and the pool
 };
 
 const Contender* Find(const Result& r, const std::string& name)
@@ -682,11 +873,12 @@ const Contender* Find(const Result& r, const std::string& name)
 
 // The fastest peer of a family; with defaultsOnly, of the peers at their
 // default settings.
-const Contender* Fastest(const Result& r, Family family, bool defaultsOnly)
+const Contender* Fastest(const Result& r, Family family, bool defaultsOnly, Regime regime)
 {
     const Contender* best = nullptr;
     for (const Contender& c : r.contenders)
-        if (c.family == family && !(defaultsOnly && c.optIn) && (!best || Median(c.ms) < Median(best->ms)))
+        if (c.family == family && !(defaultsOnly && c.optIn) &&
+            (!best || Median(c.Of(regime).ms) < Median(best->Of(regime).ms)))
             best = &c;
     return best;
 }
@@ -709,8 +901,8 @@ std::string Ms(double v) { return Format("%.3f", v); }
 std::string Kib(double v) { return Format("%.0f", v); }
 std::string Ratio(double a, double b) { return b > 0 ? Format("%.2f", a / b) : "-"; }
 
-double MedianOf(const Contender* c) { return c ? Median(c->ms) : NAN; }
-double CpuOf(const Contender* c) { return c ? Median(c->cpuMs) : NAN; }
+double MedianOf(const Contender* c, Regime regime) { return c ? Median(c->Of(regime).ms) : NAN; }
+double CpuOf(const Contender* c, Regime regime) { return c ? Median(c->Of(regime).cpuMs) : NAN; }
 
 // The largest processor the goals allow, for the largest job (a 4K output).
 constexpr double kMemoryGoalKiB = 1024;
@@ -719,27 +911,27 @@ bool IsMemoryGoalJob(const Scenario& s) { return s.outW == 3840 && s.outH == 216
 // The goals: each algorithm at most half its family's fastest peer, the cubic
 // scaler's CPU time at most that peer's time, the row copy within 1.5 memcpy,
 // a processor for the 4K job within kMemoryGoalKiB.
-std::string Goal(const Result& r, const Library& lib, bool defaultsOnly)
+std::string Goal(const Result& r, const Library& lib, bool defaultsOnly, Regime regime)
 {
     const Contender* lin = Find(r, lib.Name("linear"));
     const Contender* cub = Find(r, lib.Name("cubic"));
-    const Contender* bp = Fastest(r, Family::Bilinear, defaultsOnly);
-    const Contender* cp = Fastest(r, Family::Cubic, defaultsOnly);
+    const Contender* bp = Fastest(r, Family::Bilinear, defaultsOnly, regime);
+    const Contender* cp = Fastest(r, Family::Cubic, defaultsOnly, regime);
     const Contender* mc = Find(r, "memcpy in+out");
     std::vector<std::string> missed;
     bool judged = false;
     if (lin && bp) {
         judged = true;
-        if (MedianOf(lin) > 0.5 * MedianOf(bp)) missed.push_back("linear");
+        if (MedianOf(lin, regime) > 0.5 * MedianOf(bp, regime)) missed.push_back("linear");
     }
     if (cub && cp) {
         judged = true;
-        if (MedianOf(cub) > 0.5 * MedianOf(cp)) missed.push_back("cubic");
-        if (CpuOf(cub) > MedianOf(cp)) missed.push_back("cubic CPU");
+        if (MedianOf(cub, regime) > 0.5 * MedianOf(cp, regime)) missed.push_back("cubic");
+        if (CpuOf(cub, regime) > MedianOf(cp, regime)) missed.push_back("cubic CPU");
     }
     if (std::string(r.scenario->path) == "row copy" && lin && mc) {
         judged = true;
-        if (MedianOf(lin) > 1.5 * MedianOf(mc)) missed.push_back("memcpy");
+        if (MedianOf(lin, regime) > 1.5 * MedianOf(mc, regime)) missed.push_back("memcpy");
     }
     if (IsMemoryGoalJob(*r.scenario))
         for (const char* algorithm : {"linear", "cubic"}) {
@@ -768,69 +960,79 @@ std::string LoadAverage()
     return text;
 }
 
-void PrintSummary(const std::vector<Result>& results, const Library& lib)
+// One build against the peers: with full, every column of the goals (and
+// the memory); otherwise the times and ratios alone.
+void PrintGoalTable(const std::vector<Result>& results, const Library& lib, bool defaultsOnly, Regime regime,
+                    bool full)
 {
-    std::printf("\n%s:\n\n", lib.label.empty() ? "This build" : ("Build \"" + lib.label + "\"").c_str());
-    std::printf("| scenario | path | linear | fastest bilinear peer | linear / peer | cubic | cubic CPU | "
-                "fastest cubic peer | cubic / peer | cubic CPU / peer | memcpy | linear / memcpy | "
-                "linear KiB | cubic KiB | goal |\n");
-    std::printf("|---|---|---:|---|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---|\n");
+    std::printf("| scenario |%s linear | fastest bilinear peer | linear / peer | cubic | cubic CPU | "
+                "fastest cubic peer | cubic / peer | cubic CPU / peer |%s linear / memcpy |%s goal |\n",
+                full ? " path |" : "", full ? " memcpy |" : "", full ? " linear KiB | cubic KiB |" : "");
+    std::printf("|---|%s---:|---|---:|---:|---:|---|---:|---:|%s---:|%s---|\n", full ? "---|" : "",
+                full ? "---:|" : "", full ? "---:|---:|" : "");
     for (const Result& r : results) {
         const Contender* lin = Find(r, lib.Name("linear"));
         const Contender* cub = Find(r, lib.Name("cubic"));
-        const Contender* bp = Fastest(r, Family::Bilinear, false);
-        const Contender* cp = Fastest(r, Family::Cubic, false);
+        const Contender* bp = Fastest(r, Family::Bilinear, defaultsOnly, regime);
+        const Contender* cp = Fastest(r, Family::Cubic, defaultsOnly, regime);
         const Contender* mc = Find(r, "memcpy in+out");
-        const std::string bpText = bp ? bp->name + " " + Ms(MedianOf(bp)) : "-";
-        const std::string cpText = cp ? cp->name + " " + Ms(MedianOf(cp)) : "-";
-        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
-                    r.scenario->name,
-                    r.scenario->path, Ms(MedianOf(lin)).c_str(), bpText.c_str(),
-                    Ratio(MedianOf(lin), MedianOf(bp)).c_str(), Ms(MedianOf(cub)).c_str(), Ms(CpuOf(cub)).c_str(),
-                    cpText.c_str(), Ratio(MedianOf(cub), MedianOf(cp)).c_str(),
-                    Ratio(CpuOf(cub), MedianOf(cp)).c_str(), Ms(MedianOf(mc)).c_str(),
-                    Ratio(MedianOf(lin), MedianOf(mc)).c_str(), Kib(MemoryOf(r, lib.Name("linear")).rssKiB).c_str(),
-                    Kib(MemoryOf(r, lib.Name("cubic")).rssKiB).c_str(), Goal(r, lib, false).c_str());
-    }
-
-    std::printf("\nThe same against the peers at their default settings (zimg without its opt-in 512-bit forms):\n\n");
-    std::printf("| scenario | fastest bilinear peer | linear / peer | fastest cubic peer | cubic / peer | "
-                "cubic CPU / peer | goal |\n|---|---|---:|---|---:|---:|---|\n");
-    for (const Result& r : results) {
-        const Contender* lin = Find(r, lib.Name("linear"));
-        const Contender* cub = Find(r, lib.Name("cubic"));
-        const Contender* bp = Fastest(r, Family::Bilinear, true);
-        const Contender* cp = Fastest(r, Family::Cubic, true);
-        const std::string bpText = bp ? bp->name + " " + Ms(MedianOf(bp)) : "-";
-        const std::string cpText = cp ? cp->name + " " + Ms(MedianOf(cp)) : "-";
-        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", r.scenario->name, bpText.c_str(),
-                    Ratio(MedianOf(lin), MedianOf(bp)).c_str(), cpText.c_str(),
-                    Ratio(MedianOf(cub), MedianOf(cp)).c_str(), Ratio(CpuOf(cub), MedianOf(cp)).c_str(),
-                    Goal(r, lib, true).c_str());
+        const double linMs = MedianOf(lin, regime), cubMs = MedianOf(cub, regime), cubCpu = CpuOf(cub, regime);
+        const double bpMs = MedianOf(bp, regime), cpMs = MedianOf(cp, regime), mcMs = MedianOf(mc, regime);
+        const std::string bpText = bp ? bp->name + " " + Ms(bpMs) : "-";
+        const std::string cpText = cp ? cp->name + " " + Ms(cpMs) : "-";
+        std::printf("| %s |", r.scenario->name);
+        if (full) std::printf(" %s |", r.scenario->path);
+        std::printf(" %s | %s | %s | %s | %s | %s | %s | %s |", Ms(linMs).c_str(), bpText.c_str(),
+                    Ratio(linMs, bpMs).c_str(), Ms(cubMs).c_str(), Ms(cubCpu).c_str(), cpText.c_str(),
+                    Ratio(cubMs, cpMs).c_str(), Ratio(cubCpu, cpMs).c_str());
+        if (full) std::printf(" %s |", Ms(mcMs).c_str());
+        std::printf(" %s |", Ratio(linMs, mcMs).c_str());
+        if (full)
+            std::printf(" %s | %s |", Kib(MemoryOf(r, lib.Name("linear")).rssKiB).c_str(),
+                        Kib(MemoryOf(r, lib.Name("cubic")).rssKiB).c_str());
+        std::printf(" %s |\n", Goal(r, lib, defaultsOnly, regime).c_str());
     }
 }
 
-void PrintTables(const std::vector<Result>& results, const std::vector<Library>& libraries, int rounds,
-                 const std::string& loadBefore)
+void PrintSummary(const std::vector<Result>& results, const Library& lib)
 {
-    std::printf("\nMedian ms per frame over %d rounds; ratios are to the fastest peer of the family "
+    const std::string build = lib.label.empty() ? "This build" : "Build \"" + lib.label + "\"";
+    std::printf("\n%s, fresh frames:\n\n", build.c_str());
+    PrintGoalTable(results, lib, false, Regime::Fresh, true);
+    std::printf("\n%s, fresh frames, against the peers at their default settings (zimg without its opt-in "
+                "512-bit forms):\n\n", build.c_str());
+    PrintGoalTable(results, lib, true, Regime::Fresh, false);
+    std::printf("\n%s, the same buffers every frame:\n\n", build.c_str());
+    PrintGoalTable(results, lib, false, Regime::Same, false);
+    std::printf("\n%s, the same buffers every frame, against the peers at their default settings:\n\n",
+                build.c_str());
+    PrintGoalTable(results, lib, true, Regime::Same, false);
+}
+
+void PrintTables(const std::vector<Result>& results, const std::vector<Library>& libraries, int rounds,
+                 const std::string& method, const std::string& loadBefore)
+{
+    std::printf("\nMedian ms per frame over %d rounds (%s); ratios are to the fastest peer of the family "
                 "and to one memcpy of input plus output bytes. Load average before: %s; after: %s.\n",
-                rounds, loadBefore.c_str(), LoadAverage().c_str());
+                rounds, method.c_str(), loadBefore.c_str(), LoadAverage().c_str());
     for (const Library& lib : libraries) PrintSummary(results, lib);
 
-    std::printf("\nEvery contender, median ms per frame:\n\n| scenario |");
     std::vector<std::string> names;
     for (const Result& r : results)
         for (const Contender& c : r.contenders)
             if (std::find(names.begin(), names.end(), c.name) == names.end()) names.push_back(c.name);
-    for (const std::string& n : names) std::printf(" %s |", n.c_str());
-    std::printf("\n|---|");
-    for (size_t i = 0; i < names.size(); ++i) std::printf("---:|");
-    std::printf("\n");
-    for (const Result& r : results) {
-        std::printf("| %s |", r.scenario->name);
-        for (const std::string& n : names) std::printf(" %s |", Ms(MedianOf(Find(r, n))).c_str());
+    for (const Regime regime : {Regime::Fresh, Regime::Same}) {
+        std::printf("\nEvery contender, median ms per frame, %s:\n\n| scenario | frames a block |",
+                    regime == Regime::Fresh ? "fresh frames" : "the same buffers every frame");
+        for (const std::string& n : names) std::printf(" %s |", n.c_str());
+        std::printf("\n|---|---:|");
+        for (size_t i = 0; i < names.size(); ++i) std::printf("---:|");
         std::printf("\n");
+        for (const Result& r : results) {
+            std::printf("| %s | %d |", r.scenario->name, r.frames);
+            for (const std::string& n : names) std::printf(" %s |", Ms(MedianOf(Find(r, n), regime)).c_str());
+            std::printf("\n");
+        }
     }
 
     std::printf("\nMemory one processor adds by its first three frames (frame buffers excluded), KiB, "
@@ -861,19 +1063,21 @@ const char* FamilyName(Family f)
     return "";
 }
 
-// One row per scenario and contender; the project's rows name their build
-// and carry their memory.
+// One row per scenario and contender, with fresh frames (ms, cpu_ms) and
+// the same buffers every frame (same_ms, same_cpu_ms); the project's rows
+// name their build and carry their memory.
 bool WriteCsv(const std::vector<Result>& results, const char* path)
 {
     FILE* f = std::fopen(path, "w");
     if (!f) return false;
-    std::fprintf(f, "scenario,path,contender,family,opt_in,library,ms,cpu_ms,resident_kib,heap_kib\n");
+    std::fprintf(f, "scenario,path,contender,family,opt_in,library,ms,cpu_ms,same_ms,same_cpu_ms,resident_kib,"
+                    "heap_kib\n");
     for (const Result& r : results)
         for (const Contender& c : r.contenders) {
             const Memory m = MemoryOf(r, c.name);
-            std::fprintf(f, "\"%s\",\"%s\",\"%s\",%s,%d,\"%s\",%.5f,%.5f,%s,%s\n", r.scenario->name,
+            std::fprintf(f, "\"%s\",\"%s\",\"%s\",%s,%d,\"%s\",%.5f,%.5f,%.5f,%.5f,%s,%s\n", r.scenario->name,
                          r.scenario->path, c.name.c_str(), FamilyName(c.family), c.optIn ? 1 : 0, c.library.c_str(),
-                         Median(c.ms), Median(c.cpuMs),
+                         Median(c.fresh.ms), Median(c.fresh.cpuMs), Median(c.same.ms), Median(c.same.cpuMs),
                          std::isnan(m.rssKiB) ? "" : Kib(m.rssKiB).c_str(),
                          std::isnan(m.heapKiB) ? "" : Kib(m.heapKiB).c_str());
         }
@@ -885,7 +1089,7 @@ bool WriteCsv(const std::vector<Result>& results, const char* path)
 int main(int argc, char** argv)
 {
     int rounds = 31;
-    double batchMs = 2.0;
+    int framesPerBlock = 0;  // 0: chosen per scenario
     const char* only = nullptr;
     const char* csv = nullptr;
     bool check = false;
@@ -895,8 +1099,8 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (a == "--rounds" && hasValue) {
             rounds = std::max(1, std::atoi(argv[++i]));
-        } else if (a == "--batch-ms" && hasValue) {
-            batchMs = std::max(0.01, std::atof(argv[++i]));
+        } else if (a == "--frames" && hasValue) {
+            framesPerBlock = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--only" && hasValue) {
             only = argv[++i];
         } else if (a == "--csv" && hasValue) {
@@ -912,7 +1116,7 @@ int main(int argc, char** argv)
             libraries.push_back(lib);
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--rounds N] [--batch-ms MS] [--only SUBSTRING] [--csv FILE] [--check]\n"
+                         "usage: %s [--rounds N] [--frames N] [--only SUBSTRING] [--csv FILE] [--check]\n"
                          "          [--library LABEL=PATH]... [--library-two-destructor-slots LABEL=PATH]...\n",
                          argv[0]);
             return 2;
@@ -944,15 +1148,23 @@ int main(int argc, char** argv)
         results.push_back(std::move(r));
     }
     for (Result& r : results) {
-        std::fprintf(stderr, "%s\n", r.scenario->name);
-        Frames frames(*r.scenario, false);
+        Frames frames(*r.scenario, false, PoolPairs(*r.scenario));
         r.contenders = MakeContenders(*r.scenario, frames, libraries);
-        Measure(r.contenders, rounds, batchMs);
+        r.frames = framesPerBlock ? framesPerBlock : FramesPerBlock(r.contenders, 1.0);
+        r.pairs = frames.Pairs();
+        std::fprintf(stderr, "%s: %d frames a block, %zu buffer pairs\n", r.scenario->name, r.frames, r.pairs);
+        Measure(r.contenders, frames, rounds, r.frames);
         for (Contender& c : r.contenders) c.teardown();
         for (Contender& c : r.contenders) c.frame = nullptr;
     }
 
-    PrintTables(results, libraries, rounds, loadBefore);
+    char method[256];
+    std::snprintf(method, sizeof method,
+                  "fresh frames from a pool of more than %zu MiB, twice the last-level cache; timed blocks after "
+                  "a warm-up of %d frames with fresh frames, %d with the same buffers, and at least %.0f ms",
+                  std::max(2 * LastLevelCacheBytes(), size_t(64) << 20) >> 20, kFreshWarmUp, kSameWarmUp,
+                  kWarmUpMs);
+    PrintTables(results, libraries, rounds, method, loadBefore);
     if (csv && !WriteCsv(results, csv)) {
         std::fprintf(stderr, "cannot write %s\n", csv);
         return 1;

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Draws the peer comparison chart from zant_bench_peers' CSV output.
 
-    scripts/plot-performance.py RUN.csv [RUN.csv ...] -o chart.png [--labels NAME,...]
+    scripts/plot-performance.py RUN.csv [RUN.csv ...] -o chart.png [--labels NAME,...] [--same]
 
 One panel per family (bilinear, cubic). Per scenario, one bar per build of the
 library: its median time per frame divided by the fastest peer's of that
 family in the same run, so 1 is the fastest peer and the dashed line at 0.5 is
-half of it. A run made with --library LABEL=PATH holds several builds: those
+half of it. The times are those with fresh frames (column ms), or with --same
+those with the same buffers every frame (column same_ms). A run made with --library LABEL=PATH holds several builds: those
 loaded by label come first, then the linked build, named by --labels (one name
 per file; default the file name). Needs python3-matplotlib.
 """
@@ -22,12 +23,12 @@ import matplotlib.pyplot as plt  # noqa: E402
 FAMILIES = (("bilinear", "linear", "bilinear scaler"), ("cubic", "cubic", "cubic scaler"))
 
 
-def read_run(path):
+def read_run(path, column):
     """{scenario: {contender: (family, ms)}} in file order, and the builds' labels."""
     run, libraries = {}, []
     with open(path, newline="") as f:
         for row in csv.DictReader(f):
-            run.setdefault(row["scenario"], {})[row["contender"]] = (row["family"], float(row["ms"]))
+            run.setdefault(row["scenario"], {})[row["contender"]] = (row["family"], float(row[column]))
             library = row.get("library", "")
             if row["family"] == "project" and library not in libraries:
                 libraries.append(library)
@@ -56,7 +57,9 @@ def main():
     parser.add_argument("runs", nargs="+", help="CSV files written by zant_bench_peers --csv")
     parser.add_argument("-o", "--output", required=True, help="PNG to write")
     parser.add_argument("--labels", help="comma-separated names of the runs (default: the file names)")
+    parser.add_argument("--same", action="store_true", help="the times with the same buffers every frame")
     args = parser.parse_args()
+    column, frames = ("same_ms", "the same buffers every frame") if args.same else ("ms", "fresh frames")
     labels = args.labels.split(",") if args.labels else args.runs
     if len(labels) != len(args.runs):
         sys.exit("--labels needs one name per run")
@@ -64,7 +67,7 @@ def main():
     # One series per build: (run, library label, legend name).
     series = []
     for path, name in zip(args.runs, labels):
-        run, libraries = read_run(path)
+        run, libraries = read_run(path, column)
         series += [(run, lib, lib or name) for lib in libraries]
     scenarios = list(series[-1][0].keys())
     fig, axes = plt.subplots(len(FAMILIES), 1, figsize=(13, 9), constrained_layout=True)
@@ -85,7 +88,7 @@ def main():
         ax.set_xticks(range(len(scenarios)))
         ax.set_xticklabels(ticks, rotation=30, ha="right", fontsize=7)
         ax.set_ylabel("time / fastest peer's time")
-        ax.set_title(f"{title} against the fastest {family} peer (lower is faster)")
+        ax.set_title(f"{title} against the fastest {family} peer, {frames} (lower is faster)")
         ax.legend(fontsize=8)
     fig.savefig(args.output, dpi=110)
 
