@@ -17,9 +17,13 @@
 // staging, so one per half serves every line; the two halves share no byte
 // of the block but the prepared data, which frames only read. Regions start
 // on cache-line boundaries, and a gap of a page lies between the two halves'
-// regions: with the regions adjacent, each thread's hardware prefetches ran
-// into the lines the other thread was writing, and cubic frames took up to
-// 1.5 times as long. Sizes are formed in 64 bits.
+// regions and another between the second region and the prepared data: with
+// the regions adjacent, each thread's hardware prefetches ran into the lines
+// the other thread was writing, and cubic frames took up to 1.5 times as
+// long; with the prepared data, which both threads read for every line,
+// right after the second region, the half working there took up to 1.25
+// times as long as the other (720x576 to 1024x576). Sizes are formed in 64
+// bits.
 #pragma once
 
 #include <cstddef>

@@ -44,7 +44,7 @@ CubicLayout CubicLayout::For(int32_t inputWidth, int32_t activeWidth, uint64_t p
     const uint64_t region = RoundUp(staged + ring, 64);
     layout.halfOffset[0] = 0;
     layout.halfOffset[1] = region + kCubicRegionGap;
-    layout.preparedOffset = layout.halfOffset[1] + region;
+    layout.preparedOffset = layout.halfOffset[1] + region + kCubicRegionGap;
     layout.totalBytes = layout.preparedOffset + preparedBytes + kCubicScratchSlack;
     return layout;
 }

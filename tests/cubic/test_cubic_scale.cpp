@@ -147,7 +147,7 @@ TEST(CubicScale, FramesAllocateNothing)
 }
 
 // The scratch holds one staged line and four h lines per half, whatever the
-// input height, and the halves' regions lie a page apart.
+// input height, and the halves' regions and the prepared data lie a page apart.
 TEST(CubicScale, ScratchLayout)
 {
     const CubicLayout a = CubicLayout::For(720, 1440, 0);
@@ -158,7 +158,7 @@ TEST(CubicScale, ScratchLayout)
     const uint64_t region = 3u * 768 + 4 * 3 * 1440 * 2;
     EXPECT_EQ(a.halfOffset[1], region + 4096);
     EXPECT_EQ(a.halfOffset[1] % 64, 0u);
-    EXPECT_EQ(a.preparedOffset, a.halfOffset[1] + region);
+    EXPECT_EQ(a.preparedOffset, a.halfOffset[1] + region + 4096);
     EXPECT_EQ(a.totalBytes, a.preparedOffset + kCubicScratchSlack);
     EXPECT_EQ(CubicLayout::For(720, 718, 100).hStride, 736);
     EXPECT_EQ(CubicLayout::For(720, 718, 100).totalBytes, CubicLayout::For(720, 718, 0).totalBytes + 100);
