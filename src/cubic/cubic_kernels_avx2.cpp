@@ -159,7 +159,10 @@ void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const Cub
 
 // 16 columns (32 output bytes) per step, the SSE2 form's arithmetic in both
 // lanes: lane 0 has columns 0-7 of the step, lane 1 columns 8-15, so every
-// in-lane pack and unpack keeps the output in order.
+// in-lane pack and unpack keeps the output in order. The two shifted partial
+// sums are packed to 16 bits before they are added: each is at most 32640, so
+// the packs are exact and their sum, at most 65280, is exact in an unsigned
+// 16-bit lane, where a logical shift by 7 ends the rule.
 void CubicVerticalAvx2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                        int32_t count, uint8_t* dst)
 {
@@ -172,40 +175,45 @@ void CubicVerticalAvx2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride
     const __m256i r1 = _mm256_set1_epi16(rowCubic[1]);
     const __m256i r2 = _mm256_set1_epi16(rowCubic[2]);
     const __m256i r3 = _mm256_set1_epi16(rowCubic[3]);
+    // In locals, so that the stores to dst do not make the compiler reload them.
+    const int16_t* const h0 = rows[0];
+    const int16_t* const h1 = rows[1];
+    const int16_t* const h2 = rows[2];
+    const int16_t* const h3 = rows[3];
 
     // Chroma: a multiply-add of one h row against a splatted weight adds the
-    // two columns of each pair; 8 pairs, one per 32-bit lane.
-    auto chroma = [&](ptrdiff_t offset) {
-        const __m256i top = _mm256_add_epi32(_mm256_madd_epi16(Load(rows[0] + offset), r0),
-                                             _mm256_madd_epi16(Load(rows[1] + offset), r1));
-        const __m256i bottom = _mm256_add_epi32(_mm256_madd_epi16(Load(rows[2] + offset), r2),
-                                                _mm256_madd_epi16(Load(rows[3] + offset), r3));
-        return _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(top, 9), _mm256_srai_epi32(bottom, 9)), 7);
+    // two columns of each pair; 8 pairs, one per 32-bit lane; T >> 9 and B >> 9.
+    auto top = [&](ptrdiff_t offset) {
+        return _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(Load(h0 + offset), r0), _mm256_madd_epi16(Load(h1 + offset), r1)), 9);
     };
+    auto bottom = [&](ptrdiff_t offset) {
+        return _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(Load(h2 + offset), r2), _mm256_madd_epi16(Load(h3 + offset), r3)), 9);
+    };
+    auto finish = [](__m256i t, __m256i b) { return _mm256_srli_epi16(_mm256_add_epi16(t, b), 7); };
 
     int32_t j = 0;
     for (; j + 16 <= count; j += 16) {
-        const __m256i y0 = Load(rows[0] + j), y1 = Load(rows[1] + j);
-        const __m256i y2 = Load(rows[2] + j), y3 = Load(rows[3] + j);
+        const __m256i y0 = Load(h0 + j), y1 = Load(h1 + j);
+        const __m256i y2 = Load(h2 + j), y3 = Load(h3 + j);
         // Luma: (h_a(j), h_b(j)) against (Ra, Rb); lo has columns 0-3 | 8-11, hi 4-7 | 12-15.
-        const __m256i topLo = _mm256_madd_epi16(_mm256_unpacklo_epi16(y0, y1), r01);
-        const __m256i topHi = _mm256_madd_epi16(_mm256_unpackhi_epi16(y0, y1), r01);
-        const __m256i botLo = _mm256_madd_epi16(_mm256_unpacklo_epi16(y2, y3), r23);
-        const __m256i botHi = _mm256_madd_epi16(_mm256_unpackhi_epi16(y2, y3), r23);
-        const __m256i lumaLo =
-            _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(topLo, 8), _mm256_srai_epi32(botLo, 8)), 7);
-        const __m256i lumaHi =
-            _mm256_srai_epi32(_mm256_add_epi32(_mm256_srai_epi32(topHi, 8), _mm256_srai_epi32(botHi, 8)), 7);
-        const __m256i luma = _mm256_packs_epi32(lumaLo, lumaHi);  // Y0 .. Y7 | Y8 .. Y15
+        const __m256i topLo = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(y0, y1), r01), 8);
+        const __m256i topHi = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(y0, y1), r01), 8);
+        const __m256i botLo = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(y2, y3), r23), 8);
+        const __m256i botHi = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(y2, y3), r23), 8);
+        // Y0 .. Y7 | Y8 .. Y15
+        const __m256i luma = finish(_mm256_packs_epi32(topLo, topHi), _mm256_packs_epi32(botLo, botHi));
 
         // U0..U3 V0..V3 | U4..U7 V4..V7, then U0 V0 U1 V1 .. | U4 V4 ..
-        const __m256i uThenV = _mm256_packs_epi32(chroma(hStride + j), chroma(2 * hStride + j));
+        const ptrdiff_t u = hStride + j, v = 2 * hStride + j;
+        const __m256i uThenV = finish(_mm256_packs_epi32(top(u), top(v)), _mm256_packs_epi32(bottom(u), bottom(v)));
         const __m256i uv = _mm256_unpacklo_epi16(uThenV, _mm256_srli_si256(uThenV, 8));
         // The unsigned packs limit every value to 0..255; bytes Y0 U0 Y1 V0 ..
         Store(dst + 2 * ptrdiff_t{j},
               _mm256_unpacklo_epi8(_mm256_packus_epi16(luma, luma), _mm256_packus_epi16(uv, uv)));
     }
-    const int16_t* const rest[kCubicLines] = {rows[0] + j, rows[1] + j, rows[2] + j, rows[3] + j};
+    const int16_t* const rest[kCubicLines] = {h0 + j, h1 + j, h2 + j, h3 + j};
     CubicVerticalScalar(rest, hStride, rowCubic, count - j, dst + 2 * ptrdiff_t{j});
 }
 

@@ -118,7 +118,10 @@ void CubicHorizontalAvx512(const uint8_t* staged, ptrdiff_t planeStride, const C
 }
 
 // 32 columns (64 output bytes) per step, the arithmetic of the SSE2 form
-// (cubic_kernels_sse2.cpp) in each of the four lanes.
+// (cubic_kernels_sse2.cpp) in each of the four lanes, except that the two
+// shifted partial sums are packed to 16 bits before they are added: each is
+// at most 32640, so the packs are exact and their sum, at most 65280, is
+// exact in an unsigned 16-bit lane, where a logical shift by 7 ends the rule.
 void CubicVerticalAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                          int32_t count, uint8_t* dst)
 {
@@ -131,38 +134,44 @@ void CubicVerticalAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStri
     const __m512i r1 = _mm512_set1_epi16(rowCubic[1]);
     const __m512i r2 = _mm512_set1_epi16(rowCubic[2]);
     const __m512i r3 = _mm512_set1_epi16(rowCubic[3]);
+    // In locals, so that the stores to dst do not make the compiler reload them.
+    const int16_t* const h0 = rows[0];
+    const int16_t* const h1 = rows[1];
+    const int16_t* const h2 = rows[2];
+    const int16_t* const h3 = rows[3];
 
-    // Chroma: 16 pairs, one per 32-bit lane.
-    auto chroma = [&](ptrdiff_t offset) {
-        const __m512i top = _mm512_add_epi32(_mm512_madd_epi16(Load(rows[0] + offset), r0),
-                                             _mm512_madd_epi16(Load(rows[1] + offset), r1));
-        const __m512i bottom = _mm512_add_epi32(_mm512_madd_epi16(Load(rows[2] + offset), r2),
-                                                _mm512_madd_epi16(Load(rows[3] + offset), r3));
-        return ShiftRight<7>(_mm512_add_epi32(ShiftRight<9>(top), ShiftRight<9>(bottom)));
+    // Chroma: 16 pairs, one per 32-bit lane; T >> 9 and B >> 9.
+    auto top = [&](ptrdiff_t offset) {
+        return ShiftRight<9>(_mm512_add_epi32(_mm512_madd_epi16(Load(h0 + offset), r0),
+                                              _mm512_madd_epi16(Load(h1 + offset), r1)));
     };
+    auto bottom = [&](ptrdiff_t offset) {
+        return ShiftRight<9>(_mm512_add_epi32(_mm512_madd_epi16(Load(h2 + offset), r2),
+                                              _mm512_madd_epi16(Load(h3 + offset), r3)));
+    };
+    auto finish = [](__m512i t, __m512i b) { return _mm512_srli_epi16(_mm512_add_epi16(t, b), 7); };
 
     int32_t j = 0;
     for (; j + 32 <= count; j += 32) {
-        const __m512i y0 = Load(rows[0] + j), y1 = Load(rows[1] + j);
-        const __m512i y2 = Load(rows[2] + j), y3 = Load(rows[3] + j);
-        const __m512i topLo = _mm512_madd_epi16(_mm512_unpacklo_epi16(y0, y1), r01);
-        const __m512i topHi = _mm512_madd_epi16(_mm512_unpackhi_epi16(y0, y1), r01);
-        const __m512i botLo = _mm512_madd_epi16(_mm512_unpacklo_epi16(y2, y3), r23);
-        const __m512i botHi = _mm512_madd_epi16(_mm512_unpackhi_epi16(y2, y3), r23);
-        const __m512i lumaLo =
-            ShiftRight<7>(_mm512_add_epi32(ShiftRight<8>(topLo), ShiftRight<8>(botLo)));
-        const __m512i lumaHi =
-            ShiftRight<7>(_mm512_add_epi32(ShiftRight<8>(topHi), ShiftRight<8>(botHi)));
-        const __m512i luma = _mm512_packs_epi32(lumaLo, lumaHi);  // per lane: Y of its 8 columns
+        const __m512i y0 = Load(h0 + j), y1 = Load(h1 + j);
+        const __m512i y2 = Load(h2 + j), y3 = Load(h3 + j);
+        const __m512i topLo = ShiftRight<8>(_mm512_madd_epi16(_mm512_unpacklo_epi16(y0, y1), r01));
+        const __m512i topHi = ShiftRight<8>(_mm512_madd_epi16(_mm512_unpackhi_epi16(y0, y1), r01));
+        const __m512i botLo = ShiftRight<8>(_mm512_madd_epi16(_mm512_unpacklo_epi16(y2, y3), r23));
+        const __m512i botHi = ShiftRight<8>(_mm512_madd_epi16(_mm512_unpackhi_epi16(y2, y3), r23));
+        // Per lane: Y of its 8 columns.
+        const __m512i luma = finish(_mm512_packs_epi32(topLo, topHi), _mm512_packs_epi32(botLo, botHi));
 
         // Per lane: U of its 4 pairs, V of its 4 pairs, then U V interleaved.
-        const __m512i uThenV = _mm512_packs_epi32(chroma(hStride + j), chroma(2 * hStride + j));
+        const ptrdiff_t u = hStride + j, v = 2 * hStride + j;
+        const __m512i uThenV =
+            finish(_mm512_packs_epi32(top(u), top(v)), _mm512_packs_epi32(bottom(u), bottom(v)));
         const __m512i uv = _mm512_unpacklo_epi16(uThenV, _mm512_bsrli_epi128(uThenV, 8));
         // The unsigned packs limit every value to 0..255; bytes Y0 U0 Y1 V0 ..
         Store(dst + 2 * ptrdiff_t{j},
               _mm512_unpacklo_epi8(_mm512_packus_epi16(luma, luma), _mm512_packus_epi16(uv, uv)));
     }
-    const int16_t* const rest[kCubicLines] = {rows[0] + j, rows[1] + j, rows[2] + j, rows[3] + j};
+    const int16_t* const rest[kCubicLines] = {h0 + j, h1 + j, h2 + j, h3 + j};
     CubicVerticalAvx2(rest, hStride, rowCubic, count - j, dst + 2 * ptrdiff_t{j});
 }
 
