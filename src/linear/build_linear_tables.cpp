@@ -183,7 +183,7 @@ void CZantVideoScaling::BuildLinearTables()
             m_pRightWeights[i] = m_pPixelWeight[2 * size_t(column) + 1];
         }
         f.windowColumns = ChooseWindows(m_pColIndex, f.padded, m_pColWindows, m_kernels.linear);
-        std::memset(m_pLineTaps, 0, LineTapBytes(s.inW, s.width));
+        std::memset(m_pLineTaps, 0, LineTapBytes(s.inW, s.width, false));
         return;
     }
     if (f.path != LinearPath::kGeneral) return;  // the fixed-ratio and copy paths read no table
@@ -206,7 +206,7 @@ void CZantVideoScaling::BuildLinearTables()
     f.windowColumns = ChooseWindows(m_pColIndex, f.padded, m_pColWindows, m_kernels.linear);
     // The split planes' padding is loaded by the windows but never used; it
     // is cleared once so that every byte a kernel loads is defined.
-    std::memset(m_pLineTaps, 0, LineTapBytes(s.inW, s.width));
+    std::memset(m_pLineTaps, 0, LineTapBytes(s.inW, s.width, m_kernels.linear.wideTaps));
 }
 
 }  // namespace zant

@@ -60,7 +60,7 @@ struct LinearFrame {
     const uint16_t* rightWeights;  // horizontal-only path: a1 of every padded column
     const uint16_t* colTerms;
     const uint16_t* rowTerms;
-    uint8_t* lineTaps;  // the general path's scratch, LineTapBytes(inW, width) bytes
+    uint8_t* lineTaps;  // the general path's scratch, LineTapBytes bytes
     const ColumnWindow* windows;
     int32_t windowColumns;  // lines are expanded through their split planes and windows of so many columns; 0: gathered
     const LinearKernels* kernels;

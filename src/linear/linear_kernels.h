@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "linear/linear_format.h"
+
 namespace zant {
 
 // --- general path ------------------------------------------------------------
@@ -116,13 +118,40 @@ using SplitLineFn = void (*)(uint8_t* planes, const uint8_t* line, int32_t sourc
 using ExpandWindowsFn = void (*)(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
                                  const ColumnWindow* windows, int32_t padded);
 
-// Bytes of the general path's scratch block: two tap rows, then the source tap
-// table or the split planes of one line.
-constexpr uint64_t LineTapBytes(int32_t inW, int32_t width)
+// Wide tap rows. A combination in 16-bit lanes that has no byte shuffle to
+// widen its samples with (the SSE2 one) would widen both lines' samples again
+// for every output row; its kernel set keeps its tap rows wide instead, so a
+// line is widened once, when it is expanded. A wide tap row has the same
+// kTapRuns planes of `padded` entries, in 16 bits, with each block of
+// kSplitColumns columns reordered as SplitColumnTerms reorders the column
+// terms: its even columns first, then its odd ones. Column i of a plane is
+// entry WideTapIndex(i).
+constexpr size_t WideTapIndex(size_t i)
+{
+    constexpr size_t block = kSplitColumns, half = kSplitColumns / 2;
+    return i / block * block + (i % 2) * half + i % block / 2;
+}
+
+// The gather, the expansion from a line and the combination, on wide tap rows:
+// the same bytes out as their byte-row forms, and the same reads, except that
+// the expansion may read up to kWideLineOverread bytes past the line's end.
+// Every line of a frame but its last is followed by that many bytes of the
+// frame (strides cover the line); the driver expands the last from a copy.
+using GatherWideFn = void (*)(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
+constexpr int32_t kWideLineOverread = 4;
+using ExpandLineWideFn = void (*)(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
+using CombineWideFn = void (*)(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                               uint32_t fy, int32_t padded, int32_t width);
+
+// Bytes of the general path's scratch block: two tap rows (of bytes, or wide),
+// then the source tap table or the split planes of one line (which also hold
+// a line's copy and kWideLineOverread bytes after it).
+constexpr uint64_t LineTapBytes(int32_t inW, int32_t width, bool wideTaps)
 {
     const uint64_t table = uint64_t(inW - 1) * kSourceTapBytes;
     const uint64_t planes = LumaPlaneBytes(inW) + 2 * ChromaPlaneBytes(inW);
-    return uint64_t(PaddedColumns(width)) * (2 * kTapRuns) + (table > planes ? table : planes);
+    const uint64_t entry = wideTaps ? sizeof(uint16_t) : 1;
+    return uint64_t(PaddedColumns(width)) * (2 * kTapRuns) * entry + (table > planes ? table : planes);
 }
 
 // --- other paths ---------------------------------------------------------------
@@ -168,6 +197,11 @@ struct LinearKernels {
     HorizontalPlanesFn horizontalPlanes;
     ExpandLineFn expandLine;
     CombineRowPairFn combineRowPair;  // two-dimensional rule; may be empty
+    bool wideTaps;  // the general path runs on wide tap rows, through the three entries below
+    GatherWideFn gatherWide;
+    ExpandLineWideFn expandLineWide;
+    CombineWideFn combineWide;          // two-dimensional rule
+    CombineWideFn combinePanoramaWide;  // panorama rule
 };
 
 // Width of a fixed-ratio source row, and the two active widths it serves.
@@ -193,6 +227,12 @@ void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIn
                          int32_t width);
 void HorizontalPlanesScalar(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
                             int32_t width);
+void GatherWideScalar(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
+void ExpandLineWideScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
+void CombineWideScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                       uint32_t fy, int32_t padded, int32_t width);
+void CombinePanoramaWideScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                               uint32_t fy, int32_t padded, int32_t width);
 void Row720To640Scalar(uint8_t* dst, const uint8_t* src);
 void Row720To704Scalar(uint8_t* dst, const uint8_t* src);
 void CopyRowsScalar(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t rows, ptrdiff_t srcStep,
@@ -208,6 +248,12 @@ void CombineLinesSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, 
                       int32_t padded, int32_t width);
 void CombinePanoramaSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                          uint32_t fy, int32_t padded, int32_t width);
+void GatherWideSse2(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
+void ExpandLineWideSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
+void CombineWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms, uint32_t fy,
+                     int32_t padded, int32_t width);
+void CombinePanoramaWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                             uint32_t fy, int32_t padded, int32_t width);
 void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
                        int32_t width);
 void Row720To640Sse2(uint8_t* dst, const uint8_t* src);

@@ -58,32 +58,64 @@ void SourceTapsScalar(uint8_t* table, const uint8_t* line, int32_t sourceWidth)
     }
 }
 
-void GatherTapsScalar(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded)
+namespace {
+
+// Where column i of a tap plane lies: byte rows in column order, wide rows
+// with each block's even columns first (WideTapIndex).
+size_t NaturalIndex(size_t i) { return i; }
+
+template <class Tap, size_t (*At)(size_t)>
+void PutSamples(Tap* taps, size_t n, size_t i, const ColumnSamples& s)
+{
+    const size_t at = At(i);
+    taps[kTapY0 * n + at] = Tap(s.y[0]);
+    taps[kTapY1 * n + at] = Tap(s.y[1]);
+    taps[kTapU0 * n + at] = Tap(s.u[0]);
+    taps[kTapU1 * n + at] = Tap(s.u[1]);
+    taps[kTapV0 * n + at] = Tap(s.v[0]);
+    taps[kTapV1 * n + at] = Tap(s.v[1]);
+}
+
+template <class Tap, size_t (*At)(size_t)>
+void GatherInto(Tap* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded)
 {
     const size_t n = size_t(padded);
     for (size_t i = 0; i < n; ++i) {
         const uint8_t* e = table + size_t(colIndex[i]) * kSourceTapBytes;
-        taps[kTapY0 * n + i] = e[kSourceTapY];
-        taps[kTapY1 * n + i] = e[kSourceTapY + 1];
-        taps[kTapU0 * n + i] = e[kSourceTapU];
-        taps[kTapU1 * n + i] = e[kSourceTapU + 1];
-        taps[kTapV0 * n + i] = e[kSourceTapV];
-        taps[kTapV1 * n + i] = e[kSourceTapV + 1];
+        const ColumnSamples s{{e[kSourceTapY], e[kSourceTapY + 1]},
+                              {e[kSourceTapU], e[kSourceTapU + 1]},
+                              {e[kSourceTapV], e[kSourceTapV + 1]}};
+        PutSamples<Tap, At>(taps, n, i, s);
     }
+}
+
+template <class Tap, size_t (*At)(size_t)>
+void ExpandInto(Tap* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded)
+{
+    const size_t n = size_t(padded);
+    for (size_t i = 0; i < n; ++i) PutSamples<Tap, At>(taps, n, i, SamplesOf(line, colIndex[i]));
+}
+
+}  // namespace
+
+void GatherTapsScalar(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded)
+{
+    GatherInto<uint8_t, NaturalIndex>(taps, table, colIndex, padded);
 }
 
 void ExpandLineScalar(uint8_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded)
 {
-    const size_t n = size_t(padded);
-    for (size_t i = 0; i < n; ++i) {
-        const ColumnSamples s = SamplesOf(line, colIndex[i]);
-        taps[kTapY0 * n + i] = uint8_t(s.y[0]);
-        taps[kTapY1 * n + i] = uint8_t(s.y[1]);
-        taps[kTapU0 * n + i] = uint8_t(s.u[0]);
-        taps[kTapU1 * n + i] = uint8_t(s.u[1]);
-        taps[kTapV0 * n + i] = uint8_t(s.v[0]);
-        taps[kTapV1 * n + i] = uint8_t(s.v[1]);
-    }
+    ExpandInto<uint8_t, NaturalIndex>(taps, line, colIndex, padded);
+}
+
+void GatherWideScalar(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded)
+{
+    GatherInto<uint16_t, WideTapIndex>(taps, table, colIndex, padded);
+}
+
+void ExpandLineWideScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded)
+{
+    ExpandInto<uint16_t, WideTapIndex>(taps, line, colIndex, padded);
 }
 
 void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
@@ -170,8 +202,10 @@ void DeriveRow(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t
 // summing to at most 256 every S and P is below 65536 and every sum of terms
 // below 32768, which is what lets the SIMD forms run the whole rule in 16-bit
 // lanes; the limit to 255 never changes a result.
-template <Record (*RecordOf)(const uint16_t*, size_t, size_t, uint32_t)>
-void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+// The tap rows are byte rows or wide ones (Tap, At: see PutSamples).
+template <Record (*RecordOf)(const uint16_t*, size_t, size_t, uint32_t), class Tap = uint8_t,
+          size_t (*At)(size_t) = NaturalIndex>
+void CombineRow(uint8_t* dst, const Tap* upper, const Tap* lower, const uint16_t* colTerms, uint32_t fy,
                 int32_t padded, int32_t width)
 {
     const size_t n = size_t(padded);
@@ -183,8 +217,9 @@ void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const 
             const Record r = RecordOf(colTerms, n, at, fy);
             const uint32_t w0 = r.w[0], w1 = r.w[1], w2 = r.w[2], w3 = r.w[3];
             // Plane pair (t, t + 1) of line r weighed by (w0, w1), of line r + 1 by (w2, w3).
-            const auto p0 = [&](int32_t t) { return upper[t * n + at] * w0 + upper[(t + 1) * n + at] * w1; };
-            const auto p1 = [&](int32_t t) { return lower[t * n + at] * w2 + lower[(t + 1) * n + at] * w3; };
+            const size_t tap = At(at);
+            const auto p0 = [&](int32_t t) { return upper[t * n + tap] * w0 + upper[(t + 1) * n + tap] * w1; };
+            const auto p1 = [&](int32_t t) { return lower[t * n + tap] * w2 + lower[(t + 1) * n + tap] * w3; };
             y[x] = (p0(kTapY0) / 2 + p1(kTapY0) / 2) >> 7;
             tu += p0(kTapU0) / 4 + p1(kTapU0) / 4;
             tv += p0(kTapV0) / 4 + p1(kTapV0) / 4;
@@ -219,6 +254,18 @@ void CombinePanoramaScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lo
                            uint32_t fy, int32_t padded, int32_t width)
 {
     CombineRow<PanoramaRecordOf>(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombineWideScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                       uint32_t fy, int32_t padded, int32_t width)
+{
+    CombineRow<BilinearRecordOf, uint16_t, WideTapIndex>(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombinePanoramaWideScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                               uint32_t fy, int32_t padded, int32_t width)
+{
+    CombineRow<PanoramaRecordOf, uint16_t, WideTapIndex>(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 // Per output pixel x with taps c, c + 1 of one line and pair (a0, a1) in

@@ -1,8 +1,10 @@
 // SSE2 forms of the general path's kernels and of the horizontal-only row
 // kernel; the same bytes as their scalar forms in linear_rows.cpp.
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <cstring>
+#include <type_traits>
 
 #include "linear/linear_format.h"
 #include "linear/linear_kernels.h"
@@ -90,6 +92,29 @@ void GatherBlock(uint8_t* taps, size_t n, const uint8_t* table, const uint32_t c
     StoreU(taps + kTapV1 * n, _mm_unpackhi_epi64(v[0], v[1]));
 }
 
+// Wide rows, one parity's eight columns c[0], c[2], .., c[14] at a time. An
+// entry's 16-bit lanes are Y0 | Y1 << 8, 0, U0 | U1 << 8, V0 | V1 << 8, so
+// three rounds of interleaving 16-bit lanes transpose the eight entries into
+// eight columns' luma, U and V words, whose low bytes are planes t and whose
+// high bytes planes t + 1.
+void GatherWideParity(uint16_t* taps, size_t n, const uint8_t* table, const uint32_t* c)
+{
+    __m128i e[8];
+    for (int k = 0; k < 8; ++k) e[k] = Load64(table + size_t(c[2 * k]) * kSourceTapBytes);
+    __m128i a[4];  // lanes L, L', 0, 0, U, U', V, V' of two columns
+    for (int k = 0; k < 4; ++k) a[k] = _mm_unpacklo_epi16(e[2 * k], e[2 * k + 1]);
+    const __m128i luma[2] = {_mm_unpacklo_epi32(a[0], a[1]), _mm_unpacklo_epi32(a[2], a[3])};  // four columns, then zero
+    const __m128i chroma[2] = {_mm_unpackhi_epi32(a[0], a[1]), _mm_unpackhi_epi32(a[2], a[3])};  // four columns' U, then V
+    const __m128i lowBytes = _mm_set1_epi16(0x00ff);
+    const auto store = [&](int32_t t, __m128i words) {
+        StoreU(taps + t * n, _mm_and_si128(words, lowBytes));
+        StoreU(taps + (t + 1) * n, _mm_srli_epi16(words, 8));
+    };
+    store(kTapY0, _mm_unpacklo_epi64(luma[0], luma[1]));
+    store(kTapU0, _mm_unpacklo_epi64(chroma[0], chroma[1]));
+    store(kTapV0, _mm_unpackhi_epi64(chroma[0], chroma[1]));
+}
+
 // The samples of four columns c[0..3] straight from a line, in 16-bit lanes,
 // two per column: luma Y(c), Y(c + 1); u U(first), U(second); v V(first),
 // V(second). Per column three 4-byte loads: at 2c (Y(c), -, Y(c + 1), -) and
@@ -122,6 +147,48 @@ void StorePlanePair(uint8_t* taps, size_t n, int32_t t, const __m128i (&pairs)[4
     const __m128i a = _mm_packus_epi16(pairs[0], pairs[1]), b = _mm_packus_epi16(pairs[2], pairs[3]);
     StoreU(taps + t * n, _mm_packus_epi16(_mm_and_si128(a, lowBytes), _mm_and_si128(b, lowBytes)));
     StoreU(taps + (t + 1) * n, _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
+}
+
+// One parity's eight columns of a wide tap row straight from a line: columns
+// c[0], c[2], .., c[14]. Every sample of a column c = 2m + p lies in the 8
+// bytes at 4m, whose 16-bit words W0 .. W3 are
+//   p = 0:  Y(c) | U(m) << 8,  Y(c + 1) | V(m) << 8,  (next macropixel)
+//   p = 1:  Y(c - 1) | U(m) << 8,  Y(c) | V(m) << 8,  Y(c + 1) | U(m + 1) << 8,  Y(c + 2) | V(m + 1) << 8
+// so U(first), V(first) are the high bytes of W0, W1 for either parity, and
+// Y(c), Y(c + 1), U(second), V(second) the low bytes of W(p), W(p + 1) and
+// the high bytes of W(2p), W(2p + 1): one 8-byte load per column, the eight
+// columns transposed to W0 .. W3 by three rounds of interleaving, then
+// selected by each column's parity. An even c reads 4 bytes past what its
+// samples need, past the line's end for c = in_w - 2 (see ExpandLineWideSse2).
+template <int Parity>
+void ExpandWideParity(uint16_t* taps, size_t n, const uint8_t* line, const uint32_t* block)
+{
+    const uint32_t* c = block + Parity;
+    __m128i a[4];  // 16-bit lanes W0, W0', W1, W1', W2, W2', W3, W3' of two columns
+    for (int k = 0; k < 4; ++k)
+        a[k] = _mm_unpacklo_epi16(Load64(line + 4 * size_t(c[4 * k] >> 1)), Load64(line + 4 * size_t(c[4 * k + 2] >> 1)));
+    const __m128i w01[2] = {_mm_unpacklo_epi32(a[0], a[1]), _mm_unpacklo_epi32(a[2], a[3])};  // W0 of four columns, W1
+    const __m128i w23[2] = {_mm_unpackhi_epi32(a[0], a[1]), _mm_unpackhi_epi32(a[2], a[3])};  // W2, W3
+    const __m128i w0 = _mm_unpacklo_epi64(w01[0], w01[1]), w1 = _mm_unpackhi_epi64(w01[0], w01[1]);
+    const __m128i w2 = _mm_unpacklo_epi64(w23[0], w23[1]), w3 = _mm_unpackhi_epi64(w23[0], w23[1]);
+    // All ones in the 16-bit lanes of the odd indices c[0], c[2], .., c[14].
+    constexpr int lanes = Parity == 0 ? _MM_SHUFFLE(2, 0, 2, 0) : _MM_SHUFFLE(3, 1, 3, 1);
+    const auto indices = [&](int k) {
+        const __m128 lo = _mm_castsi128_ps(LoadU(block + 8 * k)), hi = _mm_castsi128_ps(LoadU(block + 8 * k + 4));
+        return _mm_and_si128(_mm_castps_si128(_mm_shuffle_ps(lo, hi, lanes)), _mm_set1_epi32(1));
+    };
+    const __m128i odd = _mm_sub_epi16(_mm_setzero_si128(), _mm_packs_epi32(indices(0), indices(1)));
+    const auto select = [&](__m128i ifOdd, __m128i ifEven) {
+        return _mm_xor_si128(ifEven, _mm_and_si128(odd, _mm_xor_si128(ifOdd, ifEven)));
+    };
+    taps += Parity * (kSplitColumns / 2);
+    const __m128i lowBytes = _mm_set1_epi16(0x00ff);
+    StoreU(taps + kTapY0 * n, _mm_and_si128(select(w1, w0), lowBytes));
+    StoreU(taps + kTapY1 * n, _mm_and_si128(select(w2, w1), lowBytes));
+    StoreU(taps + kTapU0 * n, _mm_srli_epi16(w0, 8));
+    StoreU(taps + kTapU1 * n, _mm_srli_epi16(select(w2, w0), 8));
+    StoreU(taps + kTapV0 * n, _mm_srli_epi16(w1, 8));
+    StoreU(taps + kTapV1 * n, _mm_srli_epi16(select(w3, w1), 8));
 }
 
 // A rounded weight from the high half hi of its 32-bit product:
@@ -222,39 +289,54 @@ void DeriveRow(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t
     }
 }
 
+// The samples of one parity of a block (Parity 0: lane m holds column 2m of
+// the block; 1: column 2m + 1) of a tap plane, at `at` = plane start + block
+// start: from byte rows by a mask or a shift, from wide rows as they are.
+template <int Parity>
+__m128i SamplesOf(const uint8_t* taps, size_t at)
+{
+    const __m128i b = LoadU(taps + at);
+    return Parity == 0 ? _mm_and_si128(b, _mm_set1_epi16(0x00ff)) : _mm_srli_epi16(b, 8);
+}
+
+template <int Parity>
+__m128i SamplesOf(const uint16_t* taps, size_t at)
+{
+    return LoadU(taps + at + Parity * (kSplitColumns / 2));
+}
+
 // Sixteen columns of the rule as 32 output bytes, with the even columns
 // (lane m: column 2m of the block) and the odd ones in separate registers:
-// the tap bytes of a plane split into them by a mask and a shift, and their
-// records come from the reordered column terms. Products of a sample and a
-// weight, and the sums S0, S1, P0, P1, stay below 65536; the halved and
-// quartered terms and their sums below 32768. A macropixel's chroma is then
-// (T_K(2m) + T_K(2m + 1)) >> 7, one add of the two registers; put in the
-// high byte, (s >> 7) << 8 = (s << 1) & 0xFF00 for s < 32768. The even words
-// Y(2m) | U << 8 and the odd ones Y(2m + 1) | V << 8 interleave to the bytes
-// Y0 U Y1 V.
-template <class Row>
-[[gnu::always_inline]] inline void CombineBlock(uint8_t* out, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, size_t n,
-                         size_t i, const Row& row)
+// their samples come from SamplesOf and their records from the reordered
+// column terms. Products of a sample and a weight, and the sums S0, S1, P0,
+// P1, stay below 65536; the halved and quartered terms and their sums below
+// 32768. A macropixel's chroma is then (T_K(2m) + T_K(2m + 1)) >> 7, one add
+// of the two registers; put in the high byte, (s >> 7) << 8 = (s << 1) &
+// 0xFF00 for s < 32768. The even words Y(2m) | U << 8 and the odd ones
+// Y(2m + 1) | V << 8 interleave to the bytes Y0 U Y1 V.
+template <class Row, class Tap>
+[[gnu::always_inline]] inline void CombineBlock(uint8_t* out, const Tap* upper, const Tap* lower,
+                                                const uint16_t* colTerms, size_t n, size_t i, const Row& row)
 {
     constexpr size_t half = kSplitColumns / 2;
     const uint16_t* split = colTerms + kTermSplit * n + i;
-    // One parity at a time, so that its weights and terms stay in registers;
-    // the other parity loads the same tap bytes again.
+    // One parity at a time, so that its weights and terms stay in registers.
     struct Terms {
         __m128i y, u, v;
     };
-    const auto parity = [&](size_t at, auto sampleOf) {
-        const Weights w = row.From(LoadU(split + at), LoadU(split + n + at));
+    const auto parity = [&](auto p) {
+        constexpr int Parity = decltype(p)::value;
+        const Weights w = row.From(LoadU(split + Parity * half), LoadU(split + n + Parity * half));
         const auto term = [&](int32_t t, int shift) {
-            const auto sample = [&](const uint8_t* taps, int32_t k) { return sampleOf(LoadU(taps + k * n + i)); };
+            const auto sample = [&](const Tap* taps, int32_t k) { return SamplesOf<Parity>(taps, k * n + i); };
             const __m128i p0 = _mm_add_epi16(_mm_mullo_epi16(sample(upper, t), w.w0), _mm_mullo_epi16(sample(upper, t + 1), w.w1));
             const __m128i p1 = _mm_add_epi16(_mm_mullo_epi16(sample(lower, t), w.w2), _mm_mullo_epi16(sample(lower, t + 1), w.w3));
             return _mm_add_epi16(_mm_srli_epi16(p0, shift), _mm_srli_epi16(p1, shift));
         };
         return Terms{term(kTapY0, 1), term(kTapU0, 2), term(kTapV0, 2)};
     };
-    const Terms even = parity(0, [](__m128i b) { return _mm_and_si128(b, _mm_set1_epi16(0x00ff)); });
-    const Terms odd = parity(half, [](__m128i b) { return _mm_srli_epi16(b, 8); });
+    const Terms even = parity(std::integral_constant<int, 0>{});
+    const Terms odd = parity(std::integral_constant<int, 1>{});
     const __m128i highByte = _mm_set1_epi16(int16_t(0xFF00));
     const auto chroma = [&](__m128i e, __m128i o) { return _mm_and_si128(_mm_slli_epi16(_mm_add_epi16(e, o), 1), highByte); };
     const __m128i lo = _mm_or_si128(_mm_srli_epi16(even.y, 7), chroma(even.u, odd.u));
@@ -263,8 +345,8 @@ template <class Row>
     StoreU(out + 16, _mm_unpackhi_epi16(lo, hi));
 }
 
-template <class Row>
-void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+template <class Row, class Tap>
+void CombineRow(uint8_t* dst, const Tap* upper, const Tap* lower, const uint16_t* colTerms, uint32_t fy,
                 int32_t padded, int32_t width)
 {
     const Row row(fy);
@@ -311,7 +393,8 @@ struct DeriveWith {
 
 template <class Row>
 struct CombineWith {
-    static void Run(uint32_t fy, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+    template <class Tap>
+    static void Run(uint32_t fy, uint8_t* dst, const Tap* upper, const Tap* lower, const uint16_t* colTerms,
                     int32_t padded, int32_t width)
     {
         CombineRow<Row>(dst, upper, lower, colTerms, fy, padded, width);
@@ -354,6 +437,23 @@ void ExpandLineSse2(uint8_t* taps, const uint8_t* line, const uint32_t* colIndex
     }
 }
 
+void GatherWideSse2(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded)
+{
+    for (int32_t i = 0; i < padded; i += kSplitColumns)
+        for (int32_t parity = 0; parity < 2; ++parity)
+            GatherWideParity(taps + i + parity * (kSplitColumns / 2), size_t(padded), table, colIndex + i + parity);
+}
+
+// Reads up to 4 bytes past the line's end (ExpandWideParity), which the
+// contract of the wide expansion allows.
+void ExpandLineWideSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded)
+{
+    for (int32_t i = 0; i < padded; i += kSplitColumns) {
+        ExpandWideParity<0>(taps + i, size_t(padded), line, colIndex + i);
+        ExpandWideParity<1>(taps + i, size_t(padded), line, colIndex + i);
+    }
+}
+
 void DeriveRecordsSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
     ForRow<DeriveWith>(fy, records, colTerms, padded);
@@ -372,6 +472,18 @@ void CombineLinesSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, 
 
 void CombinePanoramaSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                          uint32_t fy, int32_t padded, int32_t width)
+{
+    ForPanoramaRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
+}
+
+void CombineWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms, uint32_t fy,
+                     int32_t padded, int32_t width)
+{
+    ForRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
+}
+
+void CombinePanoramaWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                             uint32_t fy, int32_t padded, int32_t width)
 {
     ForPanoramaRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
 }

@@ -1,5 +1,6 @@
 // The bilinear scaler's frame driver and the choice of its path.
 #include <cstddef>
+#include <cstring>
 
 #include "linear/linear_format.h"
 #include "linear/linear_frame.h"
@@ -33,7 +34,7 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
                 uint64_t(PaddedColumns(width)),
                 0,
                 0,
-                LineTapBytes(inW, width),
+                LineTapBytes(inW, width, false),
                 windowCount};
     case LinearPath::kGeneral:
         return {uint64_t(PaddedColumns(width)),
@@ -42,7 +43,7 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
                 0,
                 termPlanes * uint64_t(PaddedColumns(width)),
                 uint64_t(height),
-                LineTapBytes(inW, width),
+                LineTapBytes(inW, width, kernels.wideTaps),
                 windowCount};
     default:
         return {};
@@ -55,53 +56,100 @@ namespace {
 // source lines; a line is expanded only when the row needs it and neither row
 // holds it, and never into the row that holds the other line of the pair, so
 // an enlargement by k expands each line once for about k rows. Each row's
-// records are derived by the combine kernel as it goes. Where the kernel set
-// has a pair form, two rows of one line pair are combined in one pass, which
-// reads their taps once.
-void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
+// records are derived by the combine kernel as it goes. expand(slot, line)
+// fills a tap row; combine(j, upper, lower) scales row j from two and returns
+// how many rows it scaled: where the kernel set has a pair form, it also
+// scales row j + 1 of the same line pair in the same pass, which reads their
+// taps once.
+template <class Expand, class Combine>
+void ForEachRow(const LinearFrame& f, Expand expand, Combine combine)
 {
-    const LinearKernels& k = *f.kernels;
-    const size_t plane = size_t(f.padded);
-    uint8_t* const taps[2] = {f.lineTaps, f.lineTaps + kTapRuns * plane};
-    uint8_t* const table = f.lineTaps + 2 * kTapRuns * plane;
-    const CombineLinesFn combine = f.panorama ? k.combinePanorama : k.combineLines;
-    const CombineRowPairFn pair = f.panorama ? nullptr : k.combineRowPair;
     int64_t held[2] = {-1, -1};
-    const auto expand = [&](int32_t slot, int64_t line) {
-        const uint8_t* from = src + line * srcStride;
-        if (f.windowColumns != 0) {
-            k.splitLine(table, from, f.inW);
-            (f.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,
-                                                                                       f.windows, f.padded);
-        } else if (ExpandsFromLine(f.inW, f.width)) {
-            k.expandLine(taps[slot], from, f.colIndex, f.padded);
-        } else {
-            k.sourceTaps(table, from, f.inW);
-            k.gatherTaps(taps[slot], table, f.colIndex, f.padded);
-        }
+    const auto fill = [&](int32_t slot, int64_t line) {
+        expand(slot, line);
         held[slot] = line;
     };
-    for (int32_t j = 0; j < f.height; ++j) {
+    for (int32_t j = 0; j < f.height;) {
         const int64_t r = f.rowIndex[j];
         int32_t upper = held[0] == r ? 0 : held[1] == r ? 1 : -1;
         int32_t lower = held[0] == r + 1 ? 0 : held[1] == r + 1 ? 1 : -1;
         if (upper < 0) {
             upper = lower == 0 ? 1 : 0;
-            expand(upper, r);
+            fill(upper, r);
         }
         if (lower < 0) {
             lower = 1 - upper;
-            expand(lower, r + 1);
+            fill(lower, r + 1);
         }
-        uint8_t* const out = dst + j * ptrdiff_t{dstStride};
-        if (pair && j + 1 < f.height && f.rowIndex[j + 1] == r) {
-            pair(out, out + dstStride, taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.rowTerms[j + 1], f.padded,
-                 f.width);
-            ++j;
-            continue;
-        }
-        combine(out, taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.padded, f.width);
+        j += combine(j, upper, lower);
     }
+}
+
+// Whether row j + 1 shares row j's line pair.
+bool PairsWithNext(const LinearFrame& f, int32_t j) { return j + 1 < f.height && f.rowIndex[j + 1] == f.rowIndex[j]; }
+
+void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
+{
+    const LinearKernels& k = *f.kernels;
+    const size_t plane = size_t(f.padded);
+    const auto line = [&](int64_t r) { return src + r * srcStride; };
+    const auto row = [&](int32_t j) { return dst + j * ptrdiff_t{dstStride}; };
+    if (k.wideTaps) {
+        uint16_t* const first = reinterpret_cast<uint16_t*>(f.lineTaps);
+        uint16_t* const taps[2] = {first, first + kTapRuns * plane};
+        uint8_t* const table = f.lineTaps + 2 * kTapRuns * plane * sizeof(uint16_t);
+        const CombineWideFn combine = f.panorama ? k.combinePanoramaWide : k.combineWide;
+        ForEachRow(
+            f,
+            [&](int32_t slot, int64_t r) {
+                if (ExpandsFromLine(f.inW, f.width)) {
+                    // The frame's last line from a copy in the table's
+                    // place, followed by zeros, which the expansion may read.
+                    const uint8_t* from = line(r);
+                    if (r == f.inH - 1) {
+                        std::memcpy(table, from, 2 * size_t(f.inW));
+                        std::memset(table + 2 * size_t(f.inW), 0, kWideLineOverread);
+                        from = table;
+                    }
+                    k.expandLineWide(taps[slot], from, f.colIndex, f.padded);
+                } else {
+                    k.sourceTaps(table, line(r), f.inW);
+                    k.gatherWide(taps[slot], table, f.colIndex, f.padded);
+                }
+            },
+            [&](int32_t j, int32_t upper, int32_t lower) {
+                combine(row(j), taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.padded, f.width);
+                return 1;
+            });
+        return;
+    }
+    uint8_t* const taps[2] = {f.lineTaps, f.lineTaps + kTapRuns * plane};
+    uint8_t* const table = f.lineTaps + 2 * kTapRuns * plane;
+    const CombineLinesFn combine = f.panorama ? k.combinePanorama : k.combineLines;
+    const CombineRowPairFn pair = f.panorama ? nullptr : k.combineRowPair;
+    ForEachRow(
+        f,
+        [&](int32_t slot, int64_t r) {
+            if (f.windowColumns != 0) {
+                k.splitLine(table, line(r), f.inW);
+                (f.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,
+                                                                                           f.windows, f.padded);
+            } else if (ExpandsFromLine(f.inW, f.width)) {
+                k.expandLine(taps[slot], line(r), f.colIndex, f.padded);
+            } else {
+                k.sourceTaps(table, line(r), f.inW);
+                k.gatherTaps(taps[slot], table, f.colIndex, f.padded);
+            }
+        },
+        [&](int32_t j, int32_t upper, int32_t lower) {
+            if (pair && PairsWithNext(f, j)) {
+                pair(row(j), row(j + 1), taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.rowTerms[j + 1],
+                     f.padded, f.width);
+                return 2;
+            }
+            combine(row(j), taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.padded, f.width);
+            return 1;
+        });
 }
 
 }  // namespace

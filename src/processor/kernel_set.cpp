@@ -18,7 +18,9 @@ void InitKernelsScalar(KernelSet& k)
                              Row720To704Scalar,     CopyRowsScalar,        SplitLineScalar,     ExpandWindowsScalar,
                              ExpandNarrowWindowsScalar,
                              false,                 false,                  HorizontalPlanesScalar,
-                             ExpandLineScalar,      nullptr};
+                             ExpandLineScalar,      nullptr,
+                             false,                 GatherWideScalar,       ExpandLineWideScalar, CombineWideScalar,
+                             CombinePanoramaWideScalar};
     k.cubic = CubicKernels{CubicStageScalar,    CubicPreparedBytesNone, CubicPrepareNone,
                            CubicHorizontalScalar, CubicVerticalScalar, CubicPreparedBytesNone,
                            CubicPrepareNone,    CubicLineScalar};

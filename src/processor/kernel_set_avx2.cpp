@@ -12,6 +12,7 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.combineLines = CombineLinesAvx2;
     k.linear.combinePanorama = CombinePanoramaAvx2;
     k.linear.readsSplitTerms = false;
+    k.linear.wideTaps = false;
     k.linear.splitLine = SplitLineAvx2;
     k.linear.expandWindows = ExpandWindowsAvx2;
     k.linear.expandNarrowWindows = ExpandNarrowWindowsAvx2;

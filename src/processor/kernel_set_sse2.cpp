@@ -14,6 +14,11 @@ void InitKernelsSse2(KernelSet& k)
     k.linear.combineLines = CombineLinesSse2;
     k.linear.combinePanorama = CombinePanoramaSse2;
     k.linear.readsSplitTerms = true;
+    k.linear.wideTaps = true;
+    k.linear.gatherWide = GatherWideSse2;
+    k.linear.expandLineWide = ExpandLineWideSse2;
+    k.linear.combineWide = CombineWideSse2;
+    k.linear.combinePanoramaWide = CombinePanoramaWideSse2;
     k.linear.horizontalRow = HorizontalRowSse2;
     k.linear.row720To640 = Row720To640Sse2;
     k.linear.row720To704 = Row720To704Sse2;

@@ -49,8 +49,9 @@ std::vector<uint16_t> PanoramaTerms(int32_t count, uint32_t c0, uint32_t c1)
     return terms;
 }
 
-// One general-path row: both lines' source taps and tap rows, then the
-// combination with the records of the row's terms.
+// One general-path row: both lines' source taps and tap rows (byte rows, or
+// wide ones where the kernel set keeps them), then the combination with the
+// records of the row's terms.
 void GeneralRow(const LinearKernels& k, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, int32_t inW,
                 std::vector<uint32_t> col, const std::vector<uint16_t>& terms, uint32_t fy, bool panorama = false)
 {
@@ -58,11 +59,27 @@ void GeneralRow(const LinearKernels& k, uint8_t* dst, const uint8_t* upper, cons
     const int32_t padded = PaddedColumns(width);
     col.resize(size_t(padded), col.back());
     std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), a(size_t(kTapRuns * padded)), b(a.size());
+    std::vector<uint16_t> wa(a.size()), wb(a.size());
     k.sourceTaps(table.data(), upper, inW);
     k.gatherTaps(a.data(), table.data(), col.data(), padded);
+    k.gatherWide(wa.data(), table.data(), col.data(), padded);
     k.sourceTaps(table.data(), lower, inW);
     k.gatherTaps(b.data(), table.data(), col.data(), padded);
-    (panorama ? k.combinePanorama : k.combineLines)(dst, a.data(), b.data(), terms.data(), fy, padded, width);
+    k.gatherWide(wb.data(), table.data(), col.data(), padded);
+    if (k.wideTaps)
+        (panorama ? k.combinePanoramaWide : k.combineWide)(dst, wa.data(), wb.data(), terms.data(), fy, padded, width);
+    else
+        (panorama ? k.combinePanorama : k.combineLines)(dst, a.data(), b.data(), terms.data(), fy, padded, width);
+}
+
+// A byte tap row of `padded` columns in the wide format (WideTapIndex).
+std::vector<uint16_t> Widened(const uint8_t* taps, int32_t padded)
+{
+    const size_t n = size_t(padded);
+    std::vector<uint16_t> wide(size_t(kTapRuns) * n);
+    for (size_t t = 0; t < size_t(kTapRuns); ++t)
+        for (size_t i = 0; i < n; ++i) wide[t * n + WideTapIndex(i)] = taps[t * n + i];
+    return wide;
 }
 
 // --- worked values -------------------------------------------------------------
@@ -380,6 +397,68 @@ TEST(LinearKernels, ExpandLineMatchesTheGather)
     EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
 }
 
+// Wide tap rows, gathered or expanded from a line, are the byte rows with each
+// block's even columns first, in 16 bits; every form against the scalar one,
+// on lines and tables lying against a protected page (a line to expand with
+// the bytes the expansion may read past it), into canary-banded rows.
+TEST(LinearKernels, WideTapRowsAreTheByteRowsReordered)
+{
+    for (const bool fromLine : {false, true}) {
+        SCOPED_TRACE(fromLine ? "expanded from the line" : "gathered");
+        const auto pick = [fromLine](const KernelSet& k) {
+            return std::make_pair(fromLine ? nullptr : k.linear.gatherWide, fromLine ? k.linear.expandLineWide : nullptr);
+        };
+        const auto checked = CheckForms(pick, [fromLine](auto scalar, auto candidate, const KernelForm& form) {
+            uint32_t state = 2718;
+            for (const int32_t inW : {4, 6, 18, 34, 720, 1920})
+                for (const int32_t width : WidthsAround(32, 2, {718, 1280, 1920})) {
+                    SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width);
+                    const std::vector<uint32_t> col = RandomColumns(inW, width, state);
+                    const int32_t padded = PaddedColumns(width);
+                    const size_t count = size_t(kTapRuns) * size_t(padded);
+                    GuardedLines lines(inW, state);
+                    GuardedBuffer table(size_t(inW - 1) * kSourceTapBytes);
+                    GuardedBuffer overread(lines.lineBytes + (fromLine ? kWideLineOverread : 0));
+                    std::memcpy(overread.data(), lines.front.data(), lines.lineBytes);
+                    for (const uint8_t* line : {overread.data(), lines.front.data()}) {
+                        std::vector<uint8_t> bytes(count);
+                        SourceTapsScalar(table.data(), line, inW);
+                        GatherTapsScalar(bytes.data(), table.data(), col.data(), padded);
+                        std::vector<uint16_t> expected(count + 2 * kBand, kCanary16), actual = expected, wide = expected;
+                        const std::vector<uint16_t> reordered = Widened(bytes.data(), padded);
+                        std::copy(reordered.begin(), reordered.end(), expected.begin() + kBand);
+                        const auto run = [&](auto forms, uint16_t* out) {
+                            if (fromLine)
+                                forms.second(out, line, col.data(), padded);
+                            else
+                                forms.first(out, table.data(), col.data(), padded);
+                        };
+                        run(scalar, wide.data() + kBand);
+                        run(candidate, actual.data() + kBand);
+                        ASSERT_TRUE(SameElements(expected, wide, kBand)) << "scalar";
+                        ASSERT_TRUE(SameElements(expected, actual, kBand));
+                    }
+                    if ((width == 1920 && inW == 720) || (width == 1280 && inW == 1920)) {
+                        std::vector<uint16_t> out(count);
+                        const uint8_t* line = lines.front.data();
+                        const auto time = [&](auto forms) {
+                            return [&, forms] {
+                                if (fromLine)
+                                    forms.second(out.data(), line, col.data(), padded);
+                                else
+                                    forms.first(out.data(), table.data(), col.data(), padded);
+                            };
+                        };
+                        TimeKernel(std::string(fromLine ? "linear expand wide " : "linear gather wide ") +
+                                       std::to_string(inW) + " -> " + std::to_string(width),
+                                   form, time(scalar), time(candidate));
+                    }
+                }
+        });
+        EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
+    }
+}
+
 // The split-line expansion gives the gather's tap row wherever the windows
 // fit: every enlargement, and reductions up to about 16 / 15, with c = 1, the
 // last odd index and the last index in the row.
@@ -410,7 +489,7 @@ TEST(LinearKernels, WindowedExpansionEqualsTheGather)
                 std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), gathered(size_t(kTapRuns * padded));
                 scalar.sourceTaps(table.data(), line, inW);
                 scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
-                std::vector<uint8_t> planes(LineTapBytes(inW, width), 0), splitScalar = planes;
+                std::vector<uint8_t> planes(LineTapBytes(inW, width, false), 0), splitScalar = planes;
                 std::vector<uint8_t> taps(gathered.size() + 2 * kBand, kCanary);
                 k.splitLine(planes.data(), line, inW);
                 scalar.splitLine(splitScalar.data(), line, inW);
@@ -458,7 +537,7 @@ TEST(LinearKernels, NarrowWindowedExpansionEqualsTheGather)
                 std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), gathered(size_t(kTapRuns * padded));
                 scalar.sourceTaps(table.data(), line, inW);
                 scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
-                std::vector<uint8_t> planes(LineTapBytes(inW, width), 0);
+                std::vector<uint8_t> planes(LineTapBytes(inW, width, false), 0);
                 k.splitLine(planes.data(), line, inW);
                 std::vector<uint8_t> taps(gathered.size() + 2 * kBand, kCanary), expected = taps;
                 k.expandNarrowWindows(taps.data() + kBand, planes.data(), inW, windows.data(), padded);
@@ -609,16 +688,37 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
                     }
                 }
                 SplitColumnTerms(terms.data(), padded);
+                // The same rows wide, for the wide forms, lying against a protected page too.
+                GuardedBuffer wideBytes(2 * taps.bytes * sizeof(uint16_t));
+                uint16_t* wideUpper = reinterpret_cast<uint16_t*>(wideBytes.data());
+                uint16_t* wideLower = wideUpper + taps.bytes;
+                for (const uint8_t* row : {upper, lower}) {
+                    const std::vector<uint16_t> wide = Widened(row, padded);
+                    std::copy(wide.begin(), wide.end(), row == upper ? wideUpper : wideLower);
+                }
+                const CombineWideFn scalarWide = panorama ? CombinePanoramaWideScalar : CombineWideScalar;
+                const LinearKernels forms = SelectKernels(form.cpu).linear;
+                const CombineWideFn candidateWide = panorama ? forms.combinePanoramaWide : forms.combineWide;
                 for (const uint32_t fy : {0u, 0xFFFFu, 0x80u, 0x7F80u, uint32_t(Lcg16(state)), uint32_t(Lcg16(state))}) {
                     std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
+                    std::vector<uint8_t> wide = expected, actualWide = expected;
                     scalar(expected.data() + kBand, upper, lower, terms.data(), fy, padded, width);
                     candidate(actual.data() + kBand, upper, lower, terms.data(), fy, padded, width);
                     ASSERT_TRUE(SameElements(expected, actual, kBand)) << "fy " << fy;
+                    scalarWide(wide.data() + kBand, wideUpper, wideLower, terms.data(), fy, padded, width);
+                    candidateWide(actualWide.data() + kBand, wideUpper, wideLower, terms.data(), fy, padded, width);
+                    ASSERT_TRUE(SameElements(expected, wide, kBand)) << "scalar on wide rows, fy " << fy;
+                    ASSERT_TRUE(SameElements(expected, actualWide, kBand)) << "wide rows, fy " << fy;
                 }
-                if (width == 1920)
+                if (width == 1920) {
+                    std::vector<uint8_t> out(2 * size_t(width));
                     TimeKernel(panorama ? "linear combine panorama 1920" : "linear combine 1920", form,
-                               [&] { scalar(upper, upper, lower, terms.data(), 777, padded, width); },
-                               [&] { candidate(upper, upper, lower, terms.data(), 777, padded, width); });
+                               [&] { scalar(out.data(), upper, lower, terms.data(), 777, padded, width); },
+                               [&] { candidate(out.data(), upper, lower, terms.data(), 777, padded, width); });
+                    TimeKernel(panorama ? "linear combine panorama wide 1920" : "linear combine wide 1920", form,
+                               [&] { scalar(out.data(), upper, lower, terms.data(), 777, padded, width); },
+                               [&] { candidateWide(out.data(), wideUpper, wideLower, terms.data(), 777, padded, width); });
+                }
             }
         });
         EXPECT_EQ(checked, ExpectedForms(kRowForms));
