@@ -143,6 +143,11 @@ using ExpandLineWideFn = void (*)(uint16_t* taps, const uint8_t* line, const uin
 using CombineWideFn = void (*)(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
                                uint32_t fy, int32_t padded, int32_t width);
 
+// Two output rows of one line pair on wide tap rows, as CombineRowPairFn on
+// byte rows; a kernel set without a form of it leaves the slot empty.
+using CombineWidePairFn = void (*)(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
+                                   const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
+
 // Bytes of the general path's scratch block: two tap rows (of bytes, or wide),
 // then the source tap table or the split planes of one line (which also hold
 // a line's copy and kWideLineOverread bytes after it).
@@ -202,6 +207,7 @@ struct LinearKernels {
     ExpandLineWideFn expandLineWide;
     CombineWideFn combineWide;          // two-dimensional rule
     CombineWideFn combinePanoramaWide;  // panorama rule
+    CombineWidePairFn combineWidePair;  // two-dimensional rule; may be empty
 };
 
 // Width of a fixed-ratio source row, and the two active widths it serves.
@@ -254,6 +260,8 @@ void CombineWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower,
                      int32_t padded, int32_t width);
 void CombinePanoramaWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
                              uint32_t fy, int32_t padded, int32_t width);
+void CombineWidePairSse2(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
+                         const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
 void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
                        int32_t width);
 void Row720To640Sse2(uint8_t* dst, const uint8_t* src);

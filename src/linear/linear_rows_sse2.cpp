@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
+#include <array>
 #include <cstring>
 #include <type_traits>
 
@@ -305,44 +306,78 @@ __m128i SamplesOf(const uint16_t* taps, size_t at)
     return LoadU(taps + at + Parity * (kSplitColumns / 2));
 }
 
-// Sixteen columns of the rule as 32 output bytes, with the even columns
-// (lane m: column 2m of the block) and the odd ones in separate registers:
-// their samples come from SamplesOf and their records from the reordered
-// column terms. Products of a sample and a weight, and the sums S0, S1, P0,
-// P1, stay below 65536; the halved and quartered terms and their sums below
-// 32768. A macropixel's chroma is then (T_K(2m) + T_K(2m + 1)) >> 7, one add
-// of the two registers; put in the high byte, (s >> 7) << 8 = (s << 1) &
-// 0xFF00 for s < 32768. The even words Y(2m) | U << 8 and the odd ones
-// Y(2m + 1) | V << 8 interleave to the bytes Y0 U Y1 V.
-template <class Row, class Tap>
-[[gnu::always_inline]] inline void CombineBlock(uint8_t* out, const Tap* upper, const Tap* lower,
-                                                const uint16_t* colTerms, size_t n, size_t i, const Row& row)
+struct Terms {
+    __m128i y, u, v;
+};
+
+// The terms of one parity of a block for each of Rows (one row, or the two
+// rows of a line pair, whose samples are then loaded once).
+template <int Parity, class Tap, class... Rows>
+[[gnu::always_inline]] inline std::array<Terms, sizeof...(Rows)> ParityTerms(const Tap* upper, const Tap* lower,
+                                                                             const uint16_t* split, size_t n,
+                                                                             size_t i, const Rows&... rows)
 {
     constexpr size_t half = kSplitColumns / 2;
-    const uint16_t* split = colTerms + kTermSplit * n + i;
-    // One parity at a time, so that its weights and terms stay in registers.
-    struct Terms {
-        __m128i y, u, v;
+    const __m128i fx = LoadU(split + Parity * half), gx = LoadU(split + n + Parity * half);
+    const std::array<Weights, sizeof...(Rows)> w = {rows.From(fx, gx)...};
+    std::array<Terms, sizeof...(Rows)> out;
+    const auto term = [&](int32_t t, int shift, __m128i Terms::*field) {
+        const __m128i a = SamplesOf<Parity>(upper, t * n + i), b = SamplesOf<Parity>(upper, (t + 1) * n + i);
+        const __m128i c = SamplesOf<Parity>(lower, t * n + i), d = SamplesOf<Parity>(lower, (t + 1) * n + i);
+        for (size_t r = 0; r < sizeof...(Rows); ++r) {
+            const __m128i p0 = _mm_add_epi16(_mm_mullo_epi16(a, w[r].w0), _mm_mullo_epi16(b, w[r].w1));
+            const __m128i p1 = _mm_add_epi16(_mm_mullo_epi16(c, w[r].w2), _mm_mullo_epi16(d, w[r].w3));
+            out[r].*field = _mm_add_epi16(_mm_srli_epi16(p0, shift), _mm_srli_epi16(p1, shift));
+        }
     };
-    const auto parity = [&](auto p) {
-        constexpr int Parity = decltype(p)::value;
-        const Weights w = row.From(LoadU(split + Parity * half), LoadU(split + n + Parity * half));
-        const auto term = [&](int32_t t, int shift) {
-            const auto sample = [&](const Tap* taps, int32_t k) { return SamplesOf<Parity>(taps, k * n + i); };
-            const __m128i p0 = _mm_add_epi16(_mm_mullo_epi16(sample(upper, t), w.w0), _mm_mullo_epi16(sample(upper, t + 1), w.w1));
-            const __m128i p1 = _mm_add_epi16(_mm_mullo_epi16(sample(lower, t), w.w2), _mm_mullo_epi16(sample(lower, t + 1), w.w3));
-            return _mm_add_epi16(_mm_srli_epi16(p0, shift), _mm_srli_epi16(p1, shift));
-        };
-        return Terms{term(kTapY0, 1), term(kTapU0, 2), term(kTapV0, 2)};
-    };
-    const Terms even = parity(std::integral_constant<int, 0>{});
-    const Terms odd = parity(std::integral_constant<int, 1>{});
+    term(kTapY0, 1, &Terms::y);
+    term(kTapU0, 2, &Terms::u);
+    term(kTapV0, 2, &Terms::v);
+    return out;
+}
+
+// A macropixel's chroma is (T_K(2m) + T_K(2m + 1)) >> 7, one add of the two
+// parities' registers; put in the high byte, (s >> 7) << 8 = (s << 1) &
+// 0xFF00 for s < 32768. The even words Y(2m) | U << 8 and the odd ones
+// Y(2m + 1) | V << 8 interleave to the bytes Y0 U Y1 V.
+inline void StoreBlock(uint8_t* out, const Terms& even, const Terms& odd)
+{
     const __m128i highByte = _mm_set1_epi16(int16_t(0xFF00));
     const auto chroma = [&](__m128i e, __m128i o) { return _mm_and_si128(_mm_slli_epi16(_mm_add_epi16(e, o), 1), highByte); };
     const __m128i lo = _mm_or_si128(_mm_srli_epi16(even.y, 7), chroma(even.u, odd.u));
     const __m128i hi = _mm_or_si128(_mm_srli_epi16(odd.y, 7), chroma(even.v, odd.v));
     StoreU(out, _mm_unpacklo_epi16(lo, hi));
     StoreU(out + 16, _mm_unpackhi_epi16(lo, hi));
+}
+
+// Sixteen columns of the rule as 32 output bytes, with the even columns
+// (lane m: column 2m of the block) and the odd ones in separate registers:
+// their samples come from SamplesOf and their records from the reordered
+// column terms. Products of a sample and a weight, and the sums S0, S1, P0,
+// P1, stay below 65536; the halved and quartered terms and their sums below
+// 32768. One parity at a time, so that its weights and terms stay in
+// registers.
+template <class Row, class Tap>
+[[gnu::always_inline]] inline void CombineBlock(uint8_t* out, const Tap* upper, const Tap* lower,
+                                                const uint16_t* colTerms, size_t n, size_t i, const Row& row)
+{
+    const uint16_t* split = colTerms + kTermSplit * n + i;
+    const Terms even = ParityTerms<0>(upper, lower, split, n, i, row)[0];
+    const Terms odd = ParityTerms<1>(upper, lower, split, n, i, row)[0];
+    StoreBlock(out, even, odd);
+}
+
+// The same block of two rows of one line pair.
+template <class Row, class Tap>
+[[gnu::always_inline]] inline void CombinePairBlock(uint8_t* out0, uint8_t* out1, const Tap* upper, const Tap* lower,
+                                                    const uint16_t* colTerms, size_t n, size_t i, const Row& row0,
+                                                    const Row& row1)
+{
+    const uint16_t* split = colTerms + kTermSplit * n + i;
+    const auto even = ParityTerms<0>(upper, lower, split, n, i, row0, row1);
+    const auto odd = ParityTerms<1>(upper, lower, split, n, i, row0, row1);
+    StoreBlock(out0, even[0], odd[0]);
+    StoreBlock(out1, even[1], odd[1]);
 }
 
 template <class Row, class Tap>
@@ -360,6 +395,23 @@ void CombineRow(uint8_t* dst, const Tap* upper, const Tap* lower, const uint16_t
     alignas(16) uint8_t last[2 * kSplitColumns];
     CombineBlock(last, upper, lower, colTerms, n, size_t(i), row);
     std::memcpy(dst + 2 * size_t(i), last, 2 * size_t(width - i));
+}
+
+// Two rows of one line pair, both of the common kind (RowKind::kFast).
+void CombinePairRow(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                    uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    using Row = BilinearRow<RowKind::kFast>;
+    const Row row0(fy0), row1(fy1);
+    const size_t n = size_t(padded);
+    int32_t i = 0;
+    for (; i + kSplitColumns <= width; i += kSplitColumns)
+        CombinePairBlock(dst0 + 2 * size_t(i), dst1 + 2 * size_t(i), upper, lower, colTerms, n, size_t(i), row0, row1);
+    if (i == width) return;
+    alignas(16) uint8_t last[2][2 * kSplitColumns];
+    CombinePairBlock(last[0], last[1], upper, lower, colTerms, n, size_t(i), row0, row1);
+    std::memcpy(dst0 + 2 * size_t(i), last[0], 2 * size_t(width - i));
+    std::memcpy(dst1 + 2 * size_t(i), last[1], 2 * size_t(width - i));
 }
 
 // The row kind's form of a kernel, chosen once per row.
@@ -480,6 +532,17 @@ void CombineWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower,
                      int32_t padded, int32_t width)
 {
     ForRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
+}
+
+// Rows of other kinds than the common one are rare (the first row, and one
+// in 256 rows at most), and are combined one by one.
+void CombineWidePairSse2(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
+                         const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    if (RowKindOf(fy0) == RowKind::kFast && RowKindOf(fy1) == RowKind::kFast)
+        return CombinePairRow(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    CombineWideSse2(dst0, upper, lower, colTerms, fy0, padded, width);
+    CombineWideSse2(dst1, upper, lower, colTerms, fy1, padded, width);
 }
 
 void CombinePanoramaWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,

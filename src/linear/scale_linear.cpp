@@ -56,14 +56,17 @@ namespace {
 // source lines; a line is expanded only when the row needs it and neither row
 // holds it, and never into the row that holds the other line of the pair, so
 // an enlargement by k expands each line once for about k rows. Each row's
-// records are derived by the combine kernel as it goes. expand(slot, line)
-// fills a tap row; combine(j, upper, lower) scales row j from two and returns
-// how many rows it scaled: where the kernel set has a pair form, it also
-// scales row j + 1 of the same line pair in the same pass, which reads their
-// taps once.
-template <class Expand, class Combine>
-void ForEachRow(const LinearFrame& f, Expand expand, Combine combine)
+// records are derived by the combine kernel as it goes. Where the kernel set
+// has a pair form, two rows of one line pair are combined in one pass, which
+// reads their taps once. The tap rows are of bytes or wide (Tap);
+// expand(slot, line) fills one.
+template <class Tap, class Expand>
+void CombineRows(const LinearFrame& f, uint8_t* dst, int32_t dstStride, Tap* const (&taps)[2], Expand expand,
+                 void (*combine)(uint8_t*, const Tap*, const Tap*, const uint16_t*, uint32_t, int32_t, int32_t),
+                 void (*pair)(uint8_t*, uint8_t*, const Tap*, const Tap*, const uint16_t*, uint32_t, uint32_t, int32_t,
+                              int32_t))
 {
+    const auto row = [&](int32_t j) { return dst + j * ptrdiff_t{dstStride}; };
     int64_t held[2] = {-1, -1};
     const auto fill = [&](int32_t slot, int64_t line) {
         expand(slot, line);
@@ -81,75 +84,62 @@ void ForEachRow(const LinearFrame& f, Expand expand, Combine combine)
             lower = 1 - upper;
             fill(lower, r + 1);
         }
-        j += combine(j, upper, lower);
+        if (pair && j + 1 < f.height && f.rowIndex[j + 1] == r) {
+            pair(row(j), row(j + 1), taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.rowTerms[j + 1], f.padded,
+                 f.width);
+            j += 2;
+            continue;
+        }
+        combine(row(j), taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.padded, f.width);
+        ++j;
     }
 }
-
-// Whether row j + 1 shares row j's line pair.
-bool PairsWithNext(const LinearFrame& f, int32_t j) { return j + 1 < f.height && f.rowIndex[j + 1] == f.rowIndex[j]; }
 
 void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
     const LinearKernels& k = *f.kernels;
     const size_t plane = size_t(f.padded);
     const auto line = [&](int64_t r) { return src + r * srcStride; };
-    const auto row = [&](int32_t j) { return dst + j * ptrdiff_t{dstStride}; };
     if (k.wideTaps) {
         uint16_t* const first = reinterpret_cast<uint16_t*>(f.lineTaps);
         uint16_t* const taps[2] = {first, first + kTapRuns * plane};
         uint8_t* const table = f.lineTaps + 2 * kTapRuns * plane * sizeof(uint16_t);
-        const CombineWideFn combine = f.panorama ? k.combinePanoramaWide : k.combineWide;
-        ForEachRow(
-            f,
-            [&](int32_t slot, int64_t r) {
-                if (ExpandsFromLine(f.inW, f.width)) {
-                    // The frame's last line from a copy in the table's
-                    // place, followed by zeros, which the expansion may read.
-                    const uint8_t* from = line(r);
-                    if (r == f.inH - 1) {
-                        std::memcpy(table, from, 2 * size_t(f.inW));
-                        std::memset(table + 2 * size_t(f.inW), 0, kWideLineOverread);
-                        from = table;
-                    }
-                    k.expandLineWide(taps[slot], from, f.colIndex, f.padded);
-                } else {
-                    k.sourceTaps(table, line(r), f.inW);
-                    k.gatherWide(taps[slot], table, f.colIndex, f.padded);
+        const auto expand = [&](int32_t slot, int64_t r) {
+            if (ExpandsFromLine(f.inW, f.width)) {
+                // The frame's last line from a copy in the table's place,
+                // followed by zeros, which the expansion may read.
+                const uint8_t* from = line(r);
+                if (r == f.inH - 1) {
+                    std::memcpy(table, from, 2 * size_t(f.inW));
+                    std::memset(table + 2 * size_t(f.inW), 0, kWideLineOverread);
+                    from = table;
                 }
-            },
-            [&](int32_t j, int32_t upper, int32_t lower) {
-                combine(row(j), taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.padded, f.width);
-                return 1;
-            });
+                k.expandLineWide(taps[slot], from, f.colIndex, f.padded);
+            } else {
+                k.sourceTaps(table, line(r), f.inW);
+                k.gatherWide(taps[slot], table, f.colIndex, f.padded);
+            }
+        };
+        CombineRows(f, dst, dstStride, taps, expand, f.panorama ? k.combinePanoramaWide : k.combineWide,
+                    f.panorama ? nullptr : k.combineWidePair);
         return;
     }
     uint8_t* const taps[2] = {f.lineTaps, f.lineTaps + kTapRuns * plane};
     uint8_t* const table = f.lineTaps + 2 * kTapRuns * plane;
-    const CombineLinesFn combine = f.panorama ? k.combinePanorama : k.combineLines;
-    const CombineRowPairFn pair = f.panorama ? nullptr : k.combineRowPair;
-    ForEachRow(
-        f,
-        [&](int32_t slot, int64_t r) {
-            if (f.windowColumns != 0) {
-                k.splitLine(table, line(r), f.inW);
-                (f.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,
-                                                                                           f.windows, f.padded);
-            } else if (ExpandsFromLine(f.inW, f.width)) {
-                k.expandLine(taps[slot], line(r), f.colIndex, f.padded);
-            } else {
-                k.sourceTaps(table, line(r), f.inW);
-                k.gatherTaps(taps[slot], table, f.colIndex, f.padded);
-            }
-        },
-        [&](int32_t j, int32_t upper, int32_t lower) {
-            if (pair && PairsWithNext(f, j)) {
-                pair(row(j), row(j + 1), taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.rowTerms[j + 1],
-                     f.padded, f.width);
-                return 2;
-            }
-            combine(row(j), taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.padded, f.width);
-            return 1;
-        });
+    const auto expand = [&](int32_t slot, int64_t r) {
+        if (f.windowColumns != 0) {
+            k.splitLine(table, line(r), f.inW);
+            (f.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,
+                                                                                       f.windows, f.padded);
+        } else if (ExpandsFromLine(f.inW, f.width)) {
+            k.expandLine(taps[slot], line(r), f.colIndex, f.padded);
+        } else {
+            k.sourceTaps(table, line(r), f.inW);
+            k.gatherTaps(taps[slot], table, f.colIndex, f.padded);
+        }
+    };
+    CombineRows(f, dst, dstStride, taps, expand, f.panorama ? k.combinePanorama : k.combineLines,
+                f.panorama ? nullptr : k.combineRowPair);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ void InitKernelsScalar(KernelSet& k)
                              false,                 false,                  HorizontalPlanesScalar,
                              ExpandLineScalar,      nullptr,
                              false,                 GatherWideScalar,       ExpandLineWideScalar, CombineWideScalar,
-                             CombinePanoramaWideScalar};
+                             CombinePanoramaWideScalar, nullptr};
     k.cubic = CubicKernels{CubicStageScalar,    CubicPreparedBytesNone, CubicPrepareNone,
                            CubicHorizontalScalar, CubicVerticalScalar, CubicPreparedBytesNone,
                            CubicPrepareNone,    CubicLineScalar};

@@ -19,6 +19,7 @@ void InitKernelsSse2(KernelSet& k)
     k.linear.expandLineWide = ExpandLineWideSse2;
     k.linear.combineWide = CombineWideSse2;
     k.linear.combinePanoramaWide = CombinePanoramaWideSse2;
+    k.linear.combineWidePair = CombineWidePairSse2;
     k.linear.horizontalRow = HorizontalRowSse2;
     k.linear.row720To640 = Row720To640Sse2;
     k.linear.row720To704 = Row720To704Sse2;

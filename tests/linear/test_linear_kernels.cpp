@@ -771,6 +771,53 @@ TEST(LinearKernels, CombineRowPairMatchesScalar)
     EXPECT_EQ(checked, ExpectedForms({"avx512"}));
 }
 
+// The same on wide tap rows, against two scalar rows each; the row kinds of
+// both rules' rows (the first, fy mod 256 = 128, the rest) paired every way.
+TEST(LinearKernels, CombineWidePairMatchesScalar)
+{
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.combineWidePair; },
+                                    [](CombineWidePairFn, CombineWidePairFn candidate, const KernelForm& form) {
+        uint32_t state = 2424;
+        for (const int32_t width : WidthsAround(32, 2, {718, 1920})) {
+            SCOPED_TRACE(testing::Message() << "width " << width);
+            const int32_t padded = PaddedColumns(width);
+            TapPlanes taps(padded, state);
+            GuardedBuffer wideBytes(2 * taps.bytes * sizeof(uint16_t));
+            uint16_t* upper = reinterpret_cast<uint16_t*>(wideBytes.data());
+            uint16_t* lower = upper + taps.bytes;
+            const std::vector<uint16_t> wideUpper = Widened(taps.upper(), padded), wideLower = Widened(taps.lower(), padded);
+            std::copy(wideUpper.begin(), wideUpper.end(), upper);
+            std::copy(wideLower.begin(), wideLower.end(), lower);
+            const std::vector<uint16_t> terms = TwoDimensionalTerms(padded, [&](int32_t i) {
+                return i % 7 == 0 ? 0u : i % 11 == 0 ? 0xFFFFu : uint32_t(Lcg16(state));
+            });
+            const uint32_t fys[][2] = {{0, 0x7FFF},    {0x80, 0x8080}, {0xFFFF, 0x1280},
+                                       {0x4480, 0x3333}, {0x3333, 0},  {Lcg16(state), Lcg16(state)}};
+            for (const auto& fy : fys) {
+                const size_t rowBytes = 2 * size_t(width) + 2 * kBand;
+                std::vector<uint8_t> expected(2 * rowBytes, kCanary), actual = expected;
+                for (int32_t r = 0; r < 2; ++r)
+                    CombineLinesScalar(expected.data() + r * rowBytes + kBand, taps.upper(), taps.lower(), terms.data(),
+                                       fy[r], padded, width);
+                candidate(actual.data() + kBand, actual.data() + rowBytes + kBand, upper, lower, terms.data(), fy[0],
+                          fy[1], padded, width);
+                ASSERT_TRUE(SameElements(expected, actual, kBand)) << "fy " << fy[0] << ", " << fy[1];
+            }
+            if (width == 1920) {
+                std::vector<uint8_t> out(4 * size_t(width));
+                TimeKernel("linear combine wide pair 1920", form,
+                           [&] {
+                               for (int32_t r = 0; r < 2; ++r)
+                                   CombineWideScalar(out.data() + r * 2 * width, upper, lower, terms.data(), 777 + r,
+                                                     padded, width);
+                           },
+                           [&] { candidate(out.data(), out.data() + 2 * width, upper, lower, terms.data(), 777, 778, padded, width); });
+            }
+        }
+    });
+    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
+}
+
 // As above for the horizontal-only kernel, with pairs in 4096ths (the extreme
 // pairs (4096, 0) and (0, 4096) among them) and one guarded source line.
 TEST(LinearKernels, HorizontalRowMatchesScalar)
