@@ -172,6 +172,7 @@ void CZantVideoScaling::BuildLinearTables()
     f.lineTaps = m_pLineTaps;
     f.windows = m_pColWindows;
     f.windowColumns = 0;
+    f.prefetchLines = f.path == LinearPath::kGeneral && PrefetchesLines(s.width, s.height);
     f.kernels = &m_kernels.linear;
 
     if (f.path == LinearPath::kHorizontal) {

@@ -48,6 +48,16 @@ void BuildHorizontalPairs(int32_t inW, int32_t width, uint32_t* colIndex, uint16
 // taps do not fit one window.
 bool BuildColumnWindows(const uint32_t* colIndex, int32_t padded, int32_t columns, ColumnWindow* windows);
 
+// Where the output is so large that writing it evicts the source from the
+// caches between frames (measured here with a 3840x2160 output, 16.6 MB; not
+// with a 1920x1080 one, where the prefetches only cost time), the general
+// path prefetches each source line as the line before it is expanded.
+constexpr uint64_t kPrefetchOutputBytes = uint64_t{8} << 20;
+constexpr bool PrefetchesLines(int32_t width, int32_t height)
+{
+    return 2 * uint64_t(width) * uint64_t(height) >= kPrefetchOutputBytes;
+}
+
 struct LinearFrame {
     LinearPath path;
     bool panorama;
@@ -63,6 +73,7 @@ struct LinearFrame {
     uint8_t* lineTaps;  // the general path's scratch, LineTapBytes bytes
     const ColumnWindow* windows;
     int32_t windowColumns;  // lines are expanded through their split planes and windows of so many columns; 0: gathered
+    bool prefetchLines;     // general path: PrefetchesLines
     const LinearKernels* kernels;
 };
 

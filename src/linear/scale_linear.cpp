@@ -59,9 +59,10 @@ namespace {
 // records are derived by the combine kernel as it goes. Where the kernel set
 // has a pair form, two rows of one line pair are combined in one pass, which
 // reads their taps once. The tap rows are of bytes or wide (Tap);
-// expand(slot, line) fills one.
-template <class Tap, class Expand>
-void CombineRows(const LinearFrame& f, uint8_t* dst, int32_t dstStride, Tap* const (&taps)[2], Expand expand,
+// expand(slot, line) fills one; source(line) is the line in the frame.
+template <class Tap, class Source, class Expand>
+void CombineRows(const LinearFrame& f, uint8_t* dst, int32_t dstStride, Tap* const (&taps)[2], Source source,
+                 Expand expand,
                  void (*combine)(uint8_t*, const Tap*, const Tap*, const uint16_t*, uint32_t, int32_t, int32_t),
                  void (*pair)(uint8_t*, uint8_t*, const Tap*, const Tap*, const uint16_t*, uint32_t, uint32_t, int32_t,
                               int32_t))
@@ -71,6 +72,10 @@ void CombineRows(const LinearFrame& f, uint8_t* dst, int32_t dstStride, Tap* con
     const auto fill = [&](int32_t slot, int64_t line) {
         expand(slot, line);
         held[slot] = line;
+        if (f.prefetchLines && line + 1 < f.inH) {
+            const uint8_t* next = source(line + 1);
+            for (int32_t b = 0; b < 2 * f.inW; b += 64) __builtin_prefetch(next + b);
+        }
     };
     for (int32_t j = 0; j < f.height;) {
         const int64_t r = f.rowIndex[j];
@@ -120,7 +125,7 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
                 k.gatherWide(taps[slot], table, f.colIndex, f.padded);
             }
         };
-        CombineRows(f, dst, dstStride, taps, expand, f.panorama ? k.combinePanoramaWide : k.combineWide,
+        CombineRows(f, dst, dstStride, taps, line, expand, f.panorama ? k.combinePanoramaWide : k.combineWide,
                     f.panorama ? nullptr : k.combineWidePair);
         return;
     }
@@ -138,7 +143,7 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
             k.gatherTaps(taps[slot], table, f.colIndex, f.padded);
         }
     };
-    CombineRows(f, dst, dstStride, taps, expand, f.panorama ? k.combinePanorama : k.combineLines,
+    CombineRows(f, dst, dstStride, taps, line, expand, f.panorama ? k.combinePanorama : k.combineLines,
                 f.panorama ? nullptr : k.combineRowPair);
 }
 
