@@ -8,22 +8,23 @@
 //
 //   halfOffset[0], [1]   each half's own region: one staged line (Y, U and V
 //                        rows, planeStride bytes apart), then its ring of four
-//                        h lines; slot s holds the Y, U and V h rows of a line
-//                        with line mod 4 = s, hStride int16 elements apart
-//   preparedOffset       the prepared column data of the line filter or of
-//                        the horizontal form
+//                        h lines (slot s holds the Y, U and V h rows of a line
+//                        with line mod 4 = s, hStride int16 elements apart),
+//                        then, at preparedOffset into the region, its copy of
+//                        the prepared column data of the line filter or of the
+//                        horizontal form
 //
 // A staged line is needed only by the horizontal pass that follows its
 // staging, so one per half serves every line; the two halves share no byte
-// of the block but the prepared data, which frames only read. Regions start
-// on cache-line boundaries, and a gap of a page lies between the two halves'
-// regions and another between the second region and the prepared data: with
-// the regions adjacent, each thread's hardware prefetches ran into the lines
-// the other thread was writing, and cubic frames took up to 1.5 times as
-// long; with the prepared data, which both threads read for every line,
-// right after the second region, the half working there took up to 1.25
-// times as long as the other (720x576 to 1024x576). Sizes are formed in 64
-// bits.
+// of the block. Regions start on cache-line boundaries, and a gap of a page
+// lies between them: with the regions adjacent, each thread's hardware
+// prefetches ran into the lines the other thread was writing, and cubic
+// frames took up to 1.5 times as long. With one copy of the prepared data,
+// which both threads read for every line, the half working in the second
+// region took up to 1.3 times as long as the other, by where the block lay
+// (720x576 to 1024x576; the cause is not known); with a copy each, in the
+// same place of each region, the halves take about as long. Sizes are formed
+// in 64 bits.
 #pragma once
 
 #include <cstddef>
@@ -44,7 +45,7 @@ struct CubicLayout {
     ptrdiff_t planeStride;  // between the plane rows of the staged line: input width rounded up to 64
     ptrdiff_t hStride;      // elements between the plane rows of an h line: active width rounded up to 32
     uint64_t halfOffset[2];
-    uint64_t preparedOffset;
+    uint64_t preparedOffset;  // into each region
     uint64_t totalBytes;
 
     static CubicLayout For(int32_t inputWidth, int32_t activeWidth, uint64_t preparedBytes);
@@ -63,7 +64,8 @@ struct CubicFrameView {
     CubicKernels kernels;
     ClearUpperStateFn clearUpperState;
     FillBlackFn fillBlack;
-    CubicColumns columns;  // prepared: the line filter's data where filtersLines, else the horizontal pass's
+    CubicColumns columns;  // prepared (the first region's copy): the line filter's data where filtersLines,
+                           // else the horizontal pass's
     bool filtersLines;     // the line filter serves the columns: no staging
     const uint32_t* rowIndex;
     const int16_t* rowCubic;

@@ -13,6 +13,7 @@
 // lines both halves read are staged by each into its own region and no byte
 // of the block is written by one thread while the other touches it.
 #include <algorithm>
+#include <cstring>
 
 #include "cubic/cubic_kernels.h"
 #include "cubic/cubic_layout.h"
@@ -41,11 +42,11 @@ CubicLayout CubicLayout::For(int32_t inputWidth, int32_t activeWidth, uint64_t p
     layout.hStride = ptrdiff_t(RoundUp(uint64_t(activeWidth), 32));
     const uint64_t staged = kCubicPlanes * uint64_t(layout.planeStride);
     const uint64_t ring = uint64_t(kCubicLines) * kCubicPlanes * uint64_t(layout.hStride) * sizeof(int16_t);
-    const uint64_t region = RoundUp(staged + ring, 64);
+    layout.preparedOffset = RoundUp(staged + ring, 64);
+    const uint64_t region = layout.preparedOffset + RoundUp(preparedBytes, 64);
     layout.halfOffset[0] = 0;
     layout.halfOffset[1] = region + kCubicRegionGap;
-    layout.preparedOffset = layout.halfOffset[1] + region + kCubicRegionGap;
-    layout.totalBytes = layout.preparedOffset + preparedBytes + kCubicScratchSlack;
+    layout.totalBytes = layout.halfOffset[1] + region + kCubicScratchSlack;
     return layout;
 }
 
@@ -69,10 +70,15 @@ void CZantVideoScaling::PlanCubicFrame()
     v.layout = CubicScratchLayout();
     v.scratch = AlignScratch(m_pPlanar);
     v.columns = CubicColumns{m_pColIndex, m_pColCubic, m_nActiveWidth, InputWidth(), nullptr};
+    // Prepared in the first region, then copied to the second.
     uint8_t* prepared = v.scratch + v.layout.preparedOffset;
-    const bool room = v.layout.totalBytes > v.layout.preparedOffset + kCubicScratchSlack;
+    const uint64_t preparedBytes = v.layout.halfOffset[1] - kCubicRegionGap - v.layout.preparedOffset;
+    const bool room = preparedBytes > 0;
     v.filtersLines = room && v.kernels.linePrepare(v.columns, prepared);
-    if (v.filtersLines || (room && v.kernels.prepare(v.columns, prepared))) v.columns.prepared = prepared;
+    if (v.filtersLines || (room && v.kernels.prepare(v.columns, prepared))) {
+        v.columns.prepared = prepared;
+        std::memcpy(prepared + v.layout.halfOffset[1], prepared, size_t(preparedBytes));
+    }
     const int32_t h = m_nActiveHeight / 2;
     v.halves[0] = CubicHalf{0, h, 0};
     v.halves[1] = CubicHalf{h, m_nActiveHeight, 1};
@@ -98,6 +104,8 @@ void RunCubicHalf(const CubicFrameView& v, const CubicHalf& half, uint8_t* dst, 
     const CubicKernels& k = v.kernels;
     const CubicLayout& layout = v.layout;
     uint8_t* const region = v.scratch + layout.halfOffset[half.region];
+    CubicColumns columns = v.columns;  // with the half's own copy of the prepared data
+    if (columns.prepared) columns.prepared = region + layout.preparedOffset;
     uint8_t* const staged = region;
     int16_t* const ring = reinterpret_cast<int16_t*>(region + kCubicPlanes * layout.planeStride);
     const ptrdiff_t slotElements = kCubicPlanes * layout.hStride;
@@ -109,15 +117,15 @@ void RunCubicHalf(const CubicFrameView& v, const CubicHalf& half, uint8_t* dst, 
         for (int32_t l = std::max(filtered + 1, line - 1); l <= line + 2; ++l) {
             const uint8_t* const source = src + ptrdiff_t{l} * srcStride;
             if (v.filtersLines) {
-                k.line(source, v.columns, slot(l), layout.hStride);
+                k.line(source, columns, slot(l), layout.hStride);
             } else {
-                k.stage(source, staged, layout.planeStride, v.columns.inputWidth);
-                k.horizontal(staged, layout.planeStride, v.columns, slot(l), layout.hStride);
+                k.stage(source, staged, layout.planeStride, columns.inputWidth);
+                k.horizontal(staged, layout.planeStride, columns, slot(l), layout.hStride);
             }
             filtered = l;
         }
         const int16_t* const rows[kCubicLines] = {slot(line - 1), slot(line), slot(line + 1), slot(line + 2)};
-        k.vertical(rows, layout.hStride, v.rowCubic + ptrdiff_t{kCubicTaps} * r, v.columns.count,
+        k.vertical(rows, layout.hStride, v.rowCubic + ptrdiff_t{kCubicTaps} * r, columns.count,
                    dst + ptrdiff_t{r} * dstStride);
     }
 }

@@ -146,22 +146,24 @@ TEST(CubicScale, FramesAllocateNothing)
     EXPECT_EQ(spy.Count(), 0);
 }
 
-// The scratch holds one staged line and four h lines per half, whatever the
-// input height, and the halves' regions and the prepared data lie a page apart.
+// The scratch holds one staged line, four h lines and a copy of the prepared
+// columns per half, whatever the input height, and the halves' regions lie a
+// page apart.
 TEST(CubicScale, ScratchLayout)
 {
     const CubicLayout a = CubicLayout::For(720, 1440, 0);
     EXPECT_EQ(a.planeStride, 768);
     EXPECT_EQ(a.hStride, 1440);
     EXPECT_EQ(a.halfOffset[0], 0u);
-    // A page between the halves' regions (the staged line and four h lines each).
-    const uint64_t region = 3u * 768 + 4 * 3 * 1440 * 2;
+    const uint64_t region = 3u * 768 + 4 * 3 * 1440 * 2;  // the staged line and four h lines
+    EXPECT_EQ(a.preparedOffset, region);
     EXPECT_EQ(a.halfOffset[1], region + 4096);
     EXPECT_EQ(a.halfOffset[1] % 64, 0u);
-    EXPECT_EQ(a.preparedOffset, a.halfOffset[1] + region + 4096);
-    EXPECT_EQ(a.totalBytes, a.preparedOffset + kCubicScratchSlack);
-    EXPECT_EQ(CubicLayout::For(720, 718, 100).hStride, 736);
-    EXPECT_EQ(CubicLayout::For(720, 718, 100).totalBytes, CubicLayout::For(720, 718, 0).totalBytes + 100);
+    EXPECT_EQ(a.totalBytes, a.halfOffset[1] + region + kCubicScratchSlack);
+    const CubicLayout b = CubicLayout::For(720, 718, 100);
+    EXPECT_EQ(b.hStride, 736);
+    EXPECT_EQ(b.halfOffset[1], b.preparedOffset + 128 + 4096);  // the copy rounded up to a cache line
+    EXPECT_EQ(b.totalBytes, CubicLayout::For(720, 718, 0).totalBytes + 2 * 128);
     // A 1920x1080 to 3840x2160 processor: tables and scratch well within 1 MiB.
     auto p = CubicProcessor({1920, 1080, 3840, 2160, 1, 1, 1, 1});
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_cubicView.scratch) % 64, 0u);
