@@ -2,8 +2,9 @@
 // interface, one case per kernel path and plan. Equal aspect ratios in the
 // output record make the active area the whole output frame. The counter
 // heap_bytes is the heap a processor holds after its first frames (glibc's
-// allocator statistics), and memcpy_in_out times one copy of the input and
-// output bytes, the yardstick of the row-skipping copy.
+// allocator statistics), and MemcpyInOut times one copy of the input and
+// output bytes: the yardstick of the row-skipping copy, and the memory bound
+// of the 4K enlargement.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -91,6 +92,7 @@ BENCHMARK_CAPTURE(ScaleLinearFrames, horizontal_720x480_to_1280x480, LinearCase{
 BENCHMARK_CAPTURE(ScaleLinearFrames, general_1920x1080_to_1280x720, LinearCase{1920, 1080, 1280, 720, 1, 1, 1, 1, 100});
 BENCHMARK_CAPTURE(ScaleLinearFrames, general_1280x720_to_1920x1080, LinearCase{1280, 720, 1920, 1080, 1, 1, 1, 1, 100});
 BENCHMARK_CAPTURE(ScaleLinearFrames, general_1920x1080_to_3840x2160, LinearCase{1920, 1080, 3840, 2160, 1, 1, 1, 1, 100});
+BENCHMARK_CAPTURE(MemcpyInOut, general_1920x1080_to_3840x2160, LinearCase{1920, 1080, 3840, 2160, 1, 1, 1, 1, 100});
 BENCHMARK_CAPTURE(ScaleLinearFrames, horizontal_720x576_to_1024x576, LinearCase{720, 576, 1024, 576, 1, 1, 1, 1, 100});
 BENCHMARK_CAPTURE(ScaleLinearFrames, general_720x576_to_1280x720, LinearCase{720, 576, 1280, 720, 1, 1, 1, 1, 100});
 BENCHMARK_CAPTURE(ScaleLinearFrames, pillarbox_720x480_4_3_to_1920x1080_16_9,

@@ -80,6 +80,15 @@ constexpr RowKind RowKindOf(uint32_t fy)
     return fy == 0 ? RowKind::kFirst : (fy & 0xFF) == 0x80 ? RowKind::kExact : RowKind::kFast;
 }
 
+// The pair forms of two rows of one line pair: one for each pair of the
+// fast and exact kinds, 2 * (row 0 exact) + (row 1 exact); -1 where either is
+// the first row (fy = 0), which is combined on its own.
+constexpr int32_t PairFormOf(uint32_t fy0, uint32_t fy1)
+{
+    if (fy0 == 0 || fy1 == 0) return -1;
+    return 2 * int32_t(RowKindOf(fy0) == RowKind::kExact) + int32_t(RowKindOf(fy1) == RowKind::kExact);
+}
+
 struct Record {
     uint16_t w[4];
 };

@@ -284,6 +284,8 @@ void CombineLinesAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, 
                       int32_t padded, int32_t width);
 void CombinePanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                          uint32_t fy, int32_t padded, int32_t width);
+void CombineRowPairAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                        const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
 #endif
 // AVX-512 (F, BW) forms, chosen where the CPU has AVX-512.
 #if defined(ZANT_AVX512)

@@ -84,24 +84,61 @@ void DeriveRow(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t
     }
 }
 
-// Sixteen columns of the rule, as 32 output bytes (16-bit lanes Y | chroma << 8).
+// The widened samples of sixteen columns: the tap runs t and t + 1 of both
+// lines for one sample kind.
+struct Samples {
+    __m256i a, b, c, d;
+};
+
+inline Samples LoadSamples(const uint8_t* upper, const uint8_t* lower, size_t n, int32_t t)
+{
+    const auto sample = [&](const uint8_t* taps, int32_t run) {
+        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(taps + run * n)));
+    };
+    return {sample(upper, t), sample(upper, t + 1), sample(lower, t), sample(lower, t + 1)};
+}
+
+// The halved (luma) or quartered (chroma) row terms of sixteen columns.
+inline __m256i RowTerm(const Samples& s, const Weights& w, int shift)
+{
+    const __m256i p0 = _mm256_add_epi16(_mm256_mullo_epi16(s.a, w.w0), _mm256_mullo_epi16(s.b, w.w1));
+    const __m256i p1 = _mm256_add_epi16(_mm256_mullo_epi16(s.c, w.w2), _mm256_mullo_epi16(s.d, w.w3));
+    return _mm256_add_epi16(_mm256_srli_epi16(p0, shift), _mm256_srli_epi16(p1, shift));
+}
+
+// A macropixel's chroma from the row terms of its two columns, in the high
+// bytes of each 32-bit lane (U in bits 8 .. 15, V in bits 24 .. 31).
+inline __m256i ChromaOf(__m256i uTerm, __m256i vTerm)
+{
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i u = _mm256_srli_epi32(_mm256_madd_epi16(uTerm, ones), 7);
+    const __m256i v = _mm256_srli_epi32(_mm256_madd_epi16(vTerm, ones), 7);
+    return _mm256_slli_epi16(_mm256_or_si256(u, _mm256_slli_epi32(v, 16)), 8);
+}
+
+// The 32 output bytes (16-bit lanes Y | chroma << 8).
+inline __m256i OutputOf(__m256i yTerm, __m256i chroma) { return _mm256_or_si256(_mm256_srli_epi16(yTerm, 7), chroma); }
+
+// Sixteen columns of the rule, as 32 output bytes.
 inline __m256i CombineBlock(const uint8_t* upper, const uint8_t* lower, size_t n, const Weights& w)
 {
-    const auto sample = [&](const uint8_t* taps, int32_t t) {
-        return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(taps + t * n)));
-    };
-    const auto pair = [&](const uint8_t* taps, int32_t t, __m256i wa, __m256i wb) {
-        return _mm256_add_epi16(_mm256_mullo_epi16(sample(taps, t), wa), _mm256_mullo_epi16(sample(taps, t + 1), wb));
-    };
-    const auto term = [&](int32_t t, int shift) {
-        return _mm256_add_epi16(_mm256_srli_epi16(pair(upper, t, w.w0, w.w1), shift),
-                                _mm256_srli_epi16(pair(lower, t, w.w2, w.w3), shift));
-    };
-    const __m256i ones = _mm256_set1_epi16(1);
-    const __m256i y = _mm256_srli_epi16(term(kTapY0, 1), 7);
-    const __m256i u = _mm256_srli_epi32(_mm256_madd_epi16(term(kTapU0, 2), ones), 7);
-    const __m256i v = _mm256_srli_epi32(_mm256_madd_epi16(term(kTapV0, 2), ones), 7);
-    return _mm256_or_si256(y, _mm256_slli_epi16(_mm256_or_si256(u, _mm256_slli_epi32(v, 16)), 8));
+    const __m256i chroma = ChromaOf(RowTerm(LoadSamples(upper, lower, n, kTapU0), w, 2),
+                                    RowTerm(LoadSamples(upper, lower, n, kTapV0), w, 2));
+    return OutputOf(RowTerm(LoadSamples(upper, lower, n, kTapY0), w, 1), chroma);
+}
+
+// The same for two rows of one line pair, which share the widened samples.
+[[gnu::always_inline]] inline void CombineBlockPair(uint8_t* out0, uint8_t* out1, const uint8_t* upper,
+                                                    const uint8_t* lower, size_t n, const Weights& w0,
+                                                    const Weights& w1)
+{
+    const Samples u = LoadSamples(upper, lower, n, kTapU0);
+    const __m256i u0 = RowTerm(u, w0, 2), u1 = RowTerm(u, w1, 2);
+    const Samples v = LoadSamples(upper, lower, n, kTapV0);
+    const __m256i chroma0 = ChromaOf(u0, RowTerm(v, w0, 2)), chroma1 = ChromaOf(u1, RowTerm(v, w1, 2));
+    const Samples y = LoadSamples(upper, lower, n, kTapY0);
+    StoreU(out0, OutputOf(RowTerm(y, w0, 1), chroma0));
+    StoreU(out1, OutputOf(RowTerm(y, w1, 1), chroma1));
 }
 
 // Blocks of sixteen columns; a last 2 .. 14 columns computed whole from the
@@ -119,6 +156,24 @@ void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const 
     alignas(32) uint8_t last[32];
     StoreU(last, CombineBlock(upper + i, lower + i, n, row.At(colTerms, n, size_t(i))));
     std::memcpy(dst + 2 * size_t(i), last, 2 * size_t(width - i));
+}
+
+// Two rows of one line pair in blocks of sixteen columns; the last 2 .. 14
+// columns row by row.
+template <class Row0, class Row1>
+void CombineTwoRows(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                    uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    const Row0 row0(fy0);
+    const Row1 row1(fy1);
+    const size_t n = size_t(padded);
+    int32_t i = 0;
+    for (; i + 16 <= width; i += 16)
+        CombineBlockPair(dst0 + 2 * size_t(i), dst1 + 2 * size_t(i), upper + i, lower + i, n,
+                         row0.At(colTerms, n, size_t(i)), row1.At(colTerms, n, size_t(i)));
+    if (i == width) return;
+    CombineRow<Row0>(dst0 + 2 * size_t(i), upper + i, lower + i, colTerms + i, fy0, padded, width - i);
+    CombineRow<Row1>(dst1 + 2 * size_t(i), upper + i, lower + i, colTerms + i, fy1, padded, width - i);
 }
 
 // The row kind's form of a kernel, chosen once per row.
@@ -296,6 +351,19 @@ void CombineLinesAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, 
                       int32_t padded, int32_t width)
 {
     ForRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
+}
+
+void CombineRowPairAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                        const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    using Fast = BilinearRow<RowKind::kFast>;
+    using Exact = BilinearRow<RowKind::kExact>;
+    static constexpr CombineRowPairFn kForms[4] = {CombineTwoRows<Fast, Fast>, CombineTwoRows<Fast, Exact>,
+                                                   CombineTwoRows<Exact, Fast>, CombineTwoRows<Exact, Exact>};
+    const int32_t form = PairFormOf(fy0, fy1);
+    if (form >= 0) return kForms[form](dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    CombineLinesAvx2(dst0, upper, lower, colTerms, fy0, padded, width);
+    CombineLinesAvx2(dst1, upper, lower, colTerms, fy1, padded, width);
 }
 
 void CombinePanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,

@@ -223,7 +223,7 @@ inline void CombineWide(uint8_t* dst, const uint8_t* upper, const uint8_t* lower
 // The same for two rows of one line pair, which share the column terms and
 // the split taps.
 template <class Row0, class Row1>
-inline void CombineWidePair(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+[[gnu::always_inline]] inline void CombineWidePair(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                             const uint16_t* colTerms, size_t n, size_t i, const Row0& row0, const Row1& row1)
 {
     const WideTerms t = LoadWideTerms(colTerms, n, i);
@@ -361,21 +361,14 @@ void CombineLinesAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower
 void CombineRowPairAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                           const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
-    // The first row (fy = 0) is combined on its own; every other pair of row
-    // kinds has its form.
     using Fast = BilinearRow<RowKind::kFast>;
     using Exact = BilinearRow<RowKind::kExact>;
-    const RowKind kind0 = RowKindOf(fy0), kind1 = RowKindOf(fy1);
-    if (kind0 == RowKind::kFirst || kind1 == RowKind::kFirst) {
-        CombineLinesAvx512(dst0, upper, lower, colTerms, fy0, padded, width);
-        CombineLinesAvx512(dst1, upper, lower, colTerms, fy1, padded, width);
-    } else if (kind0 == RowKind::kFast) {
-        (kind1 == RowKind::kFast ? CombineTwoRows<Fast, Fast> : CombineTwoRows<Fast, Exact>)(
-            dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
-    } else {
-        (kind1 == RowKind::kFast ? CombineTwoRows<Exact, Fast> : CombineTwoRows<Exact, Exact>)(
-            dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
-    }
+    static constexpr CombineRowPairFn kForms[4] = {CombineTwoRows<Fast, Fast>, CombineTwoRows<Fast, Exact>,
+                                                   CombineTwoRows<Exact, Fast>, CombineTwoRows<Exact, Exact>};
+    const int32_t form = PairFormOf(fy0, fy1);
+    if (form >= 0) return kForms[form](dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    CombineLinesAvx512(dst0, upper, lower, colTerms, fy0, padded, width);
+    CombineLinesAvx512(dst1, upper, lower, colTerms, fy1, padded, width);
 }
 
 void CombinePanoramaAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,

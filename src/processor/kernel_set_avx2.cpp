@@ -11,6 +11,7 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.derivePanorama = DerivePanoramaAvx2;
     k.linear.combineLines = CombineLinesAvx2;
     k.linear.combinePanorama = CombinePanoramaAvx2;
+    k.linear.combineRowPair = CombineRowPairAvx2;
     k.linear.readsSplitTerms = false;
     k.linear.wideTaps = false;
     k.linear.splitLine = SplitLineAvx2;

@@ -768,7 +768,7 @@ TEST(LinearKernels, CombineRowPairMatchesScalar)
             }
         }
     });
-    EXPECT_EQ(checked, ExpectedForms({"avx512"}));
+    EXPECT_EQ(checked, ExpectedForms({"avx2", "avx512"}));
 }
 
 // The same on wide tap rows, against two scalar rows each; the row kinds of
