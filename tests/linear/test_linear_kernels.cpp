@@ -263,6 +263,14 @@ TEST(LinearKernels, SelectionFollowsTheCpu)
     EXPECT_EQ(s.combineLines, &CombineLinesScalar);
     EXPECT_EQ(s.horizontalRow, &HorizontalRowScalar);
     EXPECT_EQ(s.copyRows, &CopyRowsScalar);
+    EXPECT_FALSE(s.wideTaps);
+#if defined(ZANT_SSE2)
+    // The SSE2 combination, and it alone, runs on wide tap rows.
+    for (const KernelForm& f : KernelForms()) {
+        const LinearKernels k = SelectKernels(f.cpu).linear;
+        EXPECT_EQ(k.wideTaps, k.combineLines == &CombineLinesSse2) << f.name;
+    }
+#endif
     // The processor scales with the best forms the detected CPU has.
     EXPECT_EQ(NewProcessor()->m_kernels.linear.combineLines, SelectKernels(KernelForms().back().cpu).linear.combineLines);
 }
