@@ -368,10 +368,10 @@ template <class Row, class Tap>
 }
 
 // The same block of two rows of one line pair.
-template <class Row, class Tap>
+template <class Row0, class Row1, class Tap>
 [[gnu::always_inline]] inline void CombinePairBlock(uint8_t* out0, uint8_t* out1, const Tap* upper, const Tap* lower,
-                                                    const uint16_t* colTerms, size_t n, size_t i, const Row& row0,
-                                                    const Row& row1)
+                                                    const uint16_t* colTerms, size_t n, size_t i, const Row0& row0,
+                                                    const Row1& row1)
 {
     const uint16_t* split = colTerms + kTermSplit * n + i;
     const auto even = ParityTerms<0>(upper, lower, split, n, i, row0, row1);
@@ -397,12 +397,13 @@ void CombineRow(uint8_t* dst, const Tap* upper, const Tap* lower, const uint16_t
     std::memcpy(dst + 2 * size_t(i), last, 2 * size_t(width - i));
 }
 
-// Two rows of one line pair, both of the common kind (RowKind::kFast).
+// Two rows of one line pair, of the kinds Row0 and Row1.
+template <class Row0, class Row1>
 void CombinePairRow(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
                     uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
-    using Row = BilinearRow<RowKind::kFast>;
-    const Row row0(fy0), row1(fy1);
+    const Row0 row0(fy0);
+    const Row1 row1(fy1);
     const size_t n = size_t(padded);
     int32_t i = 0;
     for (; i + kSplitColumns <= width; i += kSplitColumns)
@@ -534,13 +535,15 @@ void CombineWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower,
     ForRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
 }
 
-// Rows of other kinds than the common one are rare (the first row, and one
-// in 256 rows at most), and are combined one by one.
 void CombineWidePairSse2(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
                          const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
-    if (RowKindOf(fy0) == RowKind::kFast && RowKindOf(fy1) == RowKind::kFast)
-        return CombinePairRow(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    using Fast = BilinearRow<RowKind::kFast>;
+    using Exact = BilinearRow<RowKind::kExact>;
+    static constexpr CombineWidePairFn kForms[4] = {CombinePairRow<Fast, Fast>, CombinePairRow<Fast, Exact>,
+                                                    CombinePairRow<Exact, Fast>, CombinePairRow<Exact, Exact>};
+    const int32_t form = PairFormOf(fy0, fy1);
+    if (form >= 0) return kForms[form](dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
     CombineWideSse2(dst0, upper, lower, colTerms, fy0, padded, width);
     CombineWideSse2(dst1, upper, lower, colTerms, fy1, padded, width);
 }
