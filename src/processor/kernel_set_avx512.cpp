@@ -1,6 +1,6 @@
-// The AVX-512 forms, where the CPU and its OS have AVX-512 F, BW, DQ and VL,
-// and the AVX-512 VBMI forms, where the CPU has VBMI besides. This file itself
-// is compiled for the baseline: it only takes the forms' addresses.
+// The AVX-512 forms, where the CPU and its OS have AVX-512 F, BW, DQ and VL.
+// This file itself is compiled for the baseline: it only takes the forms'
+// addresses.
 #include "processor/kernel_set.h"
 
 namespace zant {
@@ -15,13 +15,6 @@ void InitKernelsAvx512(KernelSet& k)
     k.linear.combinePanorama = CombinePanoramaAvx512;
     k.linear.combineRowPair = CombineRowPairAvx512;
     k.linear.horizontalPlanes = HorizontalPlanesAvx512;
-}
-
-void InitKernelsAvx512Vbmi(KernelSet& k)
-{
-    k.cubic.linePreparedBytes = CubicLinePreparedBytesAvx512Vbmi;
-    k.cubic.linePrepare = CubicLinePrepareAvx512Vbmi;
-    k.cubic.line = CubicLineAvx512Vbmi;
 }
 
 }  // namespace zant

@@ -1,0 +1,15 @@
+// The AVX-512 VBMI forms, where the CPU has VBMI besides every set before it.
+// This file itself is compiled for the baseline: it only takes the forms'
+// addresses.
+#include "processor/kernel_set.h"
+
+namespace zant {
+
+void InitKernelsAvx512Vbmi(KernelSet& k)
+{
+    k.cubic.linePreparedBytes = CubicLinePreparedBytesAvx512Vbmi;
+    k.cubic.linePrepare = CubicLinePrepareAvx512Vbmi;
+    k.cubic.line = CubicLineAvx512Vbmi;
+}
+
+}  // namespace zant
