@@ -83,7 +83,10 @@ void CZantVideoScaling::PlanCubicFrame()
     v.filtersLines = room && v.kernels.linePrepare(v.columns, prepared);
     if (v.filtersLines || (room && v.kernels.prepare(v.columns, prepared))) {
         v.columns.prepared = prepared;
-        std::memcpy(prepared + v.layout.halfOffset[1], prepared, size_t(preparedBytes));
+        // Only the bytes of the form that serves: the rest of the copy stays untouched.
+        const uint64_t used = v.filtersLines ? v.kernels.linePreparedBytes(m_nActiveWidth)
+                                             : v.kernels.preparedBytes(m_nActiveWidth);
+        std::memcpy(prepared + v.layout.halfOffset[1], prepared, size_t(used));
     }
     const int32_t h = m_nActiveHeight / 2;
     v.halves[0] = CubicHalf{0, h, 0};
