@@ -291,6 +291,8 @@ void CombineRowPairAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, cons
 #if defined(ZANT_AVX512)
 void HorizontalPlanesAvx512(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
                             int32_t width);
+void ExpandWindowsAvx512(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                         int32_t padded);
 void DeriveRecordsAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void CombineLinesAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,

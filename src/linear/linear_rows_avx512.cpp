@@ -342,6 +342,45 @@ void HorizontalPlanesAvx512(uint8_t* dst, const uint8_t* taps, const uint16_t* r
     _mm512_mask_storeu_epi16(dst + 2 * size_t(i), __mmask32((uint64_t{1} << (width - i)) - 1), block(size_t(i)));
 }
 
+// Per four windows (64 columns) one 512-bit byte shuffle per tap run, each
+// window and its mask in its own 128-bit lane: the shuffles of the AVX2 form
+// in a quarter of the stores. A last two windows (padded is a multiple of 32)
+// fill the low lanes, stored under a mask; their high lanes repeat them.
+void ExpandWindowsAvx512(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                         int32_t padded)
+{
+    const size_t n = size_t(padded);
+    const uint8_t* y = planes;
+    const uint8_t* u = planes + LumaPlaneBytes(sourceWidth);
+    const uint8_t* v = u + ChromaPlaneBytes(sourceWidth);
+    const auto load = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto block = [&](size_t i, const ColumnWindow* w0, const ColumnWindow* w1, const ColumnWindow* w2,
+                           const ColumnWindow* w3, __mmask64 bytes) {
+        const auto lanes = [&](const auto& of) {
+            const __m512i low = _mm512_inserti32x4(_mm512_castsi128_si512(load(of(*w0))), load(of(*w1)), 1);
+            return _mm512_inserti32x4(_mm512_inserti32x4(low, load(of(*w2)), 2), load(of(*w3)), 3);
+        };
+        const __m512i luma = lanes([](const ColumnWindow& w) { return w.luma; });
+        const __m512i first = lanes([](const ColumnWindow& w) { return w.first; });
+        const __m512i second = lanes([](const ColumnWindow& w) { return w.second; });
+        const __m512i yw = lanes([&](const ColumnWindow& w) { return y + w.lumaBase; });
+        const __m512i yw1 = lanes([&](const ColumnWindow& w) { return y + w.lumaBase + 1; });
+        const __m512i uw = lanes([&](const ColumnWindow& w) { return u + w.chromaBase; });
+        const __m512i vw = lanes([&](const ColumnWindow& w) { return v + w.chromaBase; });
+        const auto store = [&](int32_t t, __m512i x) { _mm512_mask_storeu_epi8(taps + t * n + i, bytes, x); };
+        store(kTapY0, _mm512_shuffle_epi8(yw, luma));
+        store(kTapY1, _mm512_shuffle_epi8(yw1, luma));
+        store(kTapU0, _mm512_shuffle_epi8(uw, first));
+        store(kTapU1, _mm512_shuffle_epi8(uw, second));
+        store(kTapV0, _mm512_shuffle_epi8(vw, first));
+        store(kTapV1, _mm512_shuffle_epi8(vw, second));
+    };
+    size_t i = 0;
+    for (; i + 4 * kWindowColumns <= n; i += 4 * kWindowColumns, windows += 4)
+        block(i, windows, windows + 1, windows + 2, windows + 3, ~__mmask64{0});
+    if (i < n) block(i, windows, windows + 1, windows, windows + 1, __mmask64{0xFFFFFFFF});
+}
+
 void DeriveRecordsAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
     ForRow<DeriveWith>(fy, records, colTerms, padded);

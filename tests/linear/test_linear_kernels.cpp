@@ -514,7 +514,7 @@ TEST(LinearKernels, WindowedExpansionEqualsTheGather)
                                      k.expandWindows(taps.data() + kBand, planes.data(), inW, windows.data(), padded); });
             }
     }
-    EXPECT_EQ(expanded, ExpectedForms({"scalar", "avx2"}));
+    EXPECT_EQ(expanded, ExpectedForms({"scalar", "avx2", "avx512"}));
 }
 
 // Narrow windows give the gather's tap row for reductions up to 2.
