@@ -21,7 +21,11 @@ TEST(Platform, Avx512AsTheCompilerRuntimeSeesIt)
     const bool runtime = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
                          __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
     EXPECT_EQ(DetectCpu().avx512, runtime);
+#if defined(ZANT_AVX512VBMI)
     EXPECT_EQ(DetectCpu().avx512vbmi, runtime && __builtin_cpu_supports("avx512vbmi"));
+#else
+    EXPECT_FALSE(DetectCpu().avx512vbmi);
+#endif
 #else
     GTEST_SKIP() << "no AVX-512 forms in this build, or no compiler runtime CPU check to compare with";
 #endif

@@ -139,7 +139,9 @@ void CubicHorizontalAvx512(const uint8_t* staged, ptrdiff_t planeStride, const C
                            ptrdiff_t hStride);
 void CubicVerticalAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                          int32_t count, uint8_t* dst);
+#endif
 
+#if defined(ZANT_AVX512VBMI)
 // The line filter, 32 columns per step, with 16-bit arithmetic: each column's
 // taps are picked out of 128 bytes of the source line by byte permutes, so it
 // serves blocks of 32 columns whose taps lie within 64 pixels (scaling down

@@ -110,6 +110,8 @@ inline CpuFeatures DetectCpu()
 #endif
 #if defined(ZANT_CPUID) && defined(ZANT_AVX512)
     cpu.avx512 = cpu.avx2 && CpuHasAvx512();
+#endif
+#if defined(ZANT_CPUID) && defined(ZANT_AVX512VBMI)
     cpu.avx512vbmi = cpu.avx512 && CpuHasAvx512Vbmi();
 #endif
     return cpu;

@@ -41,6 +41,8 @@ KernelSet SelectKernels(CpuFeatures cpu)
 #if defined(ZANT_AVX512)
     if (!cpu.avx512) return k;
     InitKernelsAvx512(k);
+#endif
+#if defined(ZANT_AVX512VBMI)
     if (!cpu.avx512vbmi) return k;
     InitKernelsAvx512Vbmi(k);
 #endif

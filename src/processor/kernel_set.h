@@ -33,6 +33,8 @@ void InitKernelsAvx2(KernelSet& k);
 #endif
 #if defined(ZANT_AVX512)
 void InitKernelsAvx512(KernelSet& k);
+#endif
+#if defined(ZANT_AVX512VBMI)
 void InitKernelsAvx512Vbmi(KernelSet& k);
 #endif
 
