@@ -89,6 +89,47 @@ constexpr int32_t PairFormOf(uint32_t fy0, uint32_t fy1)
     return 2 * int32_t(RowKindOf(fy0) == RowKind::kExact) + int32_t(RowKindOf(fy1) == RowKind::kExact);
 }
 
+// A SIMD form's kernels come in one instance per row kind, over its row
+// sequence Row<kind> (BilinearRow), and are chosen once per row here:
+// Kernel<Row<kind>>::Run(fy, args...) for fy's kind.
+template <template <RowKind> class Row, template <class> class Kernel, class... Args>
+inline void ForRowKind(uint32_t fy, Args... args)
+{
+    switch (RowKindOf(fy)) {
+    case RowKind::kFirst:
+        return Kernel<Row<RowKind::kFirst>>::Run(fy, args...);
+    case RowKind::kExact:
+        return Kernel<Row<RowKind::kExact>>::Run(fy, args...);
+    case RowKind::kFast:
+        return Kernel<Row<RowKind::kFast>>::Run(fy, args...);
+    }
+}
+
+// Two rows of one line pair through the pair form of their kinds,
+// Pair<Row<kind 0>, Row<kind 1>>::Run(fy0, fy1, args...); false where
+// PairFormOf gives the pair no form, and each row is combined on its own.
+template <template <RowKind> class Row, template <class, class> class Pair, class... Args>
+inline bool ForRowPairKinds(uint32_t fy0, uint32_t fy1, Args... args)
+{
+    using Fast = Row<RowKind::kFast>;
+    using Exact = Row<RowKind::kExact>;
+    switch (PairFormOf(fy0, fy1)) {
+    case 0:
+        Pair<Fast, Fast>::Run(fy0, fy1, args...);
+        return true;
+    case 1:
+        Pair<Fast, Exact>::Run(fy0, fy1, args...);
+        return true;
+    case 2:
+        Pair<Exact, Fast>::Run(fy0, fy1, args...);
+        return true;
+    case 3:
+        Pair<Exact, Exact>::Run(fy0, fy1, args...);
+        return true;
+    }
+    return false;
+}
+
 struct Record {
     uint16_t w[4];
 };

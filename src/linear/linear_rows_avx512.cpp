@@ -271,20 +271,6 @@ void CombineTwoRows(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const ui
     CombineRow<Row1>(dst1 + 2 * size_t(i), upper + i, lower + i, colTerms + i, fy1, padded, width - i);
 }
 
-// The row kind's form of a kernel, chosen once per row.
-template <template <class> class Kernel, class... Args>
-void ForRow(uint32_t fy, Args... args)
-{
-    switch (RowKindOf(fy)) {
-    case RowKind::kFirst:
-        return Kernel<BilinearRow<RowKind::kFirst>>::Run(fy, args...);
-    case RowKind::kExact:
-        return Kernel<BilinearRow<RowKind::kExact>>::Run(fy, args...);
-    case RowKind::kFast:
-        return Kernel<BilinearRow<RowKind::kFast>>::Run(fy, args...);
-    }
-}
-
 template <class Row>
 struct DeriveWith {
     static void Run(uint32_t fy, uint16_t* records, const uint16_t* colTerms, int32_t padded)
@@ -302,6 +288,14 @@ struct CombineWith {
     }
 };
 
+template <class Row0, class Row1>
+struct CombinePairWith {
+    static void Run(uint32_t fy0, uint32_t fy1, uint8_t* dst0, uint8_t* dst1, const uint8_t* upper,
+                    const uint8_t* lower, const uint16_t* colTerms, int32_t padded, int32_t width)
+    {
+        CombineTwoRows<Row0, Row1>(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    }
+};
 
 }  // namespace
 
@@ -383,7 +377,7 @@ void ExpandWindowsAvx512(uint8_t* taps, const uint8_t* planes, int32_t sourceWid
 
 void DeriveRecordsAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
-    ForRow<DeriveWith>(fy, records, colTerms, padded);
+    ForRowKind<BilinearRow, DeriveWith>(fy, records, colTerms, padded);
 }
 
 void DerivePanoramaAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
@@ -394,18 +388,14 @@ void DerivePanoramaAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t 
 void CombineLinesAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                       int32_t padded, int32_t width)
 {
-    ForRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
+    ForRowKind<BilinearRow, CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
 }
 
 void CombineRowPairAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                           const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
-    using Fast = BilinearRow<RowKind::kFast>;
-    using Exact = BilinearRow<RowKind::kExact>;
-    static constexpr CombineRowPairFn kForms[4] = {CombineTwoRows<Fast, Fast>, CombineTwoRows<Fast, Exact>,
-                                                   CombineTwoRows<Exact, Fast>, CombineTwoRows<Exact, Exact>};
-    const int32_t form = PairFormOf(fy0, fy1);
-    if (form >= 0) return kForms[form](dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    if (ForRowPairKinds<BilinearRow, CombinePairWith>(fy0, fy1, dst0, dst1, upper, lower, colTerms, padded, width))
+        return;
     CombineLinesAvx512(dst0, upper, lower, colTerms, fy0, padded, width);
     CombineLinesAvx512(dst1, upper, lower, colTerms, fy1, padded, width);
 }

@@ -415,20 +415,6 @@ void CombinePairRow(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const u
     std::memcpy(dst1 + 2 * size_t(i), last[1], 2 * size_t(width - i));
 }
 
-// The row kind's form of a kernel, chosen once per row.
-template <template <class> class Kernel, class... Args>
-void ForRow(uint32_t fy, Args... args)
-{
-    switch (RowKindOf(fy)) {
-    case RowKind::kFirst:
-        return Kernel<BilinearRow<RowKind::kFirst>>::Run(fy, args...);
-    case RowKind::kExact:
-        return Kernel<BilinearRow<RowKind::kExact>>::Run(fy, args...);
-    case RowKind::kFast:
-        return Kernel<BilinearRow<RowKind::kFast>>::Run(fy, args...);
-    }
-}
-
 template <template <class> class Kernel, class... Args>
 void ForPanoramaRow(uint32_t fy, Args... args)
 {
@@ -454,6 +440,14 @@ struct CombineWith {
     }
 };
 
+template <class Row0, class Row1>
+struct CombinePairWith {
+    static void Run(uint32_t fy0, uint32_t fy1, uint8_t* dst0, uint8_t* dst1, const uint16_t* upper,
+                    const uint16_t* lower, const uint16_t* colTerms, int32_t padded, int32_t width)
+    {
+        CombinePairRow<Row0, Row1>(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    }
+};
 
 }  // namespace
 
@@ -509,7 +503,7 @@ void ExpandLineWideSse2(uint16_t* taps, const uint8_t* line, const uint32_t* col
 
 void DeriveRecordsSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
-    ForRow<DeriveWith>(fy, records, colTerms, padded);
+    ForRowKind<BilinearRow, DeriveWith>(fy, records, colTerms, padded);
 }
 
 void DerivePanoramaSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
@@ -520,7 +514,7 @@ void DerivePanoramaSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy
 void CombineLinesSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                       int32_t padded, int32_t width)
 {
-    ForRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
+    ForRowKind<BilinearRow, CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
 }
 
 void CombinePanoramaSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
@@ -532,18 +526,14 @@ void CombinePanoramaSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lowe
 void CombineWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms, uint32_t fy,
                      int32_t padded, int32_t width)
 {
-    ForRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
+    ForRowKind<BilinearRow, CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
 }
 
 void CombineWidePairSse2(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
                          const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
-    using Fast = BilinearRow<RowKind::kFast>;
-    using Exact = BilinearRow<RowKind::kExact>;
-    static constexpr CombineWidePairFn kForms[4] = {CombinePairRow<Fast, Fast>, CombinePairRow<Fast, Exact>,
-                                                    CombinePairRow<Exact, Fast>, CombinePairRow<Exact, Exact>};
-    const int32_t form = PairFormOf(fy0, fy1);
-    if (form >= 0) return kForms[form](dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    if (ForRowPairKinds<BilinearRow, CombinePairWith>(fy0, fy1, dst0, dst1, upper, lower, colTerms, padded, width))
+        return;
     CombineWideSse2(dst0, upper, lower, colTerms, fy0, padded, width);
     CombineWideSse2(dst1, upper, lower, colTerms, fy1, padded, width);
 }
