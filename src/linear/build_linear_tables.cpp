@@ -173,6 +173,8 @@ void CZantVideoScaling::BuildLinearTables()
     f.windows = m_pColWindows;
     f.windowColumns = 0;
     f.prefetchLines = f.path == LinearPath::kGeneral && PrefetchesLines(s.width, s.height);
+    f.streamOutput = f.path == LinearPath::kGeneral && StreamsOutput(s.width, s.height) &&
+                     m_kernels.linear.combineLinesStreaming != nullptr;
     f.kernels = &m_kernels.linear;
 
     if (f.path == LinearPath::kHorizontal) {

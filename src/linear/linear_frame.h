@@ -58,6 +58,18 @@ constexpr bool PrefetchesLines(int32_t width, int32_t height)
     return 2 * uint64_t(width) * uint64_t(height) >= kPrefetchOutputBytes;
 }
 
+// Outputs of 1 MiB or more are written with streaming stores where the
+// kernels have them (one store fence a frame): writing a line without reading
+// it first paid here from a 1280x720 output (1.8 MB) up to a 3840x2160 one,
+// with fresh frames and with the same buffers alike; for outputs below about
+// 1 MB it measured level, and a frame that small is the likeliest to be read
+// from the caches by whatever takes it next.
+constexpr uint64_t kStreamOutputBytes = uint64_t{1} << 20;
+constexpr bool StreamsOutput(int32_t width, int32_t height)
+{
+    return 2 * uint64_t(width) * uint64_t(height) >= kStreamOutputBytes;
+}
+
 struct LinearFrame {
     LinearPath path;
     bool panorama;
@@ -74,6 +86,7 @@ struct LinearFrame {
     const ColumnWindow* windows;
     int32_t windowColumns;  // lines are expanded through their split planes and windows of so many columns; 0: gathered
     bool prefetchLines;     // general path: PrefetchesLines
+    bool streamOutput;      // general path: StreamsOutput, where the kernels have streaming forms
     const LinearKernels* kernels;
 };
 

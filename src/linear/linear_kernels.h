@@ -81,6 +81,22 @@ using CombineLinesFn = void (*)(uint8_t* dst, const uint8_t* upper, const uint8_
 using CombineRowPairFn = void (*)(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                                   const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
 
+// Streaming forms of the two above, for outputs too large for the caches
+// (StreamsOutput): the same bytes, the whole 64-byte lines of each row
+// written with non-temporal stores, which spare reading each line before it
+// is written, the rest of the row with ordinary ones. They end without a
+// fence; the frame driver issues one store fence after the frame's last row.
+// A kernel set without them leaves the slots empty. A row's columns before its
+// first 64-byte boundary, where it starts on a macropixel-aligned address
+// (-1 otherwise: the row is stored ordinarily):
+constexpr uintptr_t kStreamLineBytes = 64;
+inline int32_t StreamHeadColumns(const uint8_t* dst)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(dst);
+    if (address % 4 != 0) return -1;
+    return int32_t((kStreamLineBytes - address % kStreamLineBytes) % kStreamLineBytes / 2);
+}
+
 // Where the width does not shrink much, the taps of every block of
 // kWindowColumns columns lie within 16 source pixels, so a line is instead
 // split into its Y, U and V planes and each block's six tap runs are byte
@@ -208,6 +224,9 @@ struct LinearKernels {
     CombineWideFn combineWide;          // two-dimensional rule
     CombineWideFn combinePanoramaWide;  // panorama rule
     CombineWidePairFn combineWidePair;  // two-dimensional rule; may be empty
+    CombineLinesFn combineLinesStreaming;      // two-dimensional rule; may be empty
+    CombineRowPairFn combineRowPairStreaming;  // two-dimensional rule; empty where combineLinesStreaming is
+    CombineLinesFn combinePanoramaStreaming;   // panorama rule; empty where combineLinesStreaming is
 };
 
 // Width of a fixed-ratio source row, and the two active widths it serves.
@@ -301,6 +320,12 @@ void CombinePanoramaAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lo
                            uint32_t fy, int32_t padded, int32_t width);
 void CombineRowPairAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                           const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
+void CombineLinesStreamingAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                                 uint32_t fy, int32_t padded, int32_t width);
+void CombineRowPairStreamingAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                                   const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
+void CombinePanoramaStreamingAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                                    uint32_t fy, int32_t padded, int32_t width);
 #endif
 
 }  // namespace zant

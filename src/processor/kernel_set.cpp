@@ -20,7 +20,8 @@ void InitKernelsScalar(KernelSet& k)
                              false,                 false,                  HorizontalPlanesScalar,
                              ExpandLineScalar,      nullptr,
                              false,                 GatherWideScalar,       ExpandLineWideScalar, CombineWideScalar,
-                             CombinePanoramaWideScalar, nullptr};
+                             CombinePanoramaWideScalar, nullptr,
+                             nullptr,               nullptr,                nullptr};
     k.cubic = CubicKernels{CubicStageScalar,    CubicPreparedBytesNone, CubicPrepareNone,
                            CubicHorizontalScalar, CubicVerticalScalar, CubicPreparedBytesNone,
                            CubicPrepareNone,    CubicLineScalar};
