@@ -183,9 +183,23 @@ inline Split RowTerms(const SampleTaps& s, const Weights& we, const Weights& wo,
 // A macropixel's chroma term: the sum of its E and O terms.
 inline __m512i ChromaSum(const Split& t) { return _mm512_add_epi16(t.e, t.o); }
 
+// A 64-byte block of output: an ordinary store, or a streaming one (Stream),
+// which writes the line without reading it first and needs a 64-byte aligned
+// address.
+template <bool Stream>
+inline void StoreBlock(uint8_t* p, __m512i v)
+{
+    if constexpr (Stream) {
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v);
+    } else {
+        StoreU(p, v);
+    }
+}
+
 // The 128 output bytes from the luma terms and the chroma sums. A chroma sum
 // is below 32768, so (sum >> 7) << 8 is (sum << 1) with its low byte cleared,
 // which one ternary logic step merges with the luma.
+template <bool Stream>
 inline void StoreWide(uint8_t* out, const Split& y, __m512i uSum, __m512i vSum)
 {
     const __m512i highBytes = _mm512_set1_epi16(int16_t(0xff00));
@@ -196,8 +210,8 @@ inline void StoreWide(uint8_t* out, const Split& y, __m512i uSum, __m512i vSum)
     const __m512i first = _mm512_unpacklo_epi16(lo, hi), second = _mm512_unpackhi_epi16(lo, hi);
     const __m512i order0 = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
     const __m512i order1 = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
-    StoreU(out, _mm512_permutex2var_epi64(first, order0, second));
-    StoreU(out + 64, _mm512_permutex2var_epi64(first, order1, second));
+    StoreBlock<Stream>(out, _mm512_permutex2var_epi64(first, order0, second));
+    StoreBlock<Stream>(out + 64, _mm512_permutex2var_epi64(first, order1, second));
 }
 
 // Sixty-four columns of the rule with the even columns (E, lane k: column
@@ -209,7 +223,7 @@ inline void StoreWide(uint8_t* out, const Split& y, __m512i uSum, __m512i vSum)
 // interleaves an E word (Y | U << 8) with an O word (Y | V << 8); the
 // in-lane interleave leaves the dwords' 16-byte quarters in the order 0, 2,
 // 1, 3 of each register pair, which two permutations mend.
-template <class Row>
+template <bool Stream, class Row>
 inline void CombineWide(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, size_t n,
                         size_t i, const Row& row)
 {
@@ -217,12 +231,12 @@ inline void CombineWide(uint8_t* dst, const uint8_t* upper, const uint8_t* lower
     const Weights we = row.From(t.fxE, t.gxE), wo = row.From(t.fxO, t.gxO);
     const __m512i uSum = ChromaSum(RowTerms(LoadSamples(upper, lower, n, i, kTapU0), we, wo, 2));
     const __m512i vSum = ChromaSum(RowTerms(LoadSamples(upper, lower, n, i, kTapV0), we, wo, 2));
-    StoreWide(dst + 2 * i, RowTerms(LoadSamples(upper, lower, n, i, kTapY0), we, wo, 1), uSum, vSum);
+    StoreWide<Stream>(dst + 2 * i, RowTerms(LoadSamples(upper, lower, n, i, kTapY0), we, wo, 1), uSum, vSum);
 }
 
 // The same for two rows of one line pair, which share the column terms and
 // the split taps.
-template <class Row0, class Row1>
+template <bool Stream, class Row0, class Row1>
 [[gnu::always_inline]] inline void CombineWidePair(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                             const uint16_t* colTerms, size_t n, size_t i, const Row0& row0, const Row1& row1)
 {
@@ -234,8 +248,8 @@ template <class Row0, class Row1>
     const SampleTaps v = LoadSamples(upper, lower, n, i, kTapV0);
     const __m512i vSum0 = ChromaSum(RowTerms(v, we0, wo0, 2)), vSum1 = ChromaSum(RowTerms(v, we1, wo1, 2));
     const SampleTaps y = LoadSamples(upper, lower, n, i, kTapY0);
-    StoreWide(dst0 + 2 * i, RowTerms(y, we0, wo0, 1), uSum0, vSum0);
-    StoreWide(dst1 + 2 * i, RowTerms(y, we1, wo1, 1), uSum1, vSum1);
+    StoreWide<Stream>(dst0 + 2 * i, RowTerms(y, we0, wo0, 1), uSum0, vSum0);
+    StoreWide<Stream>(dst1 + 2 * i, RowTerms(y, we1, wo1, 1), uSum1, vSum1);
 }
 
 // Blocks of 64 columns, then of 32; a last 2 .. 30 columns computed whole
@@ -247,7 +261,7 @@ void CombineRow(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const 
     const Row row(fy);
     const size_t n = size_t(padded);
     int32_t i = 0;
-    for (; i + 64 <= width; i += 64) CombineWide(dst, upper, lower, colTerms, n, size_t(i), row);
+    for (; i + 64 <= width; i += 64) CombineWide<false>(dst, upper, lower, colTerms, n, size_t(i), row);
     for (; i + 32 <= width; i += 32)
         StoreU(dst + 2 * size_t(i), CombineBlock(upper + i, lower + i, n, row.At(colTerms, n, size_t(i))));
     if (i == width) return;
@@ -265,10 +279,68 @@ void CombineTwoRows(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const ui
     const Row1 row1(fy1);
     const size_t n = size_t(padded);
     int32_t i = 0;
-    for (; i + 64 <= width; i += 64) CombineWidePair(dst0, dst1, upper, lower, colTerms, n, size_t(i), row0, row1);
+    for (; i + 64 <= width; i += 64)
+        CombineWidePair<false>(dst0, dst1, upper, lower, colTerms, n, size_t(i), row0, row1);
     if (i == width) return;
     CombineRow<Row0>(dst0 + 2 * size_t(i), upper + i, lower + i, colTerms + i, fy0, padded, width - i);
     CombineRow<Row1>(dst1 + 2 * size_t(i), upper + i, lower + i, colTerms + i, fy1, padded, width - i);
+}
+
+// The streaming forms of the two above. The columns before the row's first
+// 64-byte boundary (StreamHeadColumns) and those after its last whole
+// 128-byte block are stored ordinarily, the blocks between with streaming
+// stores; a row that does not start on a macropixel-aligned address, or is
+// too short for one block, is stored ordinarily throughout, and so is a pair
+// whose two rows lie differently against the 64-byte lines.
+//
+// Past a head the blocks no longer start on a multiple of 32 columns, so a
+// last part block from column i would read past the padded planes; the last
+// block is instead the one that ends at the row's end (width >= 64 here), and
+// rewrites a few bytes with the values they already have.
+template <class Row>
+void CombineTail(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, size_t n,
+                 const Row& row, int32_t i, int32_t width)
+{
+    const auto block = [&](int32_t c) {
+        StoreU(dst + 2 * size_t(c), CombineBlock(upper + c, lower + c, n, row.At(colTerms, n, size_t(c))));
+    };
+    for (; i + 32 <= width; i += 32) block(i);
+    if (i < width) block(width - 32);
+}
+
+template <class Row>
+void CombineRowStreaming(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                         uint32_t fy, int32_t padded, int32_t width)
+{
+    const int32_t head = StreamHeadColumns(dst);
+    if (head < 0 || head + 64 > width) return CombineRow<Row>(dst, upper, lower, colTerms, fy, padded, width);
+    if (head > 0) CombineRow<Row>(dst, upper, lower, colTerms, fy, padded, head);
+    const Row row(fy);
+    const size_t n = size_t(padded);
+    int32_t i = head;
+    for (; i + 64 <= width; i += 64) CombineWide<true>(dst, upper, lower, colTerms, n, size_t(i), row);
+    CombineTail(dst, upper, lower, colTerms, n, row, i, width);
+}
+
+template <class Row0, class Row1>
+void CombineTwoRowsStreaming(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                             const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    const int32_t head = StreamHeadColumns(dst0);
+    if (head < 0 || head != StreamHeadColumns(dst1) || head + 64 > width)
+        return CombineTwoRows<Row0, Row1>(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    if (head > 0) {
+        CombineRow<Row0>(dst0, upper, lower, colTerms, fy0, padded, head);
+        CombineRow<Row1>(dst1, upper, lower, colTerms, fy1, padded, head);
+    }
+    const Row0 row0(fy0);
+    const Row1 row1(fy1);
+    const size_t n = size_t(padded);
+    int32_t i = head;
+    for (; i + 64 <= width; i += 64)
+        CombineWidePair<true>(dst0, dst1, upper, lower, colTerms, n, size_t(i), row0, row1);
+    CombineTail(dst0, upper, lower, colTerms, n, row0, i, width);
+    CombineTail(dst1, upper, lower, colTerms, n, row1, i, width);
 }
 
 template <class Row>
@@ -294,6 +366,24 @@ struct CombinePairWith {
                     const uint8_t* lower, const uint16_t* colTerms, int32_t padded, int32_t width)
     {
         CombineTwoRows<Row0, Row1>(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    }
+};
+
+template <class Row>
+struct CombineStreamingWith {
+    static void Run(uint32_t fy, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                    int32_t padded, int32_t width)
+    {
+        CombineRowStreaming<Row>(dst, upper, lower, colTerms, fy, padded, width);
+    }
+};
+
+template <class Row0, class Row1>
+struct CombinePairStreamingWith {
+    static void Run(uint32_t fy0, uint32_t fy1, uint8_t* dst0, uint8_t* dst1, const uint8_t* upper,
+                    const uint8_t* lower, const uint16_t* colTerms, int32_t padded, int32_t width)
+    {
+        CombineTwoRowsStreaming<Row0, Row1>(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
     }
 };
 
@@ -400,10 +490,32 @@ void CombineRowPairAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, co
     CombineLinesAvx512(dst1, upper, lower, colTerms, fy1, padded, width);
 }
 
+void CombineLinesStreamingAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                                 uint32_t fy, int32_t padded, int32_t width)
+{
+    ForRowKind<BilinearRow, CombineStreamingWith>(fy, dst, upper, lower, colTerms, padded, width);
+}
+
+void CombineRowPairStreamingAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                                   const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    if (ForRowPairKinds<BilinearRow, CombinePairStreamingWith>(fy0, fy1, dst0, dst1, upper, lower, colTerms, padded,
+                                                              width))
+        return;
+    CombineLinesStreamingAvx512(dst0, upper, lower, colTerms, fy0, padded, width);
+    CombineLinesStreamingAvx512(dst1, upper, lower, colTerms, fy1, padded, width);
+}
+
 void CombinePanoramaAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                          uint32_t fy, int32_t padded, int32_t width)
 {
     CombineRow<PanoramaRow>(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombinePanoramaStreamingAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                                    uint32_t fy, int32_t padded, int32_t width)
+{
+    CombineRowStreaming<PanoramaRow>(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 }  // namespace zant

@@ -1,6 +1,9 @@
 // The bilinear scaler's frame driver and the choice of its path.
 #include <cstddef>
 #include <cstring>
+#if defined(ZANT_SSE2)
+#include <emmintrin.h>
+#endif
 
 #include "linear/linear_format.h"
 #include "linear/linear_frame.h"
@@ -143,6 +146,17 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
             k.gatherTaps(taps[slot], table, f.colIndex, f.padded);
         }
     };
+    if (f.streamOutput) {
+        CombineRows(f, dst, dstStride, taps, line, expand,
+                    f.panorama ? k.combinePanoramaStreaming : k.combineLinesStreaming,
+                    f.panorama ? nullptr : k.combineRowPairStreaming);
+#if defined(ZANT_SSE2)
+        // The streaming stores are weakly ordered: make the frame's bytes
+        // visible before the frame call returns.
+        _mm_sfence();
+#endif
+        return;
+    }
     CombineRows(f, dst, dstStride, taps, line, expand, f.panorama ? k.combinePanorama : k.combineLines,
                 f.panorama ? nullptr : k.combineRowPair);
 }

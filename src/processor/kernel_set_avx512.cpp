@@ -14,6 +14,9 @@ void InitKernelsAvx512(KernelSet& k)
     k.linear.combineLines = CombineLinesAvx512;
     k.linear.combinePanorama = CombinePanoramaAvx512;
     k.linear.combineRowPair = CombineRowPairAvx512;
+    k.linear.combineLinesStreaming = CombineLinesStreamingAvx512;
+    k.linear.combineRowPairStreaming = CombineRowPairStreamingAvx512;
+    k.linear.combinePanoramaStreaming = CombinePanoramaStreamingAvx512;
     k.linear.expandWindows = ExpandWindowsAvx512;
     k.linear.horizontalPlanes = HorizontalPlanesAvx512;
 }

@@ -216,6 +216,7 @@ TEST(LinearFrames, SimdMatchesScalar)
         {720, 480, 1280, 480, 1, 1, 1, 1},         // horizontal-only
         {720, 480, 854, 480, 1, 1, 1, 1},          // horizontal-only, 854
         {1920, 1080, 1280, 720, 1, 1, 1, 1},       // general, reducing
+        {1920, 1080, 3840, 2160, 1, 1, 1, 1},      // general, streaming output, rows of every line offset
         {718, 333, 718, 500, 1, 1, 1, 1},          // general, unchanged width
         {720, 480, 1920, 1080, 4, 3, 16, 9},       // pillarbox
         {720, 480, 1920, 1080, 4, 3, 16, 9, 50},   // stretch 50

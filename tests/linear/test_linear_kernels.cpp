@@ -779,6 +779,77 @@ TEST(LinearKernels, CombineRowPairMatchesScalar)
     EXPECT_EQ(checked, ExpectedForms({"avx2", "avx512"}));
 }
 
+// The streaming forms against the scalar rows, one row at a time (both rules)
+// and in pairs, into two output rows at every start that matters against the
+// 64-byte lines: on a line, a macropixel past one or short of the next,
+// mid-line (a pillarbox's active area), and at 2 mod 4 and odd addresses
+// (stored ordinarily); with a stride of whole lines (both rows of a pair lie
+// alike) and one 4 bytes longer (they do not). Everything around the rows
+// keeps its canary.
+TEST(LinearKernels, CombineStreamingMatchesScalar)
+{
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.combineLinesStreaming; },
+                                    [](CombineLinesFn, CombineLinesFn candidate, const KernelForm& form) {
+        const LinearKernels forms = SelectKernels(form.cpu).linear;
+        const CombineRowPairFn pair = forms.combineRowPairStreaming;
+        const CombineLinesFn panorama = forms.combinePanoramaStreaming;
+        ASSERT_NE(pair, nullptr);
+        ASSERT_NE(panorama, nullptr);
+        uint32_t state = 5151;
+        for (const int32_t width : WidthsAround(64, 2, {718, 1920, 3840})) {
+            SCOPED_TRACE(testing::Message() << "width " << width);
+            const int32_t padded = PaddedColumns(width);
+            TapPlanes taps(padded, state);
+            const std::vector<uint16_t> terms = TwoDimensionalTerms(padded, [&](int32_t i) {
+                return i % 7 == 0 ? 0u : i % 11 == 0 ? 0xFFFFu : uint32_t(Lcg16(state));
+            });
+            std::vector<uint16_t> pairs(size_t(kColumnTermRuns) * size_t(padded), 0);
+            for (int32_t i = 0; i < padded; ++i) {
+                const uint32_t c1 = Lcg16(state) % 16;
+                pairs[size_t(kTermLeft * padded + i)] = uint16_t((16 - c1) << kPanoramaBits);
+                pairs[size_t(kTermRight * padded + i)] = uint16_t(c1 << kPanoramaBits);
+            }
+            SplitColumnTerms(pairs.data(), padded);
+            const uint32_t fys[][2] = {
+                {0, 0x7FFF}, {0x80, 0x8080}, {0xFFFF, 0x1280}, {0x4480, 0x3333}, {Lcg16(state), Lcg16(state)}};
+            const size_t line = kStreamLineBytes;
+            const size_t lines = (2 * size_t(width) + line - 1) / line + 1;
+            for (const auto& fy : fys)
+            for (const size_t offset : {0, 4, 32, 60, 2, 1}) {
+                for (const size_t stride : {lines * line, lines * line + 4}) {
+                    SCOPED_TRACE(testing::Message() << "offset " << offset << ", stride " << stride);
+                    std::vector<uint8_t> expected(2 * stride + 2 * line, kCanary), single = expected, paired = expected;
+                    std::vector<uint8_t> expectedPanorama = expected, actualPanorama = expected;
+                    // Each buffer from its first 64-byte boundary on.
+                    const auto start = [&](std::vector<uint8_t>& b) {
+                        return b.data() + (line - reinterpret_cast<uintptr_t>(b.data()) % line);
+                    };
+                    const auto at = [&](std::vector<uint8_t>& b, int32_t r) {
+                        return start(b) + offset + size_t(r) * stride;
+                    };
+                    const auto span = [&](std::vector<uint8_t>& b) {
+                        return std::vector<uint8_t>(start(b), start(b) + 2 * stride + line);
+                    };
+                    for (int32_t r = 0; r < 2; ++r) {
+                        CombineLinesScalar(at(expected, r), taps.upper(), taps.lower(), terms.data(), fy[r], padded, width);
+                        candidate(at(single, r), taps.upper(), taps.lower(), terms.data(), fy[r], padded, width);
+                        CombinePanoramaScalar(at(expectedPanorama, r), taps.upper(), taps.lower(), pairs.data(), fy[r],
+                                              padded, width);
+                        panorama(at(actualPanorama, r), taps.upper(), taps.lower(), pairs.data(), fy[r], padded, width);
+                    }
+                    pair(at(paired, 0), at(paired, 1), taps.upper(), taps.lower(), terms.data(), fy[0], fy[1], padded,
+                         width);
+                    ASSERT_TRUE(SameElements(span(expected), span(single))) << "rows, fy " << fy[0] << ", " << fy[1];
+                    ASSERT_TRUE(SameElements(span(expected), span(paired))) << "pair, fy " << fy[0] << ", " << fy[1];
+                    ASSERT_TRUE(SameElements(span(expectedPanorama), span(actualPanorama)))
+                        << "panorama, fy " << fy[0] << ", " << fy[1];
+                }
+            }
+        }
+    });
+    EXPECT_EQ(checked, ExpectedForms({"avx512"}));
+}
+
 // The same on wide tap rows, against two scalar rows each; the row kinds of
 // both rules' rows (the first, fy mod 256 = 128, the rest) paired every way.
 TEST(LinearKernels, CombineWidePairMatchesScalar)
