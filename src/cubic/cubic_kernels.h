@@ -142,10 +142,11 @@ void CubicVerticalAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStri
 #endif
 
 #if defined(ZANT_AVX512VBMI)
-// The line filter, 32 columns per step, with 16-bit arithmetic: each column's
-// taps are picked out of 128 bytes of the source line by byte permutes, so it
-// serves blocks of 32 columns whose taps lie within 64 pixels (scaling down
-// by up to about 1.9, or up) on lines of at least 64 pixels.
+// The line filter, 32 columns per step, with byte multiply-adds into 16-bit
+// lanes: each column's tap pairs are picked out of 128 bytes of the source
+// line by byte permutes, so it serves blocks of 32 columns whose taps lie
+// within 64 pixels (scaling down by up to about 1.9, or up) on lines of at
+// least 64 pixels, with weights that are bytes summing to 256.
 uint64_t CubicLinePreparedBytesAvx512Vbmi(int32_t count);
 bool CubicLinePrepareAvx512Vbmi(const CubicColumns& columns, uint8_t* out);
 void CubicLineAvx512Vbmi(const uint8_t* src, const CubicColumns& columns, int16_t* h, ptrdiff_t hStride);

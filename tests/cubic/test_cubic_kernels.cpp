@@ -209,6 +209,35 @@ TEST(CubicKernels, LineFormsMatchStagingAndFiltering)
     EXPECT_EQ(checked, ExpectedForms(kLineForms));
 }
 
+// The line filter's byte multiply-adds hold only for weights that are bytes
+// and columns whose weights sum to 256: any other column leaves the frame to
+// staging and filtering.
+TEST(CubicKernels, LinePrepareRefusesWeightsOutsideItsArithmetic)
+{
+    for (const KernelForm& form : KernelForms()) {
+        const CubicKernels k = SelectKernels(form.cpu).cubic;
+        const AxisTables cols(720, 720);
+        std::vector<uint8_t> out(size_t(std::max<uint64_t>(k.linePreparedBytes(720), 1)));
+        const CubicColumns columns{cols.index.data(), cols.weights.get(), 720, 720, nullptr};
+        const bool serves = k.linePrepare(columns, out.data());
+        if (!serves) continue;  // a set without a line filter
+        const struct { int32_t column; int16_t w[4]; } cases[] = {
+            {0, {0, 256, 0, 0}},      // a weight above 255
+            {300, {-1, 171, 43, 43}},  // a negative weight
+            {719, {43, 171, 43, 0}},   // a sum of 257
+        };
+        for (const auto& c : cases) {
+            int16_t* w = cols.weights.get() + 4 * c.column;
+            int16_t saved[4];
+            std::copy(w, w + 4, saved);
+            std::copy(c.w, c.w + 4, w);
+            EXPECT_FALSE(k.linePrepare(columns, out.data())) << form.name << " column " << c.column;
+            std::copy(saved, saved + 4, w);
+        }
+        EXPECT_TRUE(k.linePrepare(columns, out.data()));
+    }
+}
+
 TEST(CubicKernels, VerticalFormsMatchScalar)
 {
     const auto checked = CheckForms([](const KernelSet& k) { return k.cubic.vertical; },
