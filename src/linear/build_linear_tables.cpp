@@ -17,6 +17,7 @@
 // weight is on the last source pixel and line whatever the step's rounding.
 // The records themselves are derived per row by the kernels from the column
 // terms and the row fractions built here (linear_format.h).
+#include <algorithm>
 #include <cstring>
 
 #include "linear/linear_format.h"
@@ -140,6 +141,37 @@ bool BuildColumnWindows(const uint32_t* colIndex, int32_t padded, int32_t column
     return fits;
 }
 
+bool BuildPackedWindows(const uint32_t* colIndex, int32_t padded, int32_t sourceWidth, int32_t groups,
+                        PackedWindow* windows)
+{
+    const int64_t lineBytes = 2 * int64_t{sourceWidth};
+    // A multiple of 4, as sourceWidth is even.
+    const int64_t lastBase = lineBytes >= kPackedWindowBytes ? lineBytes - kPackedWindowBytes : 0;
+    const int32_t groupColumns = kPackedColumns / groups;
+    bool fits = true;
+    for (int32_t b = 0; b < int32_t(PackedWindowCount(padded)); ++b) {
+        PackedWindow& w = windows[b];
+        std::memset(&w, 0, sizeof w);
+        for (int32_t g = 0; g < groups; ++g) {
+            const int32_t first = b * kPackedColumns + g * groupColumns;
+            const int32_t end = std::min(padded, first + groupColumns);
+            if (first >= end) break;
+            uint32_t low = colIndex[first];
+            for (int32_t i = first; i < end; ++i) low = std::min(low, colIndex[i]);
+            // The first byte of low's macropixel, or the last window inside the line.
+            const int64_t base = std::min(4 * int64_t{low / 2}, lastBase);
+            w.base[g] = uint32_t(base);
+            for (int32_t i = first; i < end; ++i) {
+                // From U(first) at (y0 & ~3) | 1 >= 0 (base <= 2 c) to V(second) at (y0 + 2) | 3.
+                const int64_t y0 = 2 * int64_t{colIndex[i]} - base;
+                fits = fits && ((y0 + 2) | 3) < kPackedWindowBytes;
+                w.luma[i - b * kPackedColumns] = uint8_t(y0 & (kPackedWindowBytes - 1));
+            }
+        }
+    }
+    return fits;
+}
+
 namespace {
 
 // The widest windows that fit, where the kernels' window forms pay; 0 for the gather.
@@ -149,6 +181,26 @@ int32_t ChooseWindows(const uint32_t* colIndex, int32_t padded, ColumnWindow* wi
     for (const int32_t columns : {kWindowColumns, kNarrowColumns})
         if (BuildColumnWindows(colIndex, padded, columns, windows)) return columns;
     return 0;
+}
+
+// The fewest groups per block whose packed-line windows fit, where the
+// kernels' packed-line form pays; 0 where it does not serve.
+int32_t ChoosePackedWindows(const uint32_t* colIndex, int32_t padded, int32_t inW, PackedWindow* windows,
+                            const LinearKernels& k)
+{
+    if (!k.packedWindowsPay) return 0;
+    for (int32_t groups = 1; groups <= kPackedGroupsMost; groups *= 2)
+        if (BuildPackedWindows(colIndex, padded, inW, groups, windows)) return groups;
+    return 0;
+}
+
+// The line expansion of the horizontal-only and general paths: the packed
+// line's windows where they serve, else the split line's, else none.
+void ChooseExpansion(LinearFrame& f, const uint32_t* colIndex, PackedWindow* packed, ColumnWindow* windows,
+                     const LinearKernels& k)
+{
+    f.packedGroups = ChoosePackedWindows(colIndex, f.padded, f.inW, packed, k);
+    if (f.packedGroups == 0) f.windowColumns = ChooseWindows(colIndex, f.padded, windows, k);
 }
 
 }  // namespace
@@ -172,6 +224,8 @@ void CZantVideoScaling::BuildLinearTables()
     f.lineTaps = m_pLineTaps;
     f.windows = m_pColWindows;
     f.windowColumns = 0;
+    f.packedWindows = m_pPackedWindows;
+    f.packedGroups = 0;
     f.prefetchLines = f.path == LinearPath::kGeneral && PrefetchesLines(s.width, s.height);
     f.streamOutput = f.path == LinearPath::kGeneral && StreamsOutput(s.width, s.height) &&
                      m_kernels.linear.combineLinesStreaming != nullptr;
@@ -185,7 +239,7 @@ void CZantVideoScaling::BuildLinearTables()
             m_pColIndex[i] = m_pColIndex[column];
             m_pRightWeights[i] = m_pPixelWeight[2 * size_t(column) + 1];
         }
-        f.windowColumns = ChooseWindows(m_pColIndex, f.padded, m_pColWindows, m_kernels.linear);
+        ChooseExpansion(f, m_pColIndex, m_pPackedWindows, m_pColWindows, m_kernels.linear);
         std::memset(m_pLineTaps, 0, LineTapBytes(s.inW, s.width, false));
         return;
     }
@@ -206,7 +260,7 @@ void CZantVideoScaling::BuildLinearTables()
         }
     }
     if (!f.panorama) BuildTwoDimensional(s, m_pColIndex, m_pColTerms, m_kernels.linear.readsSplitTerms);
-    f.windowColumns = ChooseWindows(m_pColIndex, f.padded, m_pColWindows, m_kernels.linear);
+    ChooseExpansion(f, m_pColIndex, m_pPackedWindows, m_pColWindows, m_kernels.linear);
     // The split planes' padding is loaded by the windows but never used; it
     // is cleared once so that every byte a kernel loads is defined.
     std::memset(m_pLineTaps, 0, LineTapBytes(s.inW, s.width, m_kernels.linear.wideTaps));

@@ -33,6 +33,7 @@ struct LinearTableSizes {
     uint64_t rowTerms;      // uint16
     uint64_t lineTaps;      // bytes, 16-byte aligned scratch
     uint64_t windows;       // ColumnWindow
+    uint64_t packedWindows; // PackedWindow
 };
 
 LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height,
@@ -85,6 +86,8 @@ struct LinearFrame {
     uint8_t* lineTaps;  // the general path's scratch, LineTapBytes bytes
     const ColumnWindow* windows;
     int32_t windowColumns;  // lines are expanded through their split planes and windows of so many columns; 0: gathered
+    const PackedWindow* packedWindows;
+    int32_t packedGroups;   // lines are expanded straight from the packed line, so many groups a block; 0: not
     bool prefetchLines;     // general path: PrefetchesLines
     bool streamOutput;      // general path: StreamsOutput, where the kernels have streaming forms
     const LinearKernels* kernels;

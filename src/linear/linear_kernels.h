@@ -134,6 +134,41 @@ using SplitLineFn = void (*)(uint8_t* planes, const uint8_t* line, int32_t sourc
 using ExpandWindowsFn = void (*)(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
                                  const ColumnWindow* windows, int32_t padded);
 
+// Where the CPU has byte permutes across a register pair (AVX-512 VBMI), a
+// tap row is built straight from the packed line: each block of
+// kPackedColumns columns is split into `groups` (1, 2 or 4) groups of
+// kPackedColumns / groups columns, and the taps of each group lie in one
+// window of kPackedWindowBytes bytes of the line, from byte base[g] (a
+// multiple of 4: a macropixel's first byte). Column k's luma tap Y(c) is
+// window byte luma[k] = 2 c - base; its other taps follow from it, because a
+// macropixel's chroma lies in the same four bytes as its luma:
+//   Y(c + 1) at luma + 2,  U(first) at (luma & ~3) | 1,  U(second) at ((luma + 2) & ~3) | 1,
+//   V(first) and V(second) the same with | 3.
+// A window lies inside the line wherever the line has kPackedWindowBytes
+// bytes; a shorter line is read under a mask of its bytes, from base 0. The
+// windows are fixed per configuration (BuildPackedWindows).
+constexpr int32_t kPackedColumns = 64;
+constexpr int32_t kPackedWindowBytes = 128;
+constexpr int32_t kPackedGroupsMost = 4;
+struct PackedWindow {
+    uint32_t base[kPackedGroupsMost];  // groups past the block's `groups` unused
+    uint8_t luma[kPackedColumns];
+};
+constexpr uint64_t PackedWindowCount(int32_t padded) { return uint64_t((padded + kPackedColumns - 1) / kPackedColumns); }
+
+// The windows of the padded column indices of a line of sourceWidth pixels,
+// PackedWindowCount(padded) of them, in `groups` groups per block; false
+// where some group's taps do not fit one window. Columns past `padded` in the
+// last block take luma 0 and are never stored.
+bool BuildPackedWindows(const uint32_t* colIndex, int32_t padded, int32_t sourceWidth, int32_t groups,
+                        PackedWindow* windows);
+
+// The tap row of `padded` columns from a packed line of sourceWidth pixels
+// through its windows. Reads only bytes of the line; writes the kTapRuns
+// planes.
+using ExpandPackedFn = void (*)(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
+                                int32_t groups, int32_t padded);
+
 // Wide tap rows. A combination in 16-bit lanes that has no byte shuffle to
 // widen its samples with (the SSE2 one) would widen both lines' samples again
 // for every output row; its kernel set keeps its tap rows wide instead, so a
@@ -227,6 +262,8 @@ struct LinearKernels {
     CombineLinesFn combineLinesStreaming;      // two-dimensional rule; may be empty
     CombineRowPairFn combineRowPairStreaming;  // two-dimensional rule; empty where combineLinesStreaming is
     CombineLinesFn combinePanoramaStreaming;   // panorama rule; empty where combineLinesStreaming is
+    ExpandPackedFn expandPacked;
+    bool packedWindowsPay;  // the packed-line expansion beats the split line and its windows here
 };
 
 // Width of a fixed-ratio source row, and the two active widths it serves.
@@ -242,6 +279,8 @@ void ExpandWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWid
                          int32_t padded);
 void ExpandNarrowWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
                                const ColumnWindow* windows, int32_t padded);
+void ExpandPackedScalar(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
+                        int32_t groups, int32_t padded);
 void DeriveRecordsScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void CombineLinesScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
@@ -326,6 +365,11 @@ void CombineRowPairStreamingAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* 
                                    const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
 void CombinePanoramaStreamingAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                                     uint32_t fy, int32_t padded, int32_t width);
+#endif
+// AVX-512 VBMI forms, chosen where the CPU has VBMI besides AVX-512.
+#if defined(ZANT_AVX512VBMI)
+void ExpandPackedAvx512Vbmi(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
+                            int32_t groups, int32_t padded);
 #endif
 
 }  // namespace zant

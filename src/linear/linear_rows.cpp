@@ -167,6 +167,28 @@ void ExpandNarrowWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sou
     ExpandWindowsOf<kNarrowColumns>(taps, planes, sourceWidth, windows, padded);
 }
 
+// Column k of a block takes its taps from its group's window of the line at
+// the bytes its luma byte gives (PackedWindow); the builder placed every one
+// of them inside the line.
+void ExpandPackedScalar(uint8_t* taps, const uint8_t* line, int32_t, const PackedWindow* windows, int32_t groups,
+                        int32_t padded)
+{
+    const size_t n = size_t(padded);
+    const size_t groupColumns = size_t(kPackedColumns / groups);
+    for (size_t i = 0; i < n; ++i) {
+        const PackedWindow& w = windows[i / kPackedColumns];
+        const size_t k = i % kPackedColumns;
+        const uint8_t* window = line + w.base[k / groupColumns];
+        const uint32_t y0 = w.luma[k], y1 = y0 + 2;
+        taps[kTapY0 * n + i] = window[y0];
+        taps[kTapY1 * n + i] = window[y1];
+        taps[kTapU0 * n + i] = window[(y0 & ~3u) | 1];
+        taps[kTapU1 * n + i] = window[(y1 & ~3u) | 1];
+        taps[kTapV0 * n + i] = window[(y0 & ~3u) | 3];
+        taps[kTapV1 * n + i] = window[(y1 & ~3u) | 3];
+    }
+}
+
 namespace {
 
 Record BilinearRecordOf(const uint16_t* colTerms, size_t, size_t i, uint32_t fy)

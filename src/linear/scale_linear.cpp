@@ -27,10 +27,11 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
 {
     const bool windows = kernels.windowsPay;
     const uint64_t windowCount = windows ? uint64_t(PaddedColumns(width) / kNarrowColumns) : 0;
+    const uint64_t packedCount = kernels.packedWindowsPay ? PackedWindowCount(PaddedColumns(width)) : 0;
     const uint64_t termPlanes = kernels.readsSplitTerms ? kColumnTermRuns : kTermSplit;
     switch (path) {
     case LinearPath::kHorizontal:
-        if (!windows) return {uint64_t(width), 0, 2 * uint64_t(width), 0, 0, 0, 0, 0};
+        if (!windows) return {uint64_t(width), 0, 2 * uint64_t(width), 0, 0, 0, 0, 0, 0};
         return {uint64_t(PaddedColumns(width)),
                 0,
                 2 * uint64_t(width),
@@ -38,7 +39,8 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
                 0,
                 0,
                 LineTapBytes(inW, width, false),
-                windowCount};
+                windowCount,
+                packedCount};
     case LinearPath::kGeneral:
         return {uint64_t(PaddedColumns(width)),
                 uint64_t(height),
@@ -47,7 +49,8 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
                 termPlanes * uint64_t(PaddedColumns(width)),
                 uint64_t(height),
                 LineTapBytes(inW, width, kernels.wideTaps),
-                windowCount};
+                windowCount,
+                packedCount};
     default:
         return {};
     }
@@ -135,7 +138,9 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
     uint8_t* const taps[2] = {f.lineTaps, f.lineTaps + kTapRuns * plane};
     uint8_t* const table = f.lineTaps + 2 * kTapRuns * plane;
     const auto expand = [&](int32_t slot, int64_t r) {
-        if (f.windowColumns != 0) {
+        if (f.packedGroups != 0) {
+            k.expandPacked(taps[slot], line(r), f.inW, f.packedWindows, f.packedGroups, f.padded);
+        } else if (f.windowColumns != 0) {
             k.splitLine(table, line(r), f.inW);
             (f.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,
                                                                                        f.windows, f.padded);
@@ -176,6 +181,15 @@ void ScaleLinearFrame(const LinearFrame& f, uint8_t* dst, const uint8_t* src, in
         return;
     }
     case LinearPath::kHorizontal:
+        if (f.packedGroups != 0) {
+            // Each line expanded straight into the first tap row, then filtered from it.
+            for (int32_t j = 0; j < f.height; ++j) {
+                k.expandPacked(f.lineTaps, src + j * ptrdiff_t{srcStride}, f.inW, f.packedWindows, f.packedGroups,
+                               f.padded);
+                k.horizontalPlanes(dst + j * dstStep, f.lineTaps, f.rightWeights, f.padded, f.width);
+            }
+            return;
+        }
         if (f.windowColumns != 0) {
             // Each line split into its planes and expanded by the windows into
             // the first tap row, then filtered from the planes.

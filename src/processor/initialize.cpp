@@ -78,6 +78,7 @@ bool CZantVideoScaling::AllocateTables()
     allocate(m_pColTerms, n.colTerms);
     allocate(m_pRowTerms, n.rowTerms);
     allocate(m_pColWindows, n.windows);
+    allocate(m_pPackedWindows, n.packedWindows);
     if (n.lineTaps) {
         m_pLineTaps = static_cast<uint8_t*>(AlignedAlloc16(n.lineTaps));
         complete = complete && m_pLineTaps;
@@ -103,6 +104,7 @@ void CZantVideoScaling::ReleaseTables()
     ReleaseElements(m_pColTerms);
     ReleaseElements(m_pRowTerms);
     ReleaseElements(m_pColWindows);
+    ReleaseElements(m_pPackedWindows);
     ReleaseAligned(m_pLineTaps);
     ReleaseAligned(m_pPlanar);
     ReleaseAligned(m_pColCubic);

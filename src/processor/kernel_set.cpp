@@ -21,7 +21,8 @@ void InitKernelsScalar(KernelSet& k)
                              ExpandLineScalar,      nullptr,
                              false,                 GatherWideScalar,       ExpandLineWideScalar, CombineWideScalar,
                              CombinePanoramaWideScalar, nullptr,
-                             nullptr,               nullptr,                nullptr};
+                             nullptr,               nullptr,                nullptr,
+                             ExpandPackedScalar,    false};
     k.cubic = CubicKernels{CubicStageScalar,    CubicPreparedBytesNone, CubicPrepareNone,
                            CubicHorizontalScalar, CubicVerticalScalar, CubicPreparedBytesNone,
                            CubicPrepareNone,    CubicLineScalar};

@@ -125,6 +125,7 @@ public:
     uint16_t* m_pRowTerms = nullptr;     // general path: row fractions
     uint8_t* m_pLineTaps = nullptr;      // AlignedAlloc16, general path: tap rows and source taps
     ColumnWindow* m_pColWindows = nullptr;  // general path: the column windows of the split-line expansion
+    PackedWindow* m_pPackedWindows = nullptr;  // the windows of the packed-line expansion
     uint8_t* m_pPlanar = nullptr;     // AlignedAlloc16, cubic: the two halves' scratch (cubic_layout.h)
     int16_t* m_pColCubic = nullptr;   // AlignedAlloc16, 4 weights per column
     int16_t* m_pRowCubic = nullptr;   // AlignedAlloc16, 4 weights per row

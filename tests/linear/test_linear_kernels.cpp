@@ -556,6 +556,67 @@ TEST(LinearKernels, NarrowWindowedExpansionEqualsTheGather)
     EXPECT_EQ(expanded, ExpectedForms({"scalar", "avx2"}));
 }
 
+// Cases of the packed-line expansion: lines from shorter than a window (read
+// under a mask) to 1920 pixels, each to widths of every residue up to two
+// blocks and to ratios from 2 up to the reductions where even groups of 16
+// columns stop fitting, by the uniform mapping of the horizontal-only path
+// and by random steps of 0 .. 3 pixels; and every group count whose windows
+// fit. check(inW, col, groups, windows) runs one case.
+template <class Check>
+void ForPackedCases(Check check)
+{
+    uint32_t state = 8086;
+    for (const int32_t inW : {4, 6, 34, 62, 64, 66, 720, 1920}) {
+        std::vector<int32_t> widths = WidthsAround(kPackedColumns, 2, {});
+        for (const auto& [num, den] : {std::pair{2, 1}, {3, 2}, {1, 1}, {2, 3}, {1, 2}, {1, 3}, {3, 11}, {4, 15}, {1, 4}, {1, 5}})
+            widths.push_back(std::max(2, inW * num / den / 2 * 2));
+        for (const int32_t width : widths)
+            for (const bool uniform : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width << (uniform ? "" : ", random steps"));
+                const int32_t padded = PaddedColumns(width);
+                std::vector<uint32_t> col(static_cast<size_t>(padded));
+                if (uniform) {
+                    std::vector<uint16_t> pairs(2 * size_t(width));
+                    BuildHorizontalPairs(inW, width, col.data(), pairs.data());
+                } else {
+                    uint32_t c = Lcg16(state) % 3;
+                    for (int32_t i = 0; i < width; ++i, c += Lcg16(state) % 4) col[size_t(i)] = std::min(c, uint32_t(inW - 2));
+                }
+                for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
+                for (int32_t groups = 1; groups <= kPackedGroupsMost; groups *= 2) {
+                    std::vector<PackedWindow> windows(PackedWindowCount(padded));
+                    if (!BuildPackedWindows(col.data(), padded, inW, groups, windows.data())) continue;
+                    SCOPED_TRACE(testing::Message() << groups << " groups");
+                    check(inW, col, groups, windows);
+                }
+            }
+    }
+}
+
+// The packed-line rule gives the gather's tap row wherever its windows fit, on
+// lines lying against a protected page at either end; and the windows fit in
+// every case of one group count or another but the strongest reductions.
+TEST(LinearKernels, PackedExpansionEqualsTheGather)
+{
+    int32_t fits[kPackedGroupsMost + 1] = {};
+    ForPackedCases([&](int32_t inW, const std::vector<uint32_t>& col, int32_t groups,
+                       const std::vector<PackedWindow>& windows) {
+        ++fits[groups];
+        const int32_t padded = int32_t(col.size());
+        const size_t count = size_t(kTapRuns) * size_t(padded);
+        GuardedLines lines(inW, uint32_t(inW + padded + groups));
+        std::vector<uint8_t> table(size_t(inW - 1) * kSourceTapBytes);
+        for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
+            std::vector<uint8_t> expected(count + 2 * kBand, kCanary), actual = expected;
+            SourceTapsScalar(table.data(), line, inW);
+            GatherTapsScalar(expected.data() + kBand, table.data(), col.data(), padded);
+            ExpandPackedScalar(actual.data() + kBand, line, inW, windows.data(), groups, padded);
+            ASSERT_TRUE(SameElements(expected, actual, kBand));
+        }
+    });
+    for (int32_t groups = 1; groups <= kPackedGroupsMost; groups *= 2) EXPECT_GT(fits[groups], 0) << groups;
+}
+
 // A reduction by more than 16 / 15 leaves some block of sixteen columns wider
 // than a window; narrow windows of eight columns hold reductions up to about
 // 2, and beyond that frames keep the gather.

@@ -108,6 +108,7 @@ TEST(LinearTables, OnlyThePathsTablesAreBuilt)
         EXPECT_EQ(p->m_pLineTaps != nullptr, c.records);
         EXPECT_EQ(p->m_pRightWeights, nullptr) << "the scalar kernels read no windows";
         EXPECT_EQ(p->m_pColWindows, nullptr);
+        EXPECT_EQ(p->m_pPackedWindows, nullptr);
         // Kernels whose window forms pay also hold the windows, the horizontal
         // path its planes' weights and scratch.
         const auto q = NewLinearProcessor(c.setup, DetectCpu());
@@ -115,8 +116,10 @@ TEST(LinearTables, OnlyThePathsTablesAreBuilt)
         EXPECT_EQ(q->m_pColWindows != nullptr, c.lines);
         EXPECT_EQ(q->m_pLineTaps != nullptr, c.lines);
         EXPECT_EQ(q->m_pRightWeights != nullptr, c.pairs);
+        EXPECT_EQ(q->m_pPackedWindows != nullptr, c.lines && q->m_kernels.linear.packedWindowsPay);
     }
 }
+
 
 TEST(LinearTables, TwoDimensionalRecordsWithTheSumCorrection)
 {
