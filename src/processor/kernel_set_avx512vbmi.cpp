@@ -10,6 +10,8 @@ void InitKernelsAvx512Vbmi(KernelSet& k)
     k.cubic.linePreparedBytes = CubicLinePreparedBytesAvx512Vbmi;
     k.cubic.linePrepare = CubicLinePrepareAvx512Vbmi;
     k.cubic.line = CubicLineAvx512Vbmi;
+    k.linear.expandPacked = ExpandPackedAvx512Vbmi;
+    k.linear.packedWindowsPay = true;
 }
 
 }  // namespace zant

@@ -617,6 +617,35 @@ TEST(LinearKernels, PackedExpansionEqualsTheGather)
     for (int32_t groups = 1; groups <= kPackedGroupsMost; groups *= 2) EXPECT_GT(fits[groups], 0) << groups;
 }
 
+// Every form of the packed-line expansion against its scalar rule on the same cases.
+TEST(LinearKernels, PackedExpansionMatchesScalar)
+{
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.expandPacked; },
+                                    [](ExpandPackedFn scalar, ExpandPackedFn candidate, const KernelForm& form) {
+        ForPackedCases([&](int32_t inW, const std::vector<uint32_t>& col, int32_t groups,
+                           const std::vector<PackedWindow>& windows) {
+            const int32_t padded = int32_t(col.size());
+            const size_t count = size_t(kTapRuns) * size_t(padded);
+            GuardedLines lines(inW, uint32_t(inW + padded + groups));
+            for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
+                std::vector<uint8_t> expected(count + 2 * kBand, kCanary), actual = expected;
+                scalar(expected.data() + kBand, line, inW, windows.data(), groups, padded);
+                candidate(actual.data() + kBand, line, inW, windows.data(), groups, padded);
+                ASSERT_TRUE(SameElements(expected, actual, kBand));
+            }
+            if (inW == 1920 && (padded == 3840 || padded == 1280 || padded == 640)) {
+                std::vector<uint8_t> out(count), planes(LineTapBytes(inW, padded, false));
+                const uint8_t* line = lines.front.data();
+                TimeKernel("linear packed expansion 1920 -> " + std::to_string(padded) + ", " + std::to_string(groups) +
+                               " groups",
+                           form, [&] { scalar(out.data(), line, inW, windows.data(), groups, padded); },
+                           [&] { candidate(out.data(), line, inW, windows.data(), groups, padded); });
+            }
+        });
+    });
+    EXPECT_EQ(checked, ExpectedForms({"avx512vbmi"}));
+}
+
 // A reduction by more than 16 / 15 leaves some block of sixteen columns wider
 // than a window; narrow windows of eight columns hold reductions up to about
 // 2, and beyond that frames keep the gather.

@@ -120,6 +120,37 @@ TEST(LinearTables, OnlyThePathsTablesAreBuilt)
     }
 }
 
+#if defined(ZANT_AVX512VBMI)
+// Where the kernels have the packed-line expansion, lines are expanded
+// through the fewest groups of packed windows that hold the taps: one group of
+// 64 columns for every enlargement, groups of 32 for equal widths and
+// reductions up to about 2, of 16 up to about 4; beyond that, or without
+// the form, the split line's windows or none. Tables only: these features need
+// not be this CPU's.
+TEST(LinearTables, PackedWindowsOfTheFewestGroupsThatFit)
+{
+    struct Case {
+        LinearSetup setup;
+        int32_t groups;
+        int32_t windowColumns;  // where groups is 0
+    };
+    for (const Case& c : {Case{Equal(720, 480, 1280, 480), 1, 0}, Case{Equal(1920, 1080, 3840, 2160), 1, 0},
+                          Case{Equal(64, 36, 100, 50), 1, 0}, Case{Equal(4, 4, 16, 16), 1, 0},
+                          Case{Equal(718, 333, 718, 500), 2, 0}, Case{Equal(1920, 1080, 1280, 720), 2, 0},
+                          Case{Equal(1920, 1080, 960, 540), 2, 0}, Case{Equal(1920, 1080, 900, 540), 4, 0},
+                          Case{Equal(1920, 1080, 480, 270), 4, 0}, Case{Equal(1920, 1080, 400, 270), 0, 0},
+                          Case{Wide(0, 50), 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.setup.inW << " to " << c.setup.outW);
+        const auto p = NewLinearProcessor(c.setup, CpuFeatures{true, true, true, true});
+        ASSERT_TRUE(p->TablesInPlace());
+        EXPECT_EQ(p->m_linearFrame.packedGroups, c.groups);
+        EXPECT_EQ(p->m_linearFrame.windowColumns, c.windowColumns);
+        // Without the form, the split line's windows serve where they fit.
+        const auto q = NewLinearProcessor(c.setup, CpuFeatures{true, true, true, false});
+        EXPECT_EQ(q->m_linearFrame.packedGroups, 0);
+    }
+}
+#endif
 
 TEST(LinearTables, TwoDimensionalRecordsWithTheSumCorrection)
 {
