@@ -293,19 +293,42 @@ void CombineTwoRows(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const ui
 // too short for one block, is stored ordinarily throughout, and so is a pair
 // whose two rows lie differently against the 64-byte lines.
 //
-// Past a head the blocks no longer start on a multiple of 32 columns, so a
-// last part block from column i would read past the padded planes; the last
-// block is instead the one that ends at the row's end (width >= 64 here), and
-// rewrites a few bytes with the values they already have.
+// The head and the tail of a streamed row, each one block computed where it
+// reads only inside the padded planes (a head from column 0, a tail as the
+// block that ends at the row's end; width >= 64 here) and moved across lanes
+// so that the store, under a mask of its columns, ends at the row's first
+// line boundary or starts at its last one. No store touches a streamed line
+// with masked-off lanes or ordinary ones: an ordinary store into a line still
+// being streamed makes the CPU read that line back from memory, which
+// measured here as twice the frame's time.
+inline __m512i LaneIndex()
+{
+    return _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8,
+                            7, 6, 5, 4, 3, 2, 1, 0);
+}
+
+template <class Row>
+void CombineHead(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, size_t n,
+                 const Row& row, int32_t head)
+{
+    if (head == 0) return;
+    const int32_t shift = 32 - head;  // lane k of the store holds column k - shift
+    const __m512i block = CombineBlock(upper, lower, n, row.At(colTerms, n, 0));
+    const __m512i moved = _mm512_permutexvar_epi16(_mm512_sub_epi16(LaneIndex(), _mm512_set1_epi16(int16_t(shift))), block);
+    _mm512_mask_storeu_epi16(dst + 2 * size_t(head) - 64, __mmask32(~uint32_t{0} << shift), moved);
+}
+
 template <class Row>
 void CombineTail(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, size_t n,
                  const Row& row, int32_t i, int32_t width)
 {
-    const auto block = [&](int32_t c) {
-        StoreU(dst + 2 * size_t(c), CombineBlock(upper + c, lower + c, n, row.At(colTerms, n, size_t(c))));
-    };
-    for (; i + 32 <= width; i += 32) block(i);
-    if (i < width) block(width - 32);
+    const auto block = [&](int32_t c) { return CombineBlock(upper + c, lower + c, n, row.At(colTerms, n, size_t(c))); };
+    for (; i + 32 <= width; i += 32) StoreU(dst + 2 * size_t(i), block(i));
+    if (i == width) return;
+    const int32_t last = width - 32;  // lane k of the store holds lane k + (i - last) of this block
+    const __m512i moved =
+        _mm512_permutexvar_epi16(_mm512_add_epi16(LaneIndex(), _mm512_set1_epi16(int16_t(i - last))), block(last));
+    _mm512_mask_storeu_epi16(dst + 2 * size_t(i), __mmask32((uint64_t{1} << (width - i)) - 1), moved);
 }
 
 template <class Row>
@@ -314,9 +337,9 @@ void CombineRowStreaming(uint8_t* dst, const uint8_t* upper, const uint8_t* lowe
 {
     const int32_t head = StreamHeadColumns(dst);
     if (head < 0 || head + 64 > width) return CombineRow<Row>(dst, upper, lower, colTerms, fy, padded, width);
-    if (head > 0) CombineRow<Row>(dst, upper, lower, colTerms, fy, padded, head);
     const Row row(fy);
     const size_t n = size_t(padded);
+    CombineHead(dst, upper, lower, colTerms, n, row, head);
     int32_t i = head;
     for (; i + 64 <= width; i += 64) CombineWide<true>(dst, upper, lower, colTerms, n, size_t(i), row);
     CombineTail(dst, upper, lower, colTerms, n, row, i, width);
@@ -329,13 +352,11 @@ void CombineTwoRowsStreaming(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper,
     const int32_t head = StreamHeadColumns(dst0);
     if (head < 0 || head != StreamHeadColumns(dst1) || head + 64 > width)
         return CombineTwoRows<Row0, Row1>(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
-    if (head > 0) {
-        CombineRow<Row0>(dst0, upper, lower, colTerms, fy0, padded, head);
-        CombineRow<Row1>(dst1, upper, lower, colTerms, fy1, padded, head);
-    }
     const Row0 row0(fy0);
     const Row1 row1(fy1);
     const size_t n = size_t(padded);
+    CombineHead(dst0, upper, lower, colTerms, n, row0, head);
+    CombineHead(dst1, upper, lower, colTerms, n, row1, head);
     int32_t i = head;
     for (; i + 64 <= width; i += 64)
         CombineWidePair<true>(dst0, dst1, upper, lower, colTerms, n, size_t(i), row0, row1);
