@@ -97,6 +97,9 @@ struct CubicKernels {
     CubicPreparedBytesFn linePreparedBytes;
     CubicPrepareFn linePrepare;  // false: frames stage and filter instead
     CubicLineFn line;
+    // The vertical pass with the output stored past the cache, for outputs
+    // that leave the cache anyway (null: the set has none).
+    CubicVerticalFn verticalStream;
 };
 
 // The rules, one sample at a time.
@@ -139,6 +142,11 @@ void CubicHorizontalAvx512(const uint8_t* staged, ptrdiff_t planeStride, const C
                            ptrdiff_t hStride);
 void CubicVerticalAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                          int32_t count, uint8_t* dst);
+// The bytes of CubicVerticalAvx512, each whole 64-byte block on a cache-line
+// boundary written with a non-temporal store; it ends without a fence (the
+// frame driver issues one after a half's last row).
+void CubicVerticalStreamAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
+                               int32_t count, uint8_t* dst);
 #endif
 
 #if defined(ZANT_AVX512VBMI)

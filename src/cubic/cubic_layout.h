@@ -67,6 +67,8 @@ struct CubicFrameView {
     CubicColumns columns;  // prepared (the first region's copy): the line filter's data where filtersLines,
                            // else the horizontal pass's
     bool filtersLines;     // the line filter serves the columns: no staging
+    bool streams;              // large output: the vertical pass stores past the cache
+    CubicVerticalFn vertical;  // the kernels' vertical pass, or its streaming form where streams
     const uint32_t* rowIndex;
     const int16_t* rowCubic;
     CubicLayout layout;

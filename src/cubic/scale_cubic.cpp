@@ -14,10 +14,14 @@
 // of the block is written by one thread while the other touches it.
 #include <algorithm>
 #include <cstring>
+#if defined(ZANT_SSE2)
+#include <emmintrin.h>
+#endif
 
 #include "cubic/cubic_kernels.h"
 #include "cubic/cubic_layout.h"
 #include "cubic/cubic_tables.h"
+#include "linear/linear_frame.h"  // StreamsOutput
 #include "processor/video_scaling.h"
 
 namespace zant {
@@ -88,6 +92,9 @@ void CZantVideoScaling::PlanCubicFrame()
                                              : v.kernels.preparedBytes(m_nActiveWidth);
         std::memcpy(prepared + v.layout.halfOffset[1], prepared, size_t(used));
     }
+    // Large outputs stored past the cache, as the bilinear scaler stores them (StreamsOutput).
+    v.streams = v.kernels.verticalStream && StreamsOutput(m_nActiveWidth, m_nActiveHeight);
+    v.vertical = v.streams ? v.kernels.verticalStream : v.kernels.vertical;
     const int32_t h = m_nActiveHeight / 2;
     v.halves[0] = CubicHalf{0, h, 0};
     v.halves[1] = CubicHalf{h, m_nActiveHeight, 1};
@@ -141,9 +148,14 @@ void RunCubicHalf(const CubicFrameView& v, const CubicHalf& half, uint8_t* dst, 
             filtered = l;
         }
         const int16_t* const rows[kCubicLines] = {slot(line - 1), slot(line), slot(line + 1), slot(line + 2)};
-        k.vertical(rows, layout.hStride, v.rowCubic + ptrdiff_t{kCubicTaps} * r, columns.count,
+        v.vertical(rows, layout.hStride, v.rowCubic + ptrdiff_t{kCubicTaps} * r, columns.count,
                    dst + ptrdiff_t{r} * dstStride);
     }
+#if defined(ZANT_SSE2)
+    // The streaming stores are weakly ordered: make the half's bytes visible
+    // before it reports them done.
+    if (v.streams) _mm_sfence();
+#endif
 }
 
 void CZantVideoScaling::ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)

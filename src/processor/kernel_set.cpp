@@ -25,7 +25,7 @@ void InitKernelsScalar(KernelSet& k)
                              ExpandPackedScalar,    false};
     k.cubic = CubicKernels{CubicStageScalar,    CubicPreparedBytesNone, CubicPrepareNone,
                            CubicHorizontalScalar, CubicVerticalScalar, CubicPreparedBytesNone,
-                           CubicPrepareNone,    CubicLineScalar};
+                           CubicPrepareNone,    CubicLineScalar,     nullptr};
 }
 
 KernelSet SelectKernels(CpuFeatures cpu)

@@ -9,6 +9,7 @@ void InitKernelsAvx512(KernelSet& k)
 {
     k.cubic.horizontal = CubicHorizontalAvx512;
     k.cubic.vertical = CubicVerticalAvx512;
+    k.cubic.verticalStream = CubicVerticalStreamAvx512;
     k.linear.deriveRecords = DeriveRecordsAvx512;
     k.linear.derivePanorama = DerivePanoramaAvx512;
     k.linear.combineLines = CombineLinesAvx512;

@@ -277,6 +277,39 @@ TEST(CubicKernels, VerticalFormsMatchScalar)
     EXPECT_EQ(checked, ExpectedForms(kVerticalForms));
 }
 
+// The streaming vertical pass gives the plain pass's bytes wherever the row
+// starts relative to a cache line: the columns before the first boundary, the
+// streamed blocks and the tail, and rows that never reach a boundary.
+TEST(CubicKernels, VerticalStreamFormsMatchScalar)
+{
+    const auto checked = CheckForms(
+        [](const KernelSet& k) { return k.cubic.verticalStream ? k.cubic.verticalStream : &CubicVerticalScalar; },
+        [](CubicVerticalFn scalar, CubicVerticalFn candidate, const KernelForm&) {
+            const AxisTables rows(480, 576);
+            const int16_t* weights = rows.weights.get() + 4 * 300;
+            for (int32_t count : {2, 30, 32, 34, 62, 64, 66, 96, 718, 720}) {
+                std::mt19937 random{uint32_t(count)};
+                std::vector<int16_t> lines(size_t(kCubicLines) * 3 * size_t(count));
+                FillRandom(lines.data(), lines.size(), random, 32640);
+                const int16_t* h[kCubicLines];
+                for (int t = 0; t < kCubicLines; ++t) h[t] = lines.data() + size_t(t) * 3 * size_t(count);
+                // A 64-byte aligned span, then the row at every even offset into it.
+                std::vector<uint8_t> block(size_t(2 * count + 4 * kBand + 64));
+                uint8_t* const line = block.data() + (64 - reinterpret_cast<uintptr_t>(block.data()) % 64) % 64;
+                for (ptrdiff_t offset = kBand; offset < kBand + 64; offset += 2) {
+                    SCOPED_TRACE(testing::Message() << "count " << count << " offset " << offset % 64);
+                    std::vector<uint8_t> expected(size_t(2 * count + 2 * kBand), kCanary);
+                    scalar(h, count, weights, count, expected.data() + kBand);
+                    std::fill(block.begin(), block.end(), kCanary);
+                    candidate(h, count, weights, count, line + offset);
+                    const std::vector<uint8_t> actual(line + offset - kBand, line + offset + 2 * count + kBand);
+                    ASSERT_TRUE(SameElements(expected, actual, kBand));
+                }
+            }
+        });
+    EXPECT_EQ(checked, ExpectedForms({"avx512"}));
+}
+
 // When the two columns of a pair see different chroma, U' and V' are their mean.
 TEST(CubicKernels, ChromaOfAPairIsTheMeanOfItsColumns)
 {
