@@ -1,8 +1,10 @@
 // The cubic worker thread: start, the routine, stop.
 //
 // Protocol. Two auto-reset events drive the worker; it never takes m_csLock.
-// A frame (ScaleCubic, lock held) writes the four job fields, sets
-// m_hStartEvent, does the upper half, waits on m_hDoneEvent and resets it.
+// A frame (ScaleCubic, lock held) writes the job fields (the four of the
+// frame and its split row), sets m_hStartEvent, does the upper half, waits on
+// m_hDoneEvent and resets it; the worker writes its half's time before its
+// done signal.
 // Each pass of the worker consumes one start signal and produces one done
 // signal, which the same frame consumes, so no frame is ever released by an
 // earlier frame's signal. The event operations order the job fields and the

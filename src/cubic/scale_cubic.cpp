@@ -1,6 +1,7 @@
 // The cubic frame: its plan, the driver of one half, and the two thin entries
-// ScaleCubic (calling thread, rows 0 .. H-1, H = active height / 2) and
-// ScaleCubicLowerHalf (worker, rows H .. active height - 1).
+// ScaleCubic (calling thread, rows 0 .. S-1) and ScaleCubicLowerHalf (worker,
+// rows S .. active height - 1), where the frame's split row S starts at half
+// the active height and follows the halves' times (CubicSplit).
 //
 // A half filters its rows in increasing order. A source line is staged just
 // before the first row that needs it, into the half's one staged line, and
@@ -13,6 +14,7 @@
 // lines both halves read are staged by each into its own region and no byte
 // of the block is written by one thread while the other touches it.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #if defined(ZANT_SSE2)
 #include <emmintrin.h>
@@ -95,9 +97,8 @@ void CZantVideoScaling::PlanCubicFrame()
     // Large outputs stored past the cache, as the bilinear scaler stores them (StreamsOutput).
     v.streams = v.kernels.verticalStream && StreamsOutput(m_nActiveWidth, m_nActiveHeight);
     v.vertical = v.streams ? v.kernels.verticalStream : v.kernels.vertical;
-    const int32_t h = m_nActiveHeight / 2;
-    v.halves[0] = CubicHalf{0, h, 0};
-    v.halves[1] = CubicHalf{h, m_nActiveHeight, 1};
+    v.rows = m_nActiveHeight;
+    m_cubicSplit.Reset(m_nActiveHeight);
     v.border = ActiveAreaBorder();
 }
 
@@ -158,11 +159,41 @@ void RunCubicHalf(const CubicFrameView& v, const CubicHalf& half, uint8_t* dst, 
 #endif
 }
 
+void CubicSplit::Reset(int32_t rows)
+{
+    rows_ = rows;
+    row_ = rows / 2;
+    position_ = row_;
+}
+
+void CubicSplit::Update(int64_t upperTime, int64_t lowerTime)
+{
+    // Frames of a few rows keep the first split.
+    if (rows_ < 8 || upperTime <= 0 || lowerTime <= 0) return;
+    const int32_t low = rows_ / 4, high = rows_ - rows_ / 4;
+    // Time per row of each half, and the split at which they would balance.
+    const double upper = double(upperTime) / row_, lower = double(lowerTime) / (rows_ - row_);
+    const double balanced = rows_ * lower / (upper + lower);
+    position_ = std::clamp(position_ + (balanced - position_) / 4, double(low), double(high));
+    row_ = int32_t(position_ + 0.5);
+}
+
+namespace {
+
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
 void CZantVideoScaling::ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
     // Without a worker (its thread or events could not be created) this
     // thread does the lower half itself, so no frame waits forever.
     const bool worker = m_bWorkerStopped.load() == 0;
+    m_nJobSplit = m_cubicSplit.Row();
     if (worker) {
         m_nJobDstStride = dstStride;
         m_pJobSrc = src;
@@ -170,9 +201,12 @@ void CZantVideoScaling::ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t src
         m_nJobSrcStride = srcStride;
         StartJob();
     }
-    RunCubicHalf(m_cubicView, m_cubicView.halves[0], dst, src, srcStride, dstStride);
+    const int64_t start = NowNs();
+    RunCubicHalf(m_cubicView, CubicHalfOf(m_cubicView, m_nJobSplit, 0), dst, src, srcStride, dstStride);
+    const int64_t upperTime = NowNs() - start;
     if (worker) {
         AwaitJob();
+        m_cubicSplit.Update(upperTime, m_nJobLowerTime);
     } else {
         ScaleCubicLowerHalf(dst, src, srcStride, dstStride);
     }
@@ -181,7 +215,9 @@ void CZantVideoScaling::ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t src
 void CZantVideoScaling::ScaleCubicLowerHalf(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
     if (!dst) return;  // the stop's last pass
-    RunCubicHalf(m_cubicView, m_cubicView.halves[1], dst, src, srcStride, dstStride);
+    const int64_t start = NowNs();
+    RunCubicHalf(m_cubicView, CubicHalfOf(m_cubicView, m_nJobSplit, 1), dst, src, srcStride, dstStride);
+    m_nJobLowerTime = NowNs() - start;
 }
 
 }  // namespace zant

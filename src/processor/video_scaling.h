@@ -138,6 +138,9 @@ public:
     uint8_t* m_pJobDst = nullptr;
     int32_t m_nJobSrcStride = 0;
     int32_t m_nJobDstStride = 0;
+    int32_t m_nJobSplit = 0;        // the first row of the worker's half
+    int64_t m_nJobLowerTime = 0;    // ns the worker's half took, written before its done signal
+    CubicSplit m_cubicSplit;        // where frames split, from the halves' times
     ThreadHandle m_hWorker = nullptr;
     EventHandle m_hStartEvent = nullptr;
     EventHandle m_hDoneEvent = nullptr;

@@ -195,5 +195,59 @@ TEST(CubicWorker, TwoThreadsGiveTheBytesOfOne)
     }
 }
 
+// The split starts at half the height, rounded down, moves toward the row at
+// which both halves take as long at the per-row costs measured, and stays
+// within the middle half of the rows; frames of a few rows keep it.
+TEST(CubicWorker, SplitFollowsTheHalvesTimes)
+{
+    const struct {
+        int32_t rows;
+        int64_t upperPerRow, lowerPerRow;
+        int32_t expected;
+    } cases[] = {
+        {480, 100, 100, 240},  // balanced already
+        {481, 100, 100, 240},  // the calling thread's half the smaller one
+        {480, 200, 100, 160},  // the upper half twice as slow
+        {480, 100, 300, 360},  // the balance at 360 is the bound
+        {480, 1, 1000, 360},   // far beyond the bound
+        {480, 1000, 1, 120},
+        {7, 1000, 1, 3},       // too few rows to follow
+    };
+    for (const auto& c : cases) {
+        CubicSplit split;
+        split.Reset(c.rows);
+        for (int frame = 0; frame < 60; ++frame)
+            split.Update(c.upperPerRow * split.Row(), c.lowerPerRow * (c.rows - split.Row()));
+        EXPECT_NEAR(split.Row(), c.expected, 1) << c.rows << " rows, " << c.upperPerRow << " : " << c.lowerPerRow;
+    }
+}
+
+// Frames split far from the middle give the bytes of one thread doing both
+// halves, borders included.
+TEST(CubicWorker, BytesDoNotDependOnTheSplit)
+{
+    const CubicSetup setups[] = {{720, 480, 1920, 1080, 4, 3, 16, 9}, {720, 576, 720, 481, 21, 9, 4, 3}};
+    for (const CubicSetup& setup : setups) {
+        auto split = CubicProcessor(setup);
+        auto single = CubicProcessor(setup);
+        single->StopWorker();
+        ASSERT_TRUE(WorkerRuns(*split));
+        GuardedFrame src(setup.inW, setup.inH, 2 * setup.inW + 4);
+        FillRandom(src, 7);
+        Frame expected(setup.outW, setup.outH, 2 * setup.outW + 8, 0x11);
+        ASSERT_EQ(single->ProcessFrame(src.data(), expected.bytes.data(), src.stride, expected.stride), S_OK);
+        for (const bool upperSlower : {true, false}) {
+            SCOPED_TRACE(testing::Message() << setup.outW << "x" << setup.outH << (upperSlower ? " low" : " high"));
+            for (int step = 0; step < 60; ++step)
+                split->m_cubicSplit.Update(upperSlower ? 1000 : 1, upperSlower ? 1 : 1000);
+            const int32_t rows = split->m_cubicView.rows;
+            EXPECT_EQ(split->m_cubicSplit.Row(), upperSlower ? rows / 4 : rows - rows / 4);
+            Frame a(setup.outW, setup.outH, 2 * setup.outW + 8, 0x11);
+            ASSERT_EQ(split->ProcessFrame(src.data(), a.bytes.data(), src.stride, a.stride), S_OK);
+            ASSERT_EQ(a.bytes, expected.bytes);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zant::test
