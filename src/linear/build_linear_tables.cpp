@@ -226,7 +226,6 @@ void CZantVideoScaling::BuildLinearTables()
     f.windowColumns = 0;
     f.packedWindows = m_pPackedWindows;
     f.packedGroups = 0;
-    f.prefetchLines = f.path == LinearPath::kGeneral && PrefetchesLines(s.width, s.height);
     f.streamOutput = f.path == LinearPath::kGeneral && StreamsOutput(s.width, s.height) &&
                      m_kernels.linear.combineLinesStreaming != nullptr;
     f.kernels = &m_kernels.linear;

@@ -49,15 +49,12 @@ void BuildHorizontalPairs(int32_t inW, int32_t width, uint32_t* colIndex, uint16
 // taps do not fit one window.
 bool BuildColumnWindows(const uint32_t* colIndex, int32_t padded, int32_t columns, ColumnWindow* windows);
 
-// Where the output is so large that writing it evicts the source from the
-// caches between frames (measured here with a 3840x2160 output, 16.6 MB; not
-// with a 1920x1080 one, where the prefetches only cost time), the general
-// path prefetches each source line as the line before it is expanded.
-constexpr uint64_t kPrefetchOutputBytes = uint64_t{8} << 20;
-constexpr bool PrefetchesLines(int32_t width, int32_t height)
-{
-    return 2 * uint64_t(width) * uint64_t(height) >= kPrefetchOutputBytes;
-}
+// The general path prefetches the source line so many lines past each line it
+// expands. From fresh frames (each frame a source and an output the caches
+// have not seen) every line comes from memory, and neither the line before
+// it (a reduction expands both lines of a row one after the other) nor the
+// hardware prefetcher, which stops at each 4 KiB page, brings it early.
+constexpr int32_t kPrefetchLineDistance = 2;
 
 // Outputs of 1 MiB or more are written with streaming stores where the
 // kernels have them (one store fence a frame): writing a line without reading
@@ -88,7 +85,6 @@ struct LinearFrame {
     int32_t windowColumns;  // lines are expanded through their split planes and windows of so many columns; 0: gathered
     const PackedWindow* packedWindows;
     int32_t packedGroups;   // lines are expanded straight from the packed line, so many groups a block; 0: not
-    bool prefetchLines;     // general path: PrefetchesLines
     bool streamOutput;      // general path: StreamsOutput, where the kernels have streaming forms
     const LinearKernels* kernels;
 };

@@ -78,8 +78,8 @@ void CombineRows(const LinearFrame& f, uint8_t* dst, int32_t dstStride, Tap* con
     const auto fill = [&](int32_t slot, int64_t line) {
         expand(slot, line);
         held[slot] = line;
-        if (f.prefetchLines && line + 1 < f.inH) {
-            const uint8_t* next = source(line + 1);
+        if (line + kPrefetchLineDistance < f.inH) {
+            const uint8_t* next = source(line + kPrefetchLineDistance);
             for (int32_t b = 0; b < 2 * f.inW; b += 64) __builtin_prefetch(next + b);
         }
     };
