@@ -125,7 +125,6 @@ void CubicLineAvx512Vbmi(const uint8_t* src, const CubicColumns& columns, int16_
         const __m512i w01 = Load(block + kWeights01), w23 = Load(block + kWeights23);
         const __m512i y01 = Load(block + kTaps01), y23 = Load(block + kTaps23);
         const int32_t rest = count - j;
-        const __mmask32 store = rest >= kColumns ? ~__mmask32(0) : (__mmask32(1) << rest) - 1;
         // (y & 0xfc) | c: the ternary function (A & B) | C.
         auto chroma = [&](__m512i y, __m512i c) { return _mm512_ternarylogic_epi32(y, pairMask, c, 0xea); };
         auto filter = [&](__m512i taps01, __m512i taps23) {
@@ -133,9 +132,17 @@ void CubicLineAvx512Vbmi(const uint8_t* src, const CubicColumns& columns, int16_
             const __m512i p23 = _mm512_maddubs_epi16(w23, _mm512_permutex2var_epi8(low, taps23, high));
             return _mm512_add_epi16(_mm512_add_epi16(_mm512_srai_epi16(p01, 1), _mm512_srai_epi16(p23, 1)), bias);
         };
-        _mm512_mask_storeu_epi16(h + j, store, filter(y01, y23));
-        _mm512_mask_storeu_epi16(h + hStride + j, store, filter(chroma(y01, one), chroma(y23, one)));
-        _mm512_mask_storeu_epi16(h + 2 * hStride + j, store, filter(chroma(y01, three), chroma(y23, three)));
+        const __m512i planes[kCubicPlanes] = {filter(y01, y23), filter(chroma(y01, one), chroma(y23, one)),
+                                              filter(chroma(y01, three), chroma(y23, three))};
+        // Whole blocks with plain stores, which measured a few per cent
+        // faster than masked ones; the last block stores its columns only.
+        for (int plane = 0; plane < kCubicPlanes; ++plane) {
+            int16_t* out = h + plane * hStride + j;
+            if (rest >= kColumns)
+                _mm512_storeu_si512(out, planes[plane]);
+            else
+                _mm512_mask_storeu_epi16(out, (__mmask32(1) << rest) - 1, planes[plane]);
+        }
     }
 }
 
