@@ -81,8 +81,8 @@ using CombineLinesFn = void (*)(uint8_t* dst, const uint8_t* upper, const uint8_
 using CombineRowPairFn = void (*)(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                                   const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
 
-// Streaming forms of the two above, for outputs too large for the caches
-// (StreamsOutput): the same bytes, the whole 64-byte lines of each row
+// Streaming forms of the two above, for large outputs (StreamsOutput): the
+// same bytes, the whole 64-byte lines of each row
 // written with non-temporal stores, which spare reading each line before it
 // is written, the rest of the row with ordinary ones. They end without a
 // fence; the frame driver issues one store fence after the frame's last row.

@@ -297,10 +297,12 @@ void CombineTwoRows(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const ui
 // reads only inside the padded planes (a head from column 0, a tail as the
 // block that ends at the row's end; width >= 64 here) and moved across lanes
 // so that the store, under a mask of its columns, ends at the row's first
-// line boundary or starts at its last one. No store touches a streamed line
-// with masked-off lanes or ordinary ones: an ordinary store into a line still
-// being streamed makes the CPU read that line back from memory, which
-// measured here as twice the frame's time.
+// line boundary (its masked-off lanes lie before the row and are neither
+// written nor faulted on) or starts at its last one. No store touches a
+// streamed line, not even with masked-off lanes: an ordinary store into a
+// line still being streamed makes the CPU read that line back from memory
+// (a pillarboxed 1920x1080 frame, whose rows start mid-line, took twice as
+// long with the same buffers).
 inline __m512i LaneIndex()
 {
     return _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8,
