@@ -224,6 +224,14 @@ using HorizontalRowFn = void (*)(uint8_t* dst, const uint8_t* src, const uint32_
 using HorizontalPlanesFn = void (*)(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
                                     int32_t width);
 
+// The same rule straight from a packed line of sourceWidth pixels through its
+// windows (PackedWindow): the bytes of ExpandPackedFn and then
+// HorizontalPlanesFn, with no tap row between them. Reads only bytes of the
+// line and `padded` weights; writes 2 * width bytes.
+using HorizontalPackedFn = void (*)(uint8_t* dst, const uint8_t* line, int32_t sourceWidth,
+                                    const PackedWindow* windows, int32_t groups, const uint16_t* rightWeights,
+                                    int32_t padded, int32_t width);
+
 // Fixed-ratio paths, one row of a 720-pixel source: to 640 pixels (reads
 // source bytes 0 .. 1439, writes 1280 bytes) or to 704 pixels (reads source
 // bytes 0 .. 1439, writes 1408 bytes).
@@ -264,6 +272,7 @@ struct LinearKernels {
     CombineLinesFn combinePanoramaStreaming;   // panorama rule; empty where combineLinesStreaming is
     ExpandPackedFn expandPacked;
     bool packedWindowsPay;  // the packed-line expansion beats the split line and its windows here
+    HorizontalPackedFn horizontalPacked;  // the horizontal-only path's rows where the packed windows serve
 };
 
 // Width of a fixed-ratio source row, and the two active widths it serves.
@@ -291,6 +300,8 @@ void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIn
                          int32_t width);
 void HorizontalPlanesScalar(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
                             int32_t width);
+void HorizontalPackedScalar(uint8_t* dst, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
+                            int32_t groups, const uint16_t* rightWeights, int32_t padded, int32_t width);
 void GatherWideScalar(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
 void ExpandLineWideScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
 void CombineWideScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
@@ -370,6 +381,8 @@ void CombinePanoramaStreamingAvx512(uint8_t* dst, const uint8_t* upper, const ui
 #if defined(ZANT_AVX512VBMI)
 void ExpandPackedAvx512Vbmi(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
                             int32_t groups, int32_t padded);
+void HorizontalPackedAvx512Vbmi(uint8_t* dst, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
+                                int32_t groups, const uint16_t* rightWeights, int32_t padded, int32_t width);
 #endif
 
 }  // namespace zant

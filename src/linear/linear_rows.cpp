@@ -167,26 +167,28 @@ void ExpandNarrowWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sou
     ExpandWindowsOf<kNarrowColumns>(taps, planes, sourceWidth, windows, padded);
 }
 
-// Column k of a block takes its taps from its group's window of the line at
-// the bytes its luma byte gives (PackedWindow); the builder placed every one
-// of them inside the line.
+namespace {
+
+// Sample run t of column i of a packed line: column k of a block takes its
+// taps from its group's window at the bytes its luma byte gives
+// (PackedWindow); the builder placed every one of them inside the line.
+uint8_t PackedTap(const uint8_t* line, const PackedWindow* windows, int32_t groups, int32_t t, size_t i)
+{
+    const PackedWindow& w = windows[i / kPackedColumns];
+    const size_t k = i % kPackedColumns;
+    const uint8_t* window = line + w.base[k / size_t(kPackedColumns / groups)];
+    const uint32_t y = w.luma[k] + (t % 2 == 0 ? 0u : 2u);  // Y(c) or Y(c + 1), the first or second macropixel
+    return window[t < kTapU0 ? y : (y & ~3u) | (t < kTapV0 ? 1u : 3u)];
+}
+
+}  // namespace
+
 void ExpandPackedScalar(uint8_t* taps, const uint8_t* line, int32_t, const PackedWindow* windows, int32_t groups,
                         int32_t padded)
 {
     const size_t n = size_t(padded);
-    const size_t groupColumns = size_t(kPackedColumns / groups);
-    for (size_t i = 0; i < n; ++i) {
-        const PackedWindow& w = windows[i / kPackedColumns];
-        const size_t k = i % kPackedColumns;
-        const uint8_t* window = line + w.base[k / groupColumns];
-        const uint32_t y0 = w.luma[k], y1 = y0 + 2;
-        taps[kTapY0 * n + i] = window[y0];
-        taps[kTapY1 * n + i] = window[y1];
-        taps[kTapU0 * n + i] = window[(y0 & ~3u) | 1];
-        taps[kTapU1 * n + i] = window[(y1 & ~3u) | 1];
-        taps[kTapV0 * n + i] = window[(y0 & ~3u) | 3];
-        taps[kTapV1 * n + i] = window[(y1 & ~3u) | 3];
-    }
+    for (int32_t t = 0; t < kTapRuns; ++t)
+        for (size_t i = 0; i < n; ++i) taps[size_t(t) * n + i] = PackedTap(line, windows, groups, t, i);
 }
 
 namespace {
@@ -324,18 +326,20 @@ void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIn
     }
 }
 
-void HorizontalPlanesScalar(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
-                            int32_t width)
+namespace {
+
+// The horizontal rule on a row's taps, tap(t, i) giving sample run t of column i.
+template <class Tap>
+void HorizontalRowOfTaps(uint8_t* dst, Tap tap, const uint16_t* rightWeights, int32_t width)
 {
     constexpr uint32_t half = kPairOne / 2;
-    const size_t n = size_t(padded);
     for (int32_t i = 0; i < width; i += 2) {
         uint32_t y[2], u[2], v[2];
         for (int32_t x = 0; x < 2; ++x) {
             const size_t at = size_t(i + x);
             const uint32_t a1 = rightWeights[at], a0 = uint32_t(kPairOne) - a1;
             // An even c has U(first) = U(second): the blend gives the sample itself, as the rule takes it.
-            const auto blend = [&](int32_t t) { return (taps[t * n + at] * a0 + taps[(t + 1) * n + at] * a1 + half) >> kPairBits; };
+            const auto blend = [&](int32_t t) { return (tap(t, at) * a0 + tap(t + 1, at) * a1 + half) >> kPairBits; };
             y[x] = blend(kTapY0);
             u[x] = blend(kTapU0);
             v[x] = blend(kTapV0);
@@ -346,6 +350,23 @@ void HorizontalPlanesScalar(uint8_t* dst, const uint8_t* taps, const uint16_t* r
         out[2] = Limit255(y[1]);
         out[3] = Limit255((v[0] + v[1] + 1) >> 1);
     }
+}
+
+}  // namespace
+
+void HorizontalPlanesScalar(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
+                            int32_t width)
+{
+    const size_t n = size_t(padded);
+    HorizontalRowOfTaps(dst, [&](int32_t t, size_t i) -> uint32_t { return taps[size_t(t) * n + i]; }, rightWeights,
+                        width);
+}
+
+void HorizontalPackedScalar(uint8_t* dst, const uint8_t* line, int32_t, const PackedWindow* windows, int32_t groups,
+                            const uint16_t* rightWeights, int32_t, int32_t width)
+{
+    HorizontalRowOfTaps(dst, [&](int32_t t, size_t i) -> uint32_t { return PackedTap(line, windows, groups, t, i); },
+                        rightWeights, width);
 }
 
 }  // namespace zant

@@ -182,12 +182,9 @@ void ScaleLinearFrame(const LinearFrame& f, uint8_t* dst, const uint8_t* src, in
     }
     case LinearPath::kHorizontal:
         if (f.packedGroups != 0) {
-            // Each line expanded straight into the first tap row, then filtered from it.
-            for (int32_t j = 0; j < f.height; ++j) {
-                k.expandPacked(f.lineTaps, src + j * ptrdiff_t{srcStride}, f.inW, f.packedWindows, f.packedGroups,
-                               f.padded);
-                k.horizontalPlanes(dst + j * dstStep, f.lineTaps, f.rightWeights, f.padded, f.width);
-            }
+            for (int32_t j = 0; j < f.height; ++j)
+                k.horizontalPacked(dst + j * dstStep, src + j * ptrdiff_t{srcStride}, f.inW, f.packedWindows,
+                                   f.packedGroups, f.rightWeights, f.padded, f.width);
             return;
         }
         if (f.windowColumns != 0) {
