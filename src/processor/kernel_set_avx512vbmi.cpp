@@ -12,6 +12,7 @@ void InitKernelsAvx512Vbmi(KernelSet& k)
     k.cubic.line = CubicLineAvx512Vbmi;
     k.linear.expandPacked = ExpandPackedAvx512Vbmi;
     k.linear.packedWindowsPay = true;
+    k.linear.horizontalPacked = HorizontalPackedAvx512Vbmi;
 }
 
 }  // namespace zant

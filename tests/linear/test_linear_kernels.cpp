@@ -561,14 +561,14 @@ TEST(LinearKernels, NarrowWindowedExpansionEqualsTheGather)
 // blocks and to ratios from 2 up to the reductions where even groups of 16
 // columns stop fitting, by the uniform mapping of the horizontal-only path
 // and by random steps of 0 .. 3 pixels; and every group count whose windows
-// fit. check(inW, col, groups, windows) runs one case.
+// fit. check(inW, col, groups, windows, uniform) runs one case.
 template <class Check>
 void ForPackedCases(Check check)
 {
     uint32_t state = 8086;
     for (const int32_t inW : {4, 6, 34, 62, 64, 66, 720, 1920}) {
         std::vector<int32_t> widths = WidthsAround(kPackedColumns, 2, {});
-        for (const auto& [num, den] : {std::pair{2, 1}, {3, 2}, {1, 1}, {2, 3}, {1, 2}, {1, 3}, {3, 11}, {4, 15}, {1, 4}, {1, 5}})
+        for (const auto& [num, den] : {std::pair{2, 1}, {3, 2}, {1, 1}, {2, 3}, {1, 2}, {1, 3}, {3, 11}, {4, 15}, {1, 4}, {1, 5}, {16, 9}, {64, 45}})
             widths.push_back(std::max(2, inW * num / den / 2 * 2));
         for (const int32_t width : widths)
             for (const bool uniform : {true, false}) {
@@ -587,7 +587,7 @@ void ForPackedCases(Check check)
                     std::vector<PackedWindow> windows(PackedWindowCount(padded));
                     if (!BuildPackedWindows(col.data(), padded, inW, groups, windows.data())) continue;
                     SCOPED_TRACE(testing::Message() << groups << " groups");
-                    check(inW, col, groups, windows);
+                    check(inW, col, groups, windows, uniform);
                 }
             }
     }
@@ -600,7 +600,7 @@ TEST(LinearKernels, PackedExpansionEqualsTheGather)
 {
     int32_t fits[kPackedGroupsMost + 1] = {};
     ForPackedCases([&](int32_t inW, const std::vector<uint32_t>& col, int32_t groups,
-                       const std::vector<PackedWindow>& windows) {
+                       const std::vector<PackedWindow>& windows, bool) {
         ++fits[groups];
         const int32_t padded = int32_t(col.size());
         const size_t count = size_t(kTapRuns) * size_t(padded);
@@ -623,7 +623,7 @@ TEST(LinearKernels, PackedExpansionMatchesScalar)
     const auto checked = CheckForms([](const KernelSet& k) { return k.linear.expandPacked; },
                                     [](ExpandPackedFn scalar, ExpandPackedFn candidate, const KernelForm& form) {
         ForPackedCases([&](int32_t inW, const std::vector<uint32_t>& col, int32_t groups,
-                           const std::vector<PackedWindow>& windows) {
+                           const std::vector<PackedWindow>& windows, bool uniform) {
             const int32_t padded = int32_t(col.size());
             const size_t count = size_t(kTapRuns) * size_t(padded);
             GuardedLines lines(inW, uint32_t(inW + padded + groups));
@@ -633,13 +633,54 @@ TEST(LinearKernels, PackedExpansionMatchesScalar)
                 candidate(actual.data() + kBand, line, inW, windows.data(), groups, padded);
                 ASSERT_TRUE(SameElements(expected, actual, kBand));
             }
-            if (inW == 1920 && (padded == 3840 || padded == 1280 || padded == 640)) {
-                std::vector<uint8_t> out(count), planes(LineTapBytes(inW, padded, false));
+            if (uniform && inW == 1920 && (padded == 3840 || padded == 1280 || padded == 640)) {
+                std::vector<uint8_t> out(count);
                 const uint8_t* line = lines.front.data();
                 TimeKernel("linear packed expansion 1920 -> " + std::to_string(padded) + ", " + std::to_string(groups) +
                                " groups",
                            form, [&] { scalar(out.data(), line, inW, windows.data(), groups, padded); },
                            [&] { candidate(out.data(), line, inW, windows.data(), groups, padded); });
+            }
+        });
+    });
+    EXPECT_EQ(checked, ExpectedForms({"avx512vbmi"}));
+}
+
+// The horizontal rule straight from a packed line is the expansion and then the
+// rule on its tap row, on the same cases with random weights 0 .. 4096 (both
+// ends among them) and widths of every residue below the padded width.
+TEST(LinearKernels, HorizontalPackedIsTheExpansionThenTheRule)
+{
+    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.horizontalPacked; },
+                                    [](HorizontalPackedFn scalar, HorizontalPackedFn candidate, const KernelForm& form) {
+        uint32_t state = 1066;
+        ForPackedCases([&](int32_t inW, const std::vector<uint32_t>& col, int32_t groups,
+                           const std::vector<PackedWindow>& windows, bool uniform) {
+            const int32_t padded = int32_t(col.size());
+            std::vector<uint16_t> a1(static_cast<size_t>(padded));
+            for (size_t i = 0; i < a1.size(); ++i)
+                a1[i] = i % 5 == 0 ? uint16_t(kPairOne * (i % 2)) : uint16_t(Lcg16(state) % (kPairOne + 1));
+            GuardedLines lines(inW, uint32_t(inW + padded + groups));
+            std::vector<uint8_t> taps(size_t(kTapRuns) * size_t(padded));
+            for (const int32_t width : {padded, padded - 2 - 2 * int32_t(Lcg16(state) % 15)}) {
+                if (width < 2) continue;
+                SCOPED_TRACE(testing::Message() << "active width " << width);
+                for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
+                    std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), fused = expected, actual = expected;
+                    ExpandPackedScalar(taps.data(), line, inW, windows.data(), groups, padded);
+                    HorizontalPlanesScalar(expected.data() + kBand, taps.data(), a1.data(), padded, width);
+                    scalar(fused.data() + kBand, line, inW, windows.data(), groups, a1.data(), padded, width);
+                    candidate(actual.data() + kBand, line, inW, windows.data(), groups, a1.data(), padded, width);
+                    ASSERT_TRUE(SameElements(expected, fused, kBand)) << "scalar";
+                    ASSERT_TRUE(SameElements(expected, actual, kBand));
+                }
+            }
+            if (uniform && groups == 1 && ((inW == 720 && padded == 1280) || (inW == 1920 && padded == 3840))) {
+                std::vector<uint8_t> out(2 * size_t(padded));
+                const uint8_t* line = lines.front.data();
+                TimeKernel("linear horizontal packed " + std::to_string(inW) + " -> " + std::to_string(padded), form,
+                           [&] { scalar(out.data(), line, inW, windows.data(), groups, a1.data(), padded, padded); },
+                           [&] { candidate(out.data(), line, inW, windows.data(), groups, a1.data(), padded, padded); });
             }
         });
     });
