@@ -239,6 +239,8 @@ void CZantVideoScaling::BuildLinearTables()
             m_pRightWeights[i] = m_pPixelWeight[2 * size_t(column) + 1];
         }
         ChooseExpansion(f, m_pColIndex, m_pPackedWindows, m_pColWindows, m_kernels.linear);
+        f.streamOutput = f.packedGroups != 0 && StreamsOutput(s.width, s.height) &&
+                         m_kernels.linear.horizontalPackedStreaming != nullptr;
         std::memset(m_pLineTaps, 0, LineTapBytes(s.inW, s.width, false));
         return;
     }

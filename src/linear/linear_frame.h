@@ -85,7 +85,7 @@ struct LinearFrame {
     int32_t windowColumns;  // lines are expanded through their split planes and windows of so many columns; 0: gathered
     const PackedWindow* packedWindows;
     int32_t packedGroups;   // lines are expanded straight from the packed line, so many groups a block; 0: not
-    bool streamOutput;      // general path: StreamsOutput, where the kernels have streaming forms
+    bool streamOutput;      // general and horizontal-only paths: StreamsOutput, where the kernels have streaming forms
     const LinearKernels* kernels;
 };
 

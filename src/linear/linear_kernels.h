@@ -231,6 +231,10 @@ using HorizontalPlanesFn = void (*)(uint8_t* dst, const uint8_t* taps, const uin
 using HorizontalPackedFn = void (*)(uint8_t* dst, const uint8_t* line, int32_t sourceWidth,
                                     const PackedWindow* windows, int32_t groups, const uint16_t* rightWeights,
                                     int32_t padded, int32_t width);
+// Its streaming form, for large outputs (StreamsOutput): the same bytes, the
+// whole 64-byte lines of a row that starts on one written with non-temporal
+// stores, and no fence (the frame driver issues one after the frame's last
+// row). A kernel set without it leaves the slot empty.
 
 // Fixed-ratio paths, one row of a 720-pixel source: to 640 pixels (reads
 // source bytes 0 .. 1439, writes 1280 bytes) or to 704 pixels (reads source
@@ -273,6 +277,7 @@ struct LinearKernels {
     ExpandPackedFn expandPacked;
     bool packedWindowsPay;  // the packed-line expansion beats the split line and its windows here
     HorizontalPackedFn horizontalPacked;  // the horizontal-only path's rows where the packed windows serve
+    HorizontalPackedFn horizontalPackedStreaming;  // its streaming form; may be empty
 };
 
 // Width of a fixed-ratio source row, and the two active widths it serves.
@@ -383,6 +388,9 @@ void ExpandPackedAvx512Vbmi(uint8_t* taps, const uint8_t* line, int32_t sourceWi
                             int32_t groups, int32_t padded);
 void HorizontalPackedAvx512Vbmi(uint8_t* dst, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
                                 int32_t groups, const uint16_t* rightWeights, int32_t padded, int32_t width);
+void HorizontalPackedStreamingAvx512Vbmi(uint8_t* dst, const uint8_t* line, int32_t sourceWidth,
+                                         const PackedWindow* windows, int32_t groups, const uint16_t* rightWeights,
+                                         int32_t padded, int32_t width);
 #endif
 
 }  // namespace zant

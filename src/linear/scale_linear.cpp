@@ -182,9 +182,13 @@ void ScaleLinearFrame(const LinearFrame& f, uint8_t* dst, const uint8_t* src, in
     }
     case LinearPath::kHorizontal:
         if (f.packedGroups != 0) {
+            const HorizontalPackedFn row = f.streamOutput ? k.horizontalPackedStreaming : k.horizontalPacked;
             for (int32_t j = 0; j < f.height; ++j)
-                k.horizontalPacked(dst + j * dstStep, src + j * ptrdiff_t{srcStride}, f.inW, f.packedWindows,
-                                   f.packedGroups, f.rightWeights, f.padded, f.width);
+                row(dst + j * dstStep, src + j * ptrdiff_t{srcStride}, f.inW, f.packedWindows, f.packedGroups,
+                    f.rightWeights, f.padded, f.width);
+#if defined(ZANT_SSE2)
+            if (f.streamOutput) _mm_sfence();  // as on the general path
+#endif
             return;
         }
         if (f.windowColumns != 0) {

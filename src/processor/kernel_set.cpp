@@ -22,7 +22,7 @@ void InitKernelsScalar(KernelSet& k)
                              false,                 GatherWideScalar,       ExpandLineWideScalar, CombineWideScalar,
                              CombinePanoramaWideScalar, nullptr,
                              nullptr,               nullptr,                nullptr,
-                             ExpandPackedScalar,    false,                  HorizontalPackedScalar};
+                             ExpandPackedScalar,    false,                  HorizontalPackedScalar, nullptr};
     k.cubic = CubicKernels{CubicStageScalar,    CubicPreparedBytesNone, CubicPrepareNone,
                            CubicHorizontalScalar, CubicVerticalScalar, CubicPreparedBytesNone,
                            CubicPrepareNone,    CubicLineScalar,     nullptr};
