@@ -97,7 +97,12 @@ void ExpandPacked(uint8_t* taps, const uint8_t* line, int32_t lineBytes, const P
 // which is one rounding high multiply of 8 d by a1, exact in 16 bits. A
 // macropixel's chroma (K_2k + K_2k+1 + 1) >> 1 is then the unsigned average of
 // its E and O words, and every value stays within 0 .. 255.
-template <int32_t Groups, bool Whole>
+//
+// The streaming form (Stream) writes each whole 64-byte line of a row that
+// starts on a line boundary with a non-temporal store, and a last partial
+// line ordinarily; a row that starts elsewhere is stored ordinarily
+// throughout, so no ordinary store touches a streamed line.
+template <int32_t Groups, bool Whole, bool Stream = false>
 void HorizontalPacked(uint8_t* dst, const uint8_t* line, int32_t lineBytes, const PackedWindow* windows,
                       const uint16_t* rightWeights, int32_t padded, int32_t width)
 {
@@ -138,8 +143,14 @@ void HorizontalPacked(uint8_t* dst, const uint8_t* line, int32_t lineBytes, cons
         const auto mask = [](int32_t count) {
             return count <= 0 ? __mmask64{0} : count >= 64 ? ~__mmask64{0} : (__mmask64{1} << count) - 1;
         };
-        _mm512_mask_storeu_epi8(out, mask(bytes), _mm512_permutex2var_epi16(lo, first, hi));
-        _mm512_mask_storeu_epi8(out + 64, mask(bytes - 64), _mm512_permutex2var_epi16(lo, second, hi));
+        const auto store = [&](uint8_t* at, int32_t count, __m512i bytesOut) {
+            if (Stream && count >= 64)
+                _mm512_stream_si512(reinterpret_cast<__m512i*>(at), bytesOut);
+            else
+                _mm512_mask_storeu_epi8(at, mask(count), bytesOut);
+        };
+        store(out, bytes, _mm512_permutex2var_epi16(lo, first, hi));
+        store(out + 64, bytes - 64, _mm512_permutex2var_epi16(lo, second, hi));
     }
 }
 
@@ -174,6 +185,15 @@ struct HorizontalWith {
     }
 };
 
+template <int32_t Groups, bool Whole>
+struct HorizontalStreamingWith {
+    static void Run(int32_t lineBytes, uint8_t* dst, const uint8_t* line, const PackedWindow* windows,
+                    const uint16_t* rightWeights, int32_t padded, int32_t width)
+    {
+        HorizontalPacked<Groups, Whole, true>(dst, line, lineBytes, windows, rightWeights, padded, width);
+    }
+};
+
 }  // namespace
 
 void ExpandPackedAvx512Vbmi(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
@@ -186,6 +206,16 @@ void HorizontalPackedAvx512Vbmi(uint8_t* dst, const uint8_t* line, int32_t sourc
                                 int32_t groups, const uint16_t* rightWeights, int32_t padded, int32_t width)
 {
     ForGroups<HorizontalWith>(groups, sourceWidth, dst, line, windows, rightWeights, padded, width);
+}
+
+void HorizontalPackedStreamingAvx512Vbmi(uint8_t* dst, const uint8_t* line, int32_t sourceWidth,
+                                         const PackedWindow* windows, int32_t groups, const uint16_t* rightWeights,
+                                         int32_t padded, int32_t width)
+{
+    if (StreamHeadColumns(dst) == 0)
+        ForGroups<HorizontalStreamingWith>(groups, sourceWidth, dst, line, windows, rightWeights, padded, width);
+    else
+        ForGroups<HorizontalWith>(groups, sourceWidth, dst, line, windows, rightWeights, padded, width);
 }
 
 }  // namespace zant

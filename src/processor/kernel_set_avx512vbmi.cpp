@@ -13,6 +13,7 @@ void InitKernelsAvx512Vbmi(KernelSet& k)
     k.linear.expandPacked = ExpandPackedAvx512Vbmi;
     k.linear.packedWindowsPay = true;
     k.linear.horizontalPacked = HorizontalPackedAvx512Vbmi;
+    k.linear.horizontalPackedStreaming = HorizontalPackedStreamingAvx512Vbmi;
 }
 
 }  // namespace zant

@@ -648,43 +648,65 @@ TEST(LinearKernels, PackedExpansionMatchesScalar)
 
 // The horizontal rule straight from a packed line is the expansion and then the
 // rule on its tap row, on the same cases with random weights 0 .. 4096 (both
-// ends among them) and widths of every residue below the padded width.
+// ends among them) and widths of every residue below the padded width; the
+// streaming form also into rows that start on a 64-byte line, on a
+// macropixel inside one, and off the macropixels.
 TEST(LinearKernels, HorizontalPackedIsTheExpansionThenTheRule)
 {
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.horizontalPacked; },
-                                    [](HorizontalPackedFn scalar, HorizontalPackedFn candidate, const KernelForm& form) {
-        uint32_t state = 1066;
-        ForPackedCases([&](int32_t inW, const std::vector<uint32_t>& col, int32_t groups,
-                           const std::vector<PackedWindow>& windows, bool uniform) {
-            const int32_t padded = int32_t(col.size());
-            std::vector<uint16_t> a1(static_cast<size_t>(padded));
-            for (size_t i = 0; i < a1.size(); ++i)
-                a1[i] = i % 5 == 0 ? uint16_t(kPairOne * (i % 2)) : uint16_t(Lcg16(state) % (kPairOne + 1));
-            GuardedLines lines(inW, uint32_t(inW + padded + groups));
-            std::vector<uint8_t> taps(size_t(kTapRuns) * size_t(padded));
-            for (const int32_t width : {padded, padded - 2 - 2 * int32_t(Lcg16(state) % 15)}) {
-                if (width < 2) continue;
-                SCOPED_TRACE(testing::Message() << "active width " << width);
-                for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
-                    std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), fused = expected, actual = expected;
-                    ExpandPackedScalar(taps.data(), line, inW, windows.data(), groups, padded);
-                    HorizontalPlanesScalar(expected.data() + kBand, taps.data(), a1.data(), padded, width);
-                    scalar(fused.data() + kBand, line, inW, windows.data(), groups, a1.data(), padded, width);
-                    candidate(actual.data() + kBand, line, inW, windows.data(), groups, a1.data(), padded, width);
-                    ASSERT_TRUE(SameElements(expected, fused, kBand)) << "scalar";
-                    ASSERT_TRUE(SameElements(expected, actual, kBand));
+    for (const bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "streaming" : "ordinary stores");
+        const auto pick = [streaming](const KernelSet& k) {
+            return streaming ? k.linear.horizontalPackedStreaming : k.linear.horizontalPacked;
+        };
+        const auto checked = CheckForms(pick, [](HorizontalPackedFn scalar, HorizontalPackedFn candidate, const KernelForm& form) {
+            uint32_t state = 1066;
+            ForPackedCases([&](int32_t inW, const std::vector<uint32_t>& col, int32_t groups,
+                               const std::vector<PackedWindow>& windows, bool uniform) {
+                const int32_t padded = int32_t(col.size());
+                std::vector<uint16_t> a1(static_cast<size_t>(padded));
+                for (size_t i = 0; i < a1.size(); ++i)
+                    a1[i] = i % 5 == 0 ? uint16_t(kPairOne * (i % 2)) : uint16_t(Lcg16(state) % (kPairOne + 1));
+                GuardedLines lines(inW, uint32_t(inW + padded + groups));
+                std::vector<uint8_t> taps(size_t(kTapRuns) * size_t(padded));
+                for (const int32_t width : {padded, padded - 2 - 2 * int32_t(Lcg16(state) % 15)}) {
+                    if (width < 2) continue;
+                    for (const size_t offset : {0, 4, 2}) {
+                        SCOPED_TRACE(testing::Message() << "active width " << width << ", row at line offset " << offset);
+                        // The row from `offset` bytes past a 64-byte boundary, canaries around it.
+                        const size_t rowBytes = 2 * size_t(width);
+                        std::vector<uint8_t> expected(2 * kStreamLineBytes + rowBytes + 2 * kBand, kCanary);
+                        std::vector<uint8_t> fused = expected, actual = expected;
+                        const auto row = [&](std::vector<uint8_t>& v) {
+                            const uintptr_t at = reinterpret_cast<uintptr_t>(v.data() + kBand);
+                            return v.data() + kBand + (kStreamLineBytes - at % kStreamLineBytes) % kStreamLineBytes + offset;
+                        };
+                        const auto banded = [&](std::vector<uint8_t>& v) {  // the row and kBand bytes either side
+                            return std::vector<uint8_t>(row(v) - kBand, row(v) + rowBytes + kBand);
+                        };
+                        for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
+                            ExpandPackedScalar(taps.data(), line, inW, windows.data(), groups, padded);
+                            HorizontalPlanesScalar(row(expected), taps.data(), a1.data(), padded, width);
+                            if (scalar) {
+                                scalar(row(fused), line, inW, windows.data(), groups, a1.data(), padded, width);
+                                ASSERT_TRUE(SameElements(banded(expected), banded(fused), kBand)) << "scalar";
+                            }
+                            candidate(row(actual), line, inW, windows.data(), groups, a1.data(), padded, width);
+                            ASSERT_TRUE(SameElements(banded(expected), banded(actual), kBand));
+                        }
+                    }
                 }
-            }
-            if (uniform && groups == 1 && ((inW == 720 && padded == 1280) || (inW == 1920 && padded == 3840))) {
-                std::vector<uint8_t> out(2 * size_t(padded));
-                const uint8_t* line = lines.front.data();
-                TimeKernel("linear horizontal packed " + std::to_string(inW) + " -> " + std::to_string(padded), form,
-                           [&] { scalar(out.data(), line, inW, windows.data(), groups, a1.data(), padded, padded); },
-                           [&] { candidate(out.data(), line, inW, windows.data(), groups, a1.data(), padded, padded); });
-            }
+                if (uniform && groups == 1 && ((inW == 720 && padded == 1280) || (inW == 1920 && padded == 3840))) {
+                    std::vector<uint8_t> out(2 * size_t(padded));
+                    const uint8_t* line = lines.front.data();
+                    const HorizontalPackedFn reference = scalar ? scalar : HorizontalPackedScalar;
+                    TimeKernel("linear horizontal packed " + std::to_string(inW) + " -> " + std::to_string(padded), form,
+                               [&] { reference(out.data(), line, inW, windows.data(), groups, a1.data(), padded, padded); },
+                               [&] { candidate(out.data(), line, inW, windows.data(), groups, a1.data(), padded, padded); });
+                }
+            });
         });
-    });
-    EXPECT_EQ(checked, ExpectedForms({"avx512vbmi"}));
+        EXPECT_EQ(checked, ExpectedForms({"avx512vbmi"}));
+    }
 }
 
 // A reduction by more than 16 / 15 leaves some block of sixteen columns wider

@@ -145,6 +145,8 @@ TEST(LinearTables, PackedWindowsOfTheFewestGroupsThatFit)
         ASSERT_TRUE(p->TablesInPlace());
         EXPECT_EQ(p->m_linearFrame.packedGroups, c.groups);
         EXPECT_EQ(p->m_linearFrame.windowColumns, c.windowColumns);
+        // Outputs of 1 MiB or more stream, the horizontal-only rows (1.2 MB here) among them.
+        EXPECT_EQ(p->m_linearFrame.streamOutput, p->m_linearFrame.path == LinearPath::kHorizontal || c.setup.outW * c.setup.outH >= 1 << 19);
         // Without the form, the split line's windows serve where they fit.
         const auto q = NewLinearProcessor(c.setup, CpuFeatures{true, true, true, false});
         EXPECT_EQ(q->m_linearFrame.packedGroups, 0);
