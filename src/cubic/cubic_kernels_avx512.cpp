@@ -9,7 +9,7 @@
 
 #include "cubic/cubic_kernels.h"
 #include "cubic/cubic_windows.h"
-#include "linear/linear_kernels.h"  // StreamHeadColumns
+#include "processor/output_stores.h"
 
 namespace zant {
 

@@ -23,7 +23,7 @@
 #include "cubic/cubic_kernels.h"
 #include "cubic/cubic_layout.h"
 #include "cubic/cubic_tables.h"
-#include "linear/linear_frame.h"  // StreamsOutput
+#include "processor/output_stores.h"
 #include "processor/video_scaling.h"
 
 namespace zant {

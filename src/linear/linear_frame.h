@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "linear/linear_kernels.h"
+#include "processor/output_stores.h"
 
 namespace zant {
 
@@ -55,18 +56,6 @@ bool BuildColumnWindows(const uint32_t* colIndex, int32_t padded, int32_t column
 // it (a reduction expands both lines of a row one after the other) nor the
 // hardware prefetcher, which stops at each 4 KiB page, brings it early.
 constexpr int32_t kPrefetchLineDistance = 2;
-
-// Outputs of 1 MiB or more are written with streaming stores where the
-// kernels have them (one store fence a frame): writing a line without reading
-// it first paid here from a 1280x720 output (1.8 MB) up to a 3840x2160 one,
-// with fresh frames and with the same buffers alike; for outputs below about
-// 1 MB it measured level, and a frame that small is the likeliest to be read
-// from the caches by whatever takes it next.
-constexpr uint64_t kStreamOutputBytes = uint64_t{1} << 20;
-constexpr bool StreamsOutput(int32_t width, int32_t height)
-{
-    return 2 * uint64_t(width) * uint64_t(height) >= kStreamOutputBytes;
-}
 
 struct LinearFrame {
     LinearPath path;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "linear/linear_format.h"
+#include "processor/output_stores.h"
 
 namespace zant {
 
@@ -86,16 +87,8 @@ using CombineRowPairFn = void (*)(uint8_t* dst0, uint8_t* dst1, const uint8_t* u
 // written with non-temporal stores, which spare reading each line before it
 // is written, the rest of the row with ordinary ones. They end without a
 // fence; the frame driver issues one store fence after the frame's last row.
-// A kernel set without them leaves the slots empty. A row's columns before its
-// first 64-byte boundary, where it starts on a macropixel-aligned address
-// (-1 otherwise: the row is stored ordinarily):
-constexpr uintptr_t kStreamLineBytes = 64;
-inline int32_t StreamHeadColumns(const uint8_t* dst)
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(dst);
-    if (address % 4 != 0) return -1;
-    return int32_t((kStreamLineBytes - address % kStreamLineBytes) % kStreamLineBytes / 2);
-}
+// A kernel set without them leaves the slots empty. A row that does not start
+// on a macropixel boundary is stored ordinarily (StreamHeadColumns).
 
 // Where the width does not shrink much, the taps of every block of
 // kWindowColumns columns lie within 16 source pixels, so a line is instead

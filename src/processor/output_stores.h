@@ -1,0 +1,32 @@
+// How both scalers write large outputs: with streaming (non-temporal) stores,
+// which write a 64-byte line without reading it first, for whole lines, and
+// with ordinary stores for the rest of a row.
+#pragma once
+
+#include <cstdint>
+
+namespace zant {
+
+// Outputs of 1 MiB or more are written with streaming stores where the
+// kernels have them (one store fence a frame, or a half): writing a line
+// without reading it first paid here from a 1280x720 output (1.8 MB) up to a
+// 3840x2160 one, with fresh frames and with the same buffers alike; for
+// outputs below about 1 MB it measured level, and a frame that small is the
+// likeliest to be read from the caches by whatever takes it next.
+constexpr uint64_t kStreamOutputBytes = uint64_t{1} << 20;
+constexpr bool StreamsOutput(int32_t width, int32_t height)
+{
+    return 2 * uint64_t(width) * uint64_t(height) >= kStreamOutputBytes;
+}
+
+// A row's columns before its first 64-byte boundary, where it starts on a
+// macropixel-aligned address (-1 otherwise: the row is stored ordinarily).
+constexpr uintptr_t kStreamLineBytes = 64;
+inline int32_t StreamHeadColumns(const uint8_t* dst)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(dst);
+    if (address % 4 != 0) return -1;
+    return int32_t((kStreamLineBytes - address % kStreamLineBytes) % kStreamLineBytes / 2);
+}
+
+}  // namespace zant
