@@ -67,7 +67,9 @@ struct CubicHalf {
 // slower half while the other waits. Each step moves the split a quarter of
 // the way to where both halves would have taken as long at the rates just
 // measured, and the split stays within the middle half of the rows. A frame's
-// bytes are the same wherever it splits.
+// bytes are the same wherever it splits. It counts in integers: a frame runs
+// in the host's floating-point environment, whose exceptions the host may
+// have unmasked.
 class CubicSplit {
 public:
     void Reset(int32_t rows);
@@ -78,7 +80,7 @@ public:
 private:
     int32_t rows_ = 0;
     int32_t row_ = 0;
-    double position_ = 0;
+    int64_t position_ = 0;  // in 1/256 rows
 };
 
 // Everything a cubic frame reads, fixed once per configuration: the driver

@@ -163,19 +163,29 @@ void CubicSplit::Reset(int32_t rows)
 {
     rows_ = rows;
     row_ = rows / 2;
-    position_ = row_;
+    position_ = int64_t{row_} * 256;
 }
 
 void CubicSplit::Update(int64_t upperTime, int64_t lowerTime)
 {
     // Frames of a few rows keep the first split.
     if (rows_ < 8 || upperTime <= 0 || lowerTime <= 0) return;
-    const int32_t low = rows_ / 4, high = rows_ - rows_ / 4;
-    // Time per row of each half, and the split at which they would balance.
-    const double upper = double(upperTime) / row_, lower = double(lowerTime) / (rows_ - row_);
-    const double balanced = rows_ * lower / (upper + lower);
-    position_ = std::clamp(position_ + (balanced - position_) / 4, double(low), double(high));
-    row_ = int32_t(position_ + 0.5);
+    // The halves balance at rows * L / (U + L), U and L their times per row:
+    // rows * b / (a + b) with a = upper time * lower rows, b = lower time *
+    // upper rows. Times are capped at 2^31 (about 2 s), so a and b stay below
+    // 2^62; both are then halved until the product below fits 64 bits.
+    constexpr int64_t kTimeCap = int64_t{1} << 31;
+    uint64_t a = uint64_t(std::min(upperTime, kTimeCap)) * uint64_t(rows_ - row_);
+    uint64_t b = uint64_t(std::min(lowerTime, kTimeCap)) * uint64_t(row_);
+    while (a + b >= (uint64_t{1} << 24)) {
+        a >>= 1;
+        b >>= 1;
+    }
+    if (a + b == 0) return;
+    const int64_t balanced = int64_t(uint64_t(rows_) * 256 * b / (a + b));
+    const int64_t low = int64_t{rows_ / 4} * 256, high = int64_t{rows_ - rows_ / 4} * 256;
+    position_ = std::clamp(position_ + (balanced - position_) / 4, low, high);
+    row_ = int32_t((position_ + 128) / 256);
 }
 
 namespace {

@@ -236,5 +236,35 @@ TEST(CubicTables, SameWhateverTheCallersFloatEnvironment)
     }
 }
 
+// Frames run in the host's environment too: one with every exception
+// unmasked gets the frames it would get with none, and no trap. Enough frames
+// that the split between the threads follows their times.
+TEST(CubicTables, FramesUnderEveryExceptionUnmasked)
+{
+    const auto run = [](const std::function<void()>& enter) {
+        auto p = NewProcessor();
+        p->SetInputSize(720, 480);
+        EXPECT_EQ(SetOutputFrame(*p, 1280, 480, 4, 3, 4, 3), S_OK);
+        SetScalingMode(*p, SCALING_CUBIC);
+        Frame src(720, 480, 1440, 0), dst(1280, 480, 2560, 0xee);
+        FillRandom(src, 7);
+        std::fenv_t saved;
+        std::fegetenv(&saved);
+#if ZANT_X86_FLOAT_CONTROL
+        const uint32_t mxcsr = ReadMxcsr();
+#endif
+        enter();
+        for (int frame = 0; frame < 40; ++frame)
+            EXPECT_EQ(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
+        std::fesetenv(&saved);
+#if ZANT_X86_FLOAT_CONTROL
+        WriteMxcsr(mxcsr);
+#endif
+        return dst.bytes;
+    };
+    const std::vector<uint8_t> expected = run([] {});
+    EXPECT_TRUE(run(UnmaskEveryException) == expected);
+}
+
 }  // namespace
 }  // namespace zant::test
