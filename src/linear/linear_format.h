@@ -105,29 +105,28 @@ inline void ForRowKind(uint32_t fy, Args... args)
     }
 }
 
-// Two rows of one line pair through the pair form of their kinds,
-// Pair<Row<kind 0>, Row<kind 1>>::Run(fy0, fy1, args...); false where
-// PairFormOf gives the pair no form, and each row is combined on its own.
-template <template <RowKind> class Row, template <class, class> class Pair, class... Args>
-inline bool ForRowPairKinds(uint32_t fy0, uint32_t fy1, Args... args)
+// Two rows of one line pair, dst0 at fy0 and dst1 at fy1, through the pair
+// form of their kinds, Pair<Row<kind 0>, Row<kind 1>>::Run(fy0, fy1, dst0,
+// dst1, args...); where PairFormOf gives the pair no form, each row on its
+// own through ForRowKind<Row, Kernel>.
+template <template <RowKind> class Row, template <class> class Kernel, template <class, class> class Pair,
+          class... Args>
+inline void ForRowPair(uint32_t fy0, uint32_t fy1, uint8_t* dst0, uint8_t* dst1, Args... args)
 {
     using Fast = Row<RowKind::kFast>;
     using Exact = Row<RowKind::kExact>;
     switch (PairFormOf(fy0, fy1)) {
     case 0:
-        Pair<Fast, Fast>::Run(fy0, fy1, args...);
-        return true;
+        return Pair<Fast, Fast>::Run(fy0, fy1, dst0, dst1, args...);
     case 1:
-        Pair<Fast, Exact>::Run(fy0, fy1, args...);
-        return true;
+        return Pair<Fast, Exact>::Run(fy0, fy1, dst0, dst1, args...);
     case 2:
-        Pair<Exact, Fast>::Run(fy0, fy1, args...);
-        return true;
+        return Pair<Exact, Fast>::Run(fy0, fy1, dst0, dst1, args...);
     case 3:
-        Pair<Exact, Exact>::Run(fy0, fy1, args...);
-        return true;
+        return Pair<Exact, Exact>::Run(fy0, fy1, dst0, dst1, args...);
     }
-    return false;
+    ForRowKind<Row, Kernel>(fy0, dst0, args...);
+    ForRowKind<Row, Kernel>(fy1, dst1, args...);
 }
 
 struct Record {

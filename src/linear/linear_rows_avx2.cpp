@@ -350,10 +350,7 @@ void CombineLinesAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, 
 void CombineRowPairAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                         const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
-    if (ForRowPairKinds<BilinearRow, CombinePairWith>(fy0, fy1, dst0, dst1, upper, lower, colTerms, padded, width))
-        return;
-    CombineLinesAvx2(dst0, upper, lower, colTerms, fy0, padded, width);
-    CombineLinesAvx2(dst1, upper, lower, colTerms, fy1, padded, width);
+    ForRowPair<BilinearRow, CombineWith, CombinePairWith>(fy0, fy1, dst0, dst1, upper, lower, colTerms, padded, width);
 }
 
 void CombinePanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,

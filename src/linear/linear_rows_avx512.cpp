@@ -374,39 +374,46 @@ struct DeriveWith {
     }
 };
 
-template <class Row>
-struct CombineWith {
-    static void Run(uint32_t fy, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
-                    int32_t padded, int32_t width)
-    {
-        CombineRow<Row>(dst, upper, lower, colTerms, fy, padded, width);
-    }
-};
+// The row and row-pair entries, with ordinary stores or streaming ones: the
+// form of each row's kind (ForRowKind) and of each pair's (ForRowPair).
+template <bool Stream>
+struct Combines {
+    template <class Row>
+    struct With {
+        static void Run(uint32_t fy, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                        int32_t padded, int32_t width)
+        {
+            if constexpr (Stream) {
+                CombineRowStreaming<Row>(dst, upper, lower, colTerms, fy, padded, width);
+            } else {
+                CombineRow<Row>(dst, upper, lower, colTerms, fy, padded, width);
+            }
+        }
+    };
 
-template <class Row0, class Row1>
-struct CombinePairWith {
-    static void Run(uint32_t fy0, uint32_t fy1, uint8_t* dst0, uint8_t* dst1, const uint8_t* upper,
-                    const uint8_t* lower, const uint16_t* colTerms, int32_t padded, int32_t width)
-    {
-        CombineTwoRows<Row0, Row1>(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
-    }
-};
+    template <class Row0, class Row1>
+    struct PairWith {
+        static void Run(uint32_t fy0, uint32_t fy1, uint8_t* dst0, uint8_t* dst1, const uint8_t* upper,
+                        const uint8_t* lower, const uint16_t* colTerms, int32_t padded, int32_t width)
+        {
+            if constexpr (Stream) {
+                CombineTwoRowsStreaming<Row0, Row1>(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+            } else {
+                CombineTwoRows<Row0, Row1>(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+            }
+        }
+    };
 
-template <class Row>
-struct CombineStreamingWith {
-    static void Run(uint32_t fy, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
-                    int32_t padded, int32_t width)
+    static void Lines(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                      int32_t padded, int32_t width)
     {
-        CombineRowStreaming<Row>(dst, upper, lower, colTerms, fy, padded, width);
+        ForRowKind<BilinearRow, With>(fy, dst, upper, lower, colTerms, padded, width);
     }
-};
 
-template <class Row0, class Row1>
-struct CombinePairStreamingWith {
-    static void Run(uint32_t fy0, uint32_t fy1, uint8_t* dst0, uint8_t* dst1, const uint8_t* upper,
-                    const uint8_t* lower, const uint16_t* colTerms, int32_t padded, int32_t width)
+    static void Pair(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                     uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
     {
-        CombineTwoRowsStreaming<Row0, Row1>(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+        ForRowPair<BilinearRow, With, PairWith>(fy0, fy1, dst0, dst1, upper, lower, colTerms, padded, width);
     }
 };
 
@@ -501,32 +508,25 @@ void DerivePanoramaAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t 
 void CombineLinesAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                       int32_t padded, int32_t width)
 {
-    ForRowKind<BilinearRow, CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
+    Combines<false>::Lines(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 void CombineRowPairAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                           const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
-    if (ForRowPairKinds<BilinearRow, CombinePairWith>(fy0, fy1, dst0, dst1, upper, lower, colTerms, padded, width))
-        return;
-    CombineLinesAvx512(dst0, upper, lower, colTerms, fy0, padded, width);
-    CombineLinesAvx512(dst1, upper, lower, colTerms, fy1, padded, width);
+    Combines<false>::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
 }
 
 void CombineLinesStreamingAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                                  uint32_t fy, int32_t padded, int32_t width)
 {
-    ForRowKind<BilinearRow, CombineStreamingWith>(fy, dst, upper, lower, colTerms, padded, width);
+    Combines<true>::Lines(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 void CombineRowPairStreamingAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                                    const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
-    if (ForRowPairKinds<BilinearRow, CombinePairStreamingWith>(fy0, fy1, dst0, dst1, upper, lower, colTerms, padded,
-                                                              width))
-        return;
-    CombineLinesStreamingAvx512(dst0, upper, lower, colTerms, fy0, padded, width);
-    CombineLinesStreamingAvx512(dst1, upper, lower, colTerms, fy1, padded, width);
+    Combines<true>::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
 }
 
 void CombinePanoramaAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
