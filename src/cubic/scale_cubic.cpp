@@ -16,9 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#if defined(ZANT_SSE2)
-#include <emmintrin.h>
-#endif
 
 #include "cubic/cubic_kernels.h"
 #include "cubic/cubic_layout.h"
@@ -152,11 +149,7 @@ void RunCubicHalf(const CubicFrameView& v, const CubicHalf& half, uint8_t* dst, 
         v.vertical(rows, layout.hStride, v.rowCubic + ptrdiff_t{kCubicTaps} * r, columns.count,
                    dst + ptrdiff_t{r} * dstStride);
     }
-#if defined(ZANT_SSE2)
-    // The streaming stores are weakly ordered: make the half's bytes visible
-    // before it reports them done.
-    if (v.streams) _mm_sfence();
-#endif
+    if (v.streams) FenceStreamedStores();  // before the half reports its rows done
 }
 
 void CubicSplit::Reset(int32_t rows)

@@ -1,9 +1,6 @@
 // The bilinear scaler's frame driver and the choice of its path.
 #include <cstddef>
 #include <cstring>
-#if defined(ZANT_SSE2)
-#include <emmintrin.h>
-#endif
 
 #include "linear/linear_format.h"
 #include "linear/linear_frame.h"
@@ -155,11 +152,7 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
         CombineRows(f, dst, dstStride, taps, line, expand,
                     f.panorama ? k.combinePanoramaStreaming : k.combineLinesStreaming,
                     f.panorama ? nullptr : k.combineRowPairStreaming);
-#if defined(ZANT_SSE2)
-        // The streaming stores are weakly ordered: make the frame's bytes
-        // visible before the frame call returns.
-        _mm_sfence();
-#endif
+        FenceStreamedStores();
         return;
     }
     CombineRows(f, dst, dstStride, taps, line, expand, f.panorama ? k.combinePanorama : k.combineLines,
@@ -186,9 +179,7 @@ void ScaleLinearFrame(const LinearFrame& f, uint8_t* dst, const uint8_t* src, in
             for (int32_t j = 0; j < f.height; ++j)
                 row(dst + j * dstStep, src + j * ptrdiff_t{srcStride}, f.inW, f.packedWindows, f.packedGroups,
                     f.rightWeights, f.padded, f.width);
-#if defined(ZANT_SSE2)
-            if (f.streamOutput) _mm_sfence();  // as on the general path
-#endif
+            if (f.streamOutput) FenceStreamedStores();
             return;
         }
         if (f.windowColumns != 0) {

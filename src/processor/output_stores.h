@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#if defined(ZANT_SSE2)
+#include <emmintrin.h>
+#endif
 
 namespace zant {
 
@@ -27,6 +30,16 @@ inline int32_t StreamHeadColumns(const uint8_t* dst)
     const uintptr_t address = reinterpret_cast<uintptr_t>(dst);
     if (address % 4 != 0) return -1;
     return int32_t((kStreamLineBytes - address % kStreamLineBytes) % kStreamLineBytes / 2);
+}
+
+// Streaming stores are weakly ordered: after the last of a frame's (or of a
+// cubic half's), this makes their bytes visible to whatever the call's return
+// or the half's done signal releases. Without SIMD kernels nothing streams.
+inline void FenceStreamedStores()
+{
+#if defined(ZANT_SSE2)
+    _mm_sfence();
+#endif
 }
 
 }  // namespace zant
