@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # The Windows part of CI: cross-build zantvideoscaling.dll and the suite with
 # MinGW-w64, then run under Wine, through CTest, the whole suite, the check of
 # the DLL's export and import tables, and the host built in Microsoft's ABI; then

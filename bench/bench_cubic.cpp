@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Cubic scaler benchmarks, through the exported factory and the processor
 // interface as a host drives them. One iteration is one frame.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Bilinear scaler benchmarks: one frame per iteration through the public
 // interface, one case per kernel path and plan. Equal aspect ratios in the
 // output record make the active area the whole output frame. The counter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The library against the general-purpose scalers a host would otherwise
 // pick, in one process, frame for frame.
 //

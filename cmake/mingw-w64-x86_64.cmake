@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # Cross-build for 64-bit Windows with Debian's MinGW-w64 (package
 # g++-mingw-w64-x86-64-posix). The -posix compilers are named in full: the
 # plain x86_64-w64-mingw32-g++ may be the win32 threading flavour, which has

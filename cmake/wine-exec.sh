@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # Runs a Windows program under Wine: CTest's CMAKE_CROSSCOMPILING_EMULATOR.
 #
 #   wine-exec.sh program.exe [arguments...]

@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
+
 /* scale_frame.c: a C host of the library. It scales one 720x480 frame of 4:3
  * video into a 16:9 1280x720 frame (pillarbox) and prints the first pixels of
  * the middle row: the black border, then the picture. */

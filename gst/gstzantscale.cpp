@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // zantscale: a GStreamer video filter around the scaling library. It is an
 // ordinary host: it knows the library only through its public header and the
 // shared library's exported functions.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The zantscale element: a GstVideoFilter that scales packed YUY2 frames
 // with the scaling library.
 #pragma once

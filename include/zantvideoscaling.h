@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
+
 /*
  * zantvideoscaling.h - public interface of the video frame scaling library.
  *

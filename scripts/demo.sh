@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # scripts/demo.sh [DIR]: installs what the build needs, builds zant-scale and
 # runs its demo, which writes its pictures into DIR (default build/demo/pictures)
 # and prints where they are.

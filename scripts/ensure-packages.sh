@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # ensure-packages.sh PACKAGE...: installs those of the Debian packages that are
 # missing, with apt-get, as root or through sudo. On a system without dpkg it
 # only names them, and CMake reports whatever is still missing.

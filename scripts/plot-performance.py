@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
+
 """Draws the peer comparison chart from zant_bench_peers' CSV output.
 
     scripts/plot-performance.py RUN.csv [RUN.csv ...] -o chart.png [--labels NAME,...] [--same]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # scripts/test.sh: installs what the build and the tests need, builds the
 # library, zant-scale, the GStreamer element and the tests, and runs every test.
 set -euo pipefail

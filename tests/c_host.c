@@ -1,3 +1,5 @@
+/* SPDX-License-Identifier: BSD-2-Clause */
+
 /* A C host: it loads the shared library with dlopen and drives a processor by
  * raw slot number, reading the table as an array of function pointers, as a
  * host in any language without the header would. Every slot is called and its

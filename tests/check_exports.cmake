@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # The shared library's dynamic symbol table defines exactly the three entry points.
 include(${CMAKE_CURRENT_LIST_DIR}/export_checks.cmake)
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE failed)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # The DLL's export table names exactly the three entry points, undecorated,
 # two of them one function (two names, two distinct addresses); its import
 # table names nothing but KERNEL32.dll and msvcrt.dll. Which two names share

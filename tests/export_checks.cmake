@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: BSD-2-Clause
 # What the export checks share: the names the library exports, and a way to
 # pull one field out of every row of a tool's listing.
 set(ZANT_EXPORTS CreateVideoProcessor ZantCreateVideoScalingProcessor ZantDeleteVideoScalingProcessor)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Shared test helpers: processors, property records, frames with canaries.
 #pragma once
 

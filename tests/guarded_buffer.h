@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A byte buffer placed directly against an inaccessible page, so that a
 // kernel reading or writing one byte past the guarded side crashes the test
 // instead of passing silently. The other side borders ordinary mapped bytes;

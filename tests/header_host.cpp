@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A C++11 host that knows only the public header: it loads the shared library
 // by path, finds the entry points by name and drives a processor through its
 // virtual operations. Exits non-zero on the first mismatch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The kernel-test harness, one for every kernel family.
 //
 // A kernel's forms are the entries the registry (SelectKernels) puts in its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Frame dispatch: null checks, strides, the black border and where the
 // active area starts.
 #include <gtest/gtest.h>

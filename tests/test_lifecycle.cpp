@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Re-initialisation: when it happens, what an allocation failure leaves, and
 // that repeated set-ups lose no memory.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The plan of the output frame: worked examples, the tables each plan builds,
 // and the geometries that are refused or fall back from panorama to pillarbox.
 #include <gtest/gtest.h>

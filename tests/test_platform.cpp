@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The platform layer: aligned blocks, the lock, events and threads; and a
 // processor driven from several host threads at once.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The property records: acceptance, clamps, substitution, result codes, read-backs.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # pipeline_test.sh PLUGIN_DIR BUILD_DIR: the element in a gst-launch-1.0
 # pipeline, gst-inspect-1.0's page of it, and the installed plugin, as a user
 # meets them. Exit 77 (skipped) without the GStreamer tools or the base plugins.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The zantscale element under GstHarness: negotiation, the properties, the
 // refusals, passthrough, and frames equal byte for byte to zant-scale's for
 // the same input.

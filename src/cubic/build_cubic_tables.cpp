@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // BuildCubicTables: index tables and B-spline weights of the cubic scaler.
 #include <bit>
 #include <cstddef>

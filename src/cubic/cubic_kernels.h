@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Staging and filter kernels of the cubic scaler, scalar and SIMD forms behind one table.
 //
 // A frame passes three kernels:

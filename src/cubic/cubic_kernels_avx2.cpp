@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // AVX2 forms of the cubic kernels; each gives the bytes of its scalar form in
 // cubic_kernels_scalar.cpp and finishes the width with the SSE2 or the scalar
 // form. 256-bit operations work on two 128-bit lanes; the lane notes say

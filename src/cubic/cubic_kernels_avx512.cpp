@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // AVX-512 (F, BW) forms of the cubic kernels; each gives the bytes of its
 // scalar form in cubic_kernels_scalar.cpp and finishes the width with the
 // AVX2 form. 512-bit operations work on four 128-bit lanes; lane k of a step

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // AVX-512 VBMI form of the cubic line filter; it gives the bytes of
 // CubicLineScalar (cubic_kernels_scalar.cpp), that is of staging the line and
 // filtering the staged line.

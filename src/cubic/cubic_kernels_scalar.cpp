@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The cubic kernels as the rules read (see cubic_kernels.h).
 #include <algorithm>
 

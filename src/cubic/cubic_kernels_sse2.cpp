@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // SSE2 forms of the cubic kernels; each gives the bytes of its scalar form in
 // cubic_kernels_scalar.cpp and finishes the width with it.
 #include <emmintrin.h>

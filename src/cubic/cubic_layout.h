@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The cubic scaler's per-configuration frame plan and the plain view of the
 // plan, tables and kernels that the frame driver runs on.
 //

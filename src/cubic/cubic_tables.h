@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The cubic scaler's per-configuration tables: for every output column (or
 // row) the source sample it falls on and four B-spline weights.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The prepared columns of the horizontal pass's window forms: written by
 // CubicPrepareAvx2, read by the AVX2 and the AVX-512 horizontal passes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The cubic worker thread: start, the routine, stop.
 //
 // Protocol. Two auto-reset events drive the worker; it never takes m_csLock.

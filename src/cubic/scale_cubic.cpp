@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The cubic frame: its plan, the driver of one half, and the two thin entries
 // ScaleCubic (calling thread, rows 0 .. S-1) and ScaleCubicLowerHalf (worker,
 // rows S .. active height - 1), where the frame's split row S starts at half

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // BuildLinearTables: index tables and weight terms of the bilinear scaler,
 // only those its path reads (linear_frame.h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Scalar form of CopyRows.
 #include "linear/linear_kernels.h"
 

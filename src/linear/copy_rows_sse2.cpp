@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // SSE2 form of CopyRows: 16 bytes per step with unaligned loads and stores
 // from the row start, then the last rowBytes mod 16 bytes one at a time, so
 // nothing outside the row is read or written. Each row also asks for the

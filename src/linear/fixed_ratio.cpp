@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Scalar forms of the two fixed-ratio rows for 720-pixel sources.
 #include "linear/linear_kernels.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // SSE2 forms of the two fixed-ratio rows; the same bytes as the scalar forms.
 //
 // Both work on 16-bit lanes: luma from the even bytes of a 16-byte load

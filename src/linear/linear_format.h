@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Fixed-point formats of the bilinear scaler's tables, shared by the table
 // builder and the kernels, and the two four-weight record rules every form of
 // the general path follows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The bilinear scaler's frame plan: which of its five paths a configuration
 // takes, which tables that path reads, and the plain view of plan, tables and
 // kernels that the frame driver runs on. All of it is fixed once per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Row kernels of the bilinear scaler, scalar and SIMD forms behind one table.
 //
 // Every kernel writes whole output macropixels (Y0, U, Y1, V) and exactly the

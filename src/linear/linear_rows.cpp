@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Scalar forms of the general path's kernels (source taps, gathered tap rows,
 // derived records, row combination) and of the horizontal-only row kernel.
 #include <algorithm>

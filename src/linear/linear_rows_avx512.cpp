@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // AVX-512 (F and BW) forms of the general path's derived records and row
 // combination; the same bytes as their scalar forms in linear_rows.cpp, by the
 // sequences of the SSE2 forms (see there for why they are the rule) on 32

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // AVX-512 VBMI forms of the packed-line expansion and of the horizontal-only
 // rule on a packed line; the bytes of ExpandPackedScalar and
 // HorizontalPackedScalar (linear_rows.cpp), which are the gathered tap row's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // SSE2 forms of the general path's kernels and of the horizontal-only row
 // kernel; the same bytes as their scalar forms in linear_rows.cpp.
 #include <emmintrin.h>

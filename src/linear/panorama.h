@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The panorama mapping: a linear centre at the natural scale, parabolic
 // widening towards both sides. Column positions are source pixel positions in
 // sixteenths; the planner checks them before it chooses the mapping, and the

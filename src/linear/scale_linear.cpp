@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The bilinear scaler's frame driver and the choice of its path.
 #include <cstddef>
 #include <cstring>

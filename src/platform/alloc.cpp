@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Heap blocks and the 16-byte aligned blocks built on them.
 #include <atomic>
 #include <cstdlib>

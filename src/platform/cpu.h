@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Which instruction sets the kernels may use. Detected once per processor;
 // tests pass their own to build and compare every form.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 #include "platform/float_env.h"
 
 #if ZANT_X86_FLOAT_CONTROL

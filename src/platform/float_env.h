@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A scope that runs under the default floating-point environment, whatever
 // the calling host thread has set: round to nearest, denormals kept (on x86
 // the MXCSR's flush-to-zero and denormals-are-zero bits clear) and every

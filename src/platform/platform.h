@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The operating-system services the processor needs, behind one small
 // interface: a recursive lock, auto-reset events, one worker thread per
 // processor, and 16-byte aligned blocks. Windows builds implement the lock,

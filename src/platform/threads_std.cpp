@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Events and threads on the C++ standard library.
 #include <atomic>
 #include <condition_variable>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The lock, events and threads on Win32 kernel objects.
 //
 // An EventHandle or ThreadHandle is the Win32 HANDLE itself, carried in the

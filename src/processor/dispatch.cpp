@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // ProcessFrame: border fill, placement of the active area, the algorithm's kernel.
 #include <cstddef>
 

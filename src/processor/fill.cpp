@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 #include "processor/fill.h"
 
 #if defined(ZANT_SSE2)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Paints the output frame with the black YUY2 pattern: luma 0x00 and chroma
 // 0x80 alternating, a luma byte first.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Geometry shared by the planner and the panorama mapping.
 #pragma once
 

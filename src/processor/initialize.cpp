@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Initialize and Uninitialize: plan the output frame, build the tables of the
 // current algorithm, start and stop the cubic worker.
 #include <type_traits>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // SelectKernels and the scalar forms of every kernel.
 #include "processor/kernel_set.h"
 

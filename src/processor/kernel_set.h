@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The one registry of kernel forms. SelectKernels fills a KernelSet with the
 // scalar forms, then lets each instruction set's init function, in order
 // (SSE2, AVX2, AVX-512, AVX-512 VBMI), overwrite the entries it has a faster form of. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The AVX2 forms, where the CPU and its OS have AVX2. This file itself is
 // compiled for the baseline: it only takes the forms' addresses.
 #include "processor/kernel_set.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The AVX-512 forms, where the CPU and its OS have AVX-512 F, BW, DQ and VL.
 // This file itself is compiled for the baseline: it only takes the forms'
 // addresses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The AVX-512 VBMI forms, where the CPU has VBMI besides every set before it.
 // This file itself is compiled for the baseline: it only takes the forms'
 // addresses.

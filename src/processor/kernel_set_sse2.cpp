@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The SSE2 forms (every x86-64 CPU has SSE2).
 #include "processor/kernel_set.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // How both scalers write large outputs: with streaming (non-temporal) stores,
 // which write a 64-byte line without reading it first, for whole lines, and
 // with ordinary stores for the rest of a row.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 #include "processor/planner.h"
 
 #include "linear/panorama.h"

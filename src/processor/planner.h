@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The plan of the output frame: where the scaled picture lies (pillarbox,
 // stretch, panorama or letterbox), computed from the configuration alone.
 //

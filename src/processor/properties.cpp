@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // GetProperty and SetProperty: the property records.
 #include "processor/video_scaling.h"
 

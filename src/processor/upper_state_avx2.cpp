@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The AVX form of ClearUpperStateFn (see platform/cpu.h).
 #include <immintrin.h>
 

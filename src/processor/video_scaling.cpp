@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Construction, destruction, the input size and the small operations.
 #include "processor/video_scaling.h"
 

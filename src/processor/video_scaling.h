@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // CZantVideoScaling: the one processor class the factory creates.
 //
 // The class is internal: the host sees it as CZantBaseVideoProcessor. Its

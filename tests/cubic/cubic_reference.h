@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The cubic filter computed straight from the rules, one output sample at a
 // time from the packed source (no staging, no shared horizontal passes), and
 // helpers that set up cubic processors and frames for the tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Cubic kernels: every SIMD form against its scalar form through the kernel
 // harness, byte for byte, on seeded random inputs over every width residue,
 // with canary bands around each output row and source rows that end against an

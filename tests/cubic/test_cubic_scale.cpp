@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Cubic frames end to end: the rules' output for every output byte, the
 // worked example, uniform frames, what is and is not written, the staging
 // buffer.

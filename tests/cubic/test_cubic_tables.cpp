@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Cubic weight tables: worked entries and the invariants the kernels rely on.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The cubic worker: its lifecycle, the stop handshake, and the two-thread
 // frame split against one thread doing both halves.
 #include <gtest/gtest.h>

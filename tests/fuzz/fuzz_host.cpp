@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // libFuzzer target: the input is a program of host calls on up to two
 // processors. Each processor is a pair: the one under test (made by either
 // factory name, or directly with kernel forms and a capability word taken from

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
+
 """Writes the fuzzer's seed corpus (tests/fuzz/corpus): small host programs in
 the encoding fuzz_host.cpp reads. Run it again after changing that encoding."""
 import os

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # tests/install/consumers.sh [BUILD_DIR]: installs a built tree (default
 # build/release) into a scratch prefix, checks the installed layout, then
 # builds and runs the two examples against it, through pkg-config (with GCC and

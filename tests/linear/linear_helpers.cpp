@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 #include "linear/linear_helpers.h"
 
 namespace zant::test {

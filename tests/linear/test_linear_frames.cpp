@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Whole frames through ProcessFrame with SCALING_LINEAR: every plan and every
 // path, the SSE2 forms against the scalar ones, sources against protected pages.
 #include <gtest/gtest.h>

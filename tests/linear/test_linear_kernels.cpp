@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Row kernels of the bilinear scaler: worked values, the derived records
 // against their rule, and every SIMD form against its scalar form through the
 // kernel harness, on seeded random rows with guarded edges.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Tables of the bilinear scaler: the uniform mappings and the panorama mapping.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A host built in Microsoft's C++ ABI from the public header alone: it loads
 // zantvideoscaling.dll with LoadLibraryA and GetProcAddress and drives every
 // slot of the processor's table, checking results and output bytes. Exits 0

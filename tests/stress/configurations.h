@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // A small set of served configurations and the exact frame each gives, for
 // the stress and lifetime tests: any frame they see must be one of these.
 #pragma once

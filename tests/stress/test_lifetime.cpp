@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Processor lifetimes end to end: ZANT_LIFETIME_CYCLES (default 100,000)
 // cycles of create, configure, frame and delete, a third of them cubic (a
 // worker thread each). Every frame is checked; afterwards the threads, heap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Host threads at once, for ThreadSanitizer: eight threads on one processor
 // interleave setting changes, direct Initialize and Uninitialize, reads and
 // frames; then eight threads create, configure, scale with and delete their

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: BSD-2-Clause
 # zant-scale end to end: cli_test.sh ZANT_SCALE pipeline|y4m|demo|errors|files
 # Exits 77 (CTest's "skipped") when a part needs ffmpeg and it is missing.
 set -uo pipefail

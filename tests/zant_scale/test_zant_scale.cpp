@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // zant-scale's own pieces: the command line, the colour conversions, the
 // aspect ratios and the YUV4MPEG2 headers and planes. The program as a whole
 // is exercised by cli_test.sh.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Pixel aspect ratios (a pixel's width : height) and the display aspect
 // ratios the library takes (the whole picture's width : height).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // zant-scale as a whole: the command line in, an exit status out.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // The built-in demo: a test picture scaled through every plan with both
 // algorithms.
 #pragma once

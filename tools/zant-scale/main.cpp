@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // zant-scale: scales raw YUY2 frames with the zantvideoscaling library.
 #include "cli.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Numbers as the command line and the YUV4MPEG2 headers write them.
 #pragma once
 

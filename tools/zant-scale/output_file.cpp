@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+
 #include "output_file.h"
 
 #include <fcntl.h>

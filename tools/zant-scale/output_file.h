@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Output files that are never left half-written, and never written over the
 // input or over an existing file without leave. POSIX only: zant-scale is
 // not built for Windows.

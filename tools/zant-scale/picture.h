@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Pictures on the tool's side of the library: packed YUY2 to and from RGB
 // (BT.601, limited range), PNG files and the demo's contact sheet.
 #pragma once

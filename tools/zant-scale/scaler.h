@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // One configured processor of the library, driven through its public header
 // and exported functions only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // Frames in (raw YUY2 or YUV4MPEG2 4:2:2), scaled frames (and a PNG
 // snapshot) out.
 #pragma once

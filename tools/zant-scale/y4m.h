@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: BSD-2-Clause
 // YUV4MPEG2 streams: a header line ("YUV4MPEG2 W720 H480 F25:1 ..."), then
 // per frame a line beginning with FRAME and the frame's planes. zant-scale
 // reads and writes 4:2:2 planar frames (C422): the Y plane, then the U and V
