@@ -463,7 +463,7 @@ static gboolean plugin_init(GstPlugin* plugin)
 #  define ZANT_GST_VERSION "unknown"
 #endif
 
-// No license has been chosen for the project yet.
+// "BSD" is GStreamer's name for the project's BSD 2-Clause licence (LICENSE).
 GST_PLUGIN_DEFINE(GST_VERSION_MAJOR, GST_VERSION_MINOR, zantscale,
                   "Scales packed YUY2 video by display aspect ratio with the zantvideoscaling library",
-                  plugin_init, ZANT_GST_VERSION, "unknown", "zantvideoscaling", "zantvideoscaling")
+                  plugin_init, ZANT_GST_VERSION, "BSD", "zantvideoscaling", "zantvideoscaling")

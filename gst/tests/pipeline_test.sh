@@ -18,7 +18,7 @@ timeout 120 gst-inspect-1.0 videotestsrc >/dev/null 2>&1 ||
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 page=$(timeout 120 gst-inspect-1.0 zantscale) || fail "gst-inspect-1.0 does not find zantscale"
-for word in method stretch linear-percent max-border linear cubic "License *unknown" "format: YUY2"; do
+for word in method stretch linear-percent max-border linear cubic "License *BSD" "format: YUY2"; do
   grep -Eq -- "$word" <<<"$page" || fail "gst-inspect-1.0 zantscale does not mention '$word'"
 done
 

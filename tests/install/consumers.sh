@@ -32,6 +32,9 @@ major=$(sed -n 's/^#define ZANT_VERSION_MAJOR \([0-9]*\)$/\1/p' "$root/include/z
 soname=$(objdump -p "$libdir/libzantvideoscaling.so.$major" | sed -n 's/^ *SONAME *//p')
 [ "$soname" = "libzantvideoscaling.so.$major" ] || fail "SONAME is '$soname'"
 [ -f "$libdir/cmake/ZantVideoScaling/ZantVideoScalingConfigVersion.cmake" ] || fail "no CMake package"
+# The licence: its text, and its SPDX identifier in the pkg-config file.
+cmp -s "$root/LICENSE" "$prefix/share/doc/zantvideoscaling/LICENSE" || fail "no LICENSE in share/doc/zantvideoscaling"
+grep -qx 'License: BSD-2-Clause' "$pc" || fail "zantvideoscaling.pc names no licence"
 
 # Both examples print the middle row's pixels 152..167: eight of the left
 # border (Y = 0), then eight of the grey picture.
@@ -56,8 +59,11 @@ for compilers in "gcc g++" "clang clang++"; do
 done
 
 # find_package against the installed tree.
-cmake -S "$root/examples" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  >/dev/null
+configured=$(cmake -S "$root/examples" -B "$work/cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
+version=$(pkg-config --modversion zantvideoscaling)
+grep -qx -- "-- ZantVideoScaling $version, licence BSD-2-Clause" <<<"$configured" ||
+  fail "find_package gives no version $version and licence BSD-2-Clause"
 cmake --build "$work/cmake" >/dev/null
 check "find_package, C" "$work/cmake/scale_frame_c"
 check "find_package, C++" "$work/cmake/scale_frame_cpp"
