@@ -61,19 +61,32 @@
 #  define E_FAIL ((int32_t)0x80004005)
 #endif
 
+/* The ids below are int32_t constants in C++. In C a const object is no
+ * constant expression (no case label, no static initialiser) and an unused one
+ * draws a warning, so there each is an enumeration constant of the same value:
+ * its type is int, which is int32_t on every platform the library serves, and
+ * every id lies below 2^31. */
+#ifdef __cplusplus
+#  define ZANT_ID(name, value) static const int32_t name = value
+#else
+#  define ZANT_ID(name, value) enum { name = value }
+#endif
+
 /* Property ids, for GetProperty and SetProperty. */
-static const int32_t PROPERTY_OUTPUT_FRAME = 0x20000001; /* 6 words: w, h, src aspect x, y, dst aspect x, y */
-static const int32_t PROPERTY_SCALING_MODE = 0x20000002; /* 7 words: algorithm, stretch %, linear %, max border, 3 reserved */
-static const int32_t PROPERTY_CAPABILITY = 0x20000003;   /* 1 word, read only */
-static const int32_t PROPERTY_CORNER_QUAD = 0x20000004;  /* 8 words, write only */
+ZANT_ID(PROPERTY_OUTPUT_FRAME, 0x20000001); /* 6 words: w, h, src aspect x, y, dst aspect x, y */
+ZANT_ID(PROPERTY_SCALING_MODE, 0x20000002); /* 7 words: algorithm, stretch %, linear %, max border, 3 reserved */
+ZANT_ID(PROPERTY_CAPABILITY, 0x20000003);   /* 1 word, read only */
+ZANT_ID(PROPERTY_CORNER_QUAD, 0x20000004);  /* 8 words, write only */
 
 /* Algorithm ids, word 0 of PROPERTY_SCALING_MODE. */
-static const int32_t SCALING_LINEAR = 0x20000001;
-static const int32_t SCALING_CUBIC = 0x20000002;
-static const int32_t SCALING_CUBIC_EX = 0x21000001;
+ZANT_ID(SCALING_LINEAR, 0x20000001);
+ZANT_ID(SCALING_CUBIC, 0x20000002);
+ZANT_ID(SCALING_CUBIC_EX, 0x21000001);
 
 /* The one frame format: packed YUY2 (bytes Y0 U Y1 V per pixel pair). */
-static const int32_t FORMAT_DEFAULT = 0x20000001;
+ZANT_ID(FORMAT_DEFAULT, 0x20000001);
+
+#undef ZANT_ID
 
 /* Slot 0 is one entry on every platform, as Microsoft's C++ ABI lays it out:
  * the scalar deleting destructor, called with the processor and a flags word.

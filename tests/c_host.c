@@ -46,6 +46,74 @@ static void EndStage(const char* stage)
 
 static const Slot* Table(void* p) { return *(const Slot* const*)p; }
 
+/* The header's ids and result codes are constant expressions in C: they serve
+ * as case labels and in static initialisers, with the values of the interface
+ * (the result codes' 32-bit patterns read as int32_t). */
+static const char* PropertyName(int32_t id)
+{
+    switch (id) {
+    case PROPERTY_OUTPUT_FRAME: return "output frame";
+    case PROPERTY_SCALING_MODE: return "scaling mode";
+    case PROPERTY_CAPABILITY: return "capability";
+    case PROPERTY_CORNER_QUAD: return "corner quad";
+    default: return "?";
+    }
+}
+
+static const char* AlgorithmName(int32_t id)
+{
+    switch (id) {
+    case SCALING_LINEAR: return "linear";
+    case SCALING_CUBIC: return "cubic";
+    case SCALING_CUBIC_EX: return "cubic ex";
+    default: return "?";
+    }
+}
+
+static const char* ResultName(int32_t result)
+{
+    switch (result) {
+    case S_OK: return "S_OK";
+    case S_FALSE: return "S_FALSE";
+    case E_POINTER: return "E_POINTER";
+    case E_FAIL: return "E_FAIL";
+    default: return "?";
+    }
+}
+
+static const struct {
+    int32_t constant;
+    int32_t value;
+    int32_t size;
+} kConstants[] = {
+    {PROPERTY_OUTPUT_FRAME, 0x20000001, sizeof PROPERTY_OUTPUT_FRAME},
+    {PROPERTY_SCALING_MODE, 0x20000002, sizeof PROPERTY_SCALING_MODE},
+    {PROPERTY_CAPABILITY, 0x20000003, sizeof PROPERTY_CAPABILITY},
+    {PROPERTY_CORNER_QUAD, 0x20000004, sizeof PROPERTY_CORNER_QUAD},
+    {SCALING_LINEAR, 0x20000001, sizeof SCALING_LINEAR},
+    {SCALING_CUBIC, 0x20000002, sizeof SCALING_CUBIC},
+    {SCALING_CUBIC_EX, 0x21000001, sizeof SCALING_CUBIC_EX},
+    {FORMAT_DEFAULT, 0x20000001, sizeof FORMAT_DEFAULT},
+    {S_OK, 0, sizeof S_OK},
+    {S_FALSE, 1, sizeof S_FALSE},
+    {E_POINTER, -2147467261, sizeof E_POINTER}, /* 0x80004003 */
+    {E_FAIL, -2147467259, sizeof E_FAIL},       /* 0x80004005 */
+};
+
+static void CheckConstants(void)
+{
+    size_t i;
+    for (i = 0; i < sizeof kConstants / sizeof kConstants[0]; ++i) {
+        Expect(kConstants[i].constant == kConstants[i].value, "a constant of the header has its value");
+        Expect(kConstants[i].size == (int32_t)sizeof(int32_t), "a constant of the header is 32 bits wide");
+    }
+    Expect(strcmp(PropertyName(0x20000003), "capability") == 0 && strcmp(PropertyName(0x20000004), "corner quad") == 0,
+           "property ids as case labels");
+    Expect(strcmp(AlgorithmName(0x21000001), "cubic ex") == 0, "algorithm ids as case labels");
+    Expect(strcmp(ResultName((int32_t)-2147467259), "E_FAIL") == 0, "result codes as case labels");
+    EndStage("the header's constants");
+}
+
 int main(int argc, char** argv)
 {
     void* library;
@@ -88,6 +156,8 @@ int main(int argc, char** argv)
         memcpy(&destroy, &entry[2], sizeof destroy);
     }
 
+    CheckConstants();
+
     /* The header's table and the raw one are the same entries in the same order. */
     p = create2();
     Expect(p != NULL, "CreateVideoProcessor returned null");
@@ -115,10 +185,11 @@ int main(int argc, char** argv)
 
     /* slots 5, 6, 8: start values, the reserved operations, a null record. */
     Expect(((GetPropertyFn)slot[6])(p, PROPERTY_SCALING_MODE, mode) == S_OK, "slot 6 GetProperty(SCALING_MODE)");
-    Expect(mode[0] == SCALING_LINEAR && mode[1] == 0 && mode[2] == 100 && mode[3] == 0 && mode[4] == 0 &&
+    Expect(strcmp(AlgorithmName(mode[0]), "linear") == 0 && mode[1] == 0 && mode[2] == 100 && mode[3] == 0 && mode[4] == 0 &&
                mode[5] == 0 && mode[6] == 0,
            "start values of the scaling mode");
-    Expect(((GetPropertyFn)slot[6])(p, PROPERTY_OUTPUT_FRAME, NULL) == E_POINTER, "slot 6 with a null record");
+    Expect(strcmp(ResultName(((GetPropertyFn)slot[6])(p, PROPERTY_OUTPUT_FRAME, NULL)), "E_POINTER") == 0,
+           "slot 6 with a null record");
     Expect(((GetPropertyFn)slot[6])(p, 0x12345678, readBack) == S_FALSE, "slot 6 with an unknown id");
     Expect(((NoArgumentFn)slot[5])(p) == S_OK, "slot 5 Reserved1");
     Expect(((NoArgumentFn)slot[8])(p) == S_OK, "slot 8 Reserved2");
