@@ -29,7 +29,7 @@
 /* The library's version. A new major version changes the binary interface
  * (and the shared library's SONAME, libzantvideoscaling.so.MAJOR). */
 #define ZANT_VERSION_MAJOR 1
-#define ZANT_VERSION_MINOR 0
+#define ZANT_VERSION_MINOR 1
 #define ZANT_VERSION_PATCH 0
 /* One number for comparisons in #if: 10000 * major + 100 * minor + patch. */
 #define ZANT_VERSION (ZANT_VERSION_MAJOR * 10000 + ZANT_VERSION_MINOR * 100 + ZANT_VERSION_PATCH)
