@@ -8,7 +8,7 @@
 #include "fixtures.h"
 #include "guarded_buffer.h"
 #include "kernel_check.h"
-#include "processor/fill.h"
+#include "common/fill.h"
 
 namespace zant::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "linear/panorama.h"
-#include "processor/geometry.h"
+#include "common/panorama.h"
+#include "common/geometry.h"
 #include "processor/planner.h"
 
 namespace zant::test {

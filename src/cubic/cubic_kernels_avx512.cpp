@@ -10,7 +10,7 @@
 
 #include "cubic/cubic_kernels.h"
 #include "cubic/cubic_windows.h"
-#include "processor/output_stores.h"
+#include "common/output_stores.h"
 
 namespace zant {
 

@@ -33,7 +33,7 @@
 
 #include "cubic/cubic_kernels.h"
 #include "platform/cpu.h"
-#include "processor/fill.h"
+#include "common/fill.h"
 
 namespace zant {
 

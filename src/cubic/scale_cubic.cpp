@@ -21,7 +21,7 @@
 #include "cubic/cubic_kernels.h"
 #include "cubic/cubic_layout.h"
 #include "cubic/cubic_tables.h"
-#include "processor/output_stores.h"
+#include "common/output_stores.h"
 #include "processor/video_scaling.h"
 
 namespace zant {

@@ -8,7 +8,7 @@
 // fraction = its low 16 bits. The last row's index is forced to in_h - 2.
 //
 // Then one of three mappings:
-//   panorama (m_bPanorama)          column taps in sixteenths from the panorama
+//   panorama (the plan's)          column taps in sixteenths from the panorama
 //                                   mapping; records (c0, c1) x (1 - fy, fy) truncated
 //   horizontal-only path            weight pairs in 4096ths, one per column,
 //                                   position computed afresh per column
@@ -23,8 +23,7 @@
 
 #include "linear/linear_format.h"
 #include "linear/linear_frame.h"
-#include "linear/panorama.h"
-#include "processor/geometry.h"
+#include "common/panorama.h"
 #include "processor/video_scaling.h"
 
 namespace zant {
@@ -206,7 +205,7 @@ void ChooseExpansion(LinearFrame& f, const uint32_t* colIndex, PackedWindow* pac
 
 }  // namespace
 
-void CZantVideoScaling::BuildLinearTables()
+void CZantVideoScaling::BuildLinearTables(const Plan& plan)
 {
     const Sizes s{InputWidth(), InputHeight(), m_nActiveWidth, m_nActiveHeight};
     LinearFrame& f = m_linearFrame;
@@ -248,20 +247,13 @@ void CZantVideoScaling::BuildLinearTables()
     if (f.path != LinearPath::kGeneral) return;  // the fixed-ratio and copy paths read no table
 
     BuildRows(s, m_pRowIndex, m_pRowTerms);
-    if (m_bPanorama) {
-        int64_t natural = 0;
-        PanoramaMap map;
-        // The planner chose the mapping only where it is defined and every
-        // column index lies in the row, so both calls succeed here; should
-        // they not, the uniform mapping keeps the tables filled.
-        if (NaturalWidth(uint32_t(s.inW), m_nSrcAspectX, m_nSrcAspectY, m_nDstAspectX, m_nDstAspectY,
-                         m_nStretchPercent, m_nOutputWidth, &natural) &&
-            MakePanoramaMap(uint32_t(s.inW), natural, m_nLinearPercent, s.width, &map)) {
-            BuildPanorama(s, map, m_pColIndex, m_pColTerms, m_kernels.linear.readsSplitTerms);
-            f.panorama = true;
-        }
-    }
-    if (!f.panorama) BuildTwoDimensional(s, m_pColIndex, m_pColTerms, m_kernels.linear.readsSplitTerms);
+    // The planner chose the mapping only where it is defined and every column
+    // index lies in the row.
+    f.panorama = plan.panorama != 0;
+    if (f.panorama)
+        BuildPanorama(s, plan.panoramaMap, m_pColIndex, m_pColTerms, m_kernels.linear.readsSplitTerms);
+    else
+        BuildTwoDimensional(s, m_pColIndex, m_pColTerms, m_kernels.linear.readsSplitTerms);
     ChooseExpansion(f, m_pColIndex, m_pPackedWindows, m_pColWindows, m_kernels.linear);
     // The split planes' padding is loaded by the windows but never used; it
     // is cleared once so that every byte a kernel loads is defined.

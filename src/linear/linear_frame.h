@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "linear/linear_kernels.h"
-#include "processor/output_stores.h"
+#include "common/output_stores.h"
 
 namespace zant {
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "linear/linear_format.h"
-#include "processor/output_stores.h"
+#include "common/output_stores.h"
 
 namespace zant {
 

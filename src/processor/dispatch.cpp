@@ -46,13 +46,7 @@ int32_t CZantVideoScaling::ProcessFrameCubic(const uint8_t* src, uint8_t* dst, i
 
 FrameBorder CZantVideoScaling::ActiveAreaBorder() const
 {
-    FrameBorder b{m_nBorder != 0, int32_t(m_nOutputHeight), 0, m_nActiveHeight, 0, 2 * ptrdiff_t{m_nActiveWidth}};
-    // A plan has side borders or top and bottom borders, never both.
-    if (uint32_t(m_nActiveWidth) < m_nOutputWidth)
-        b.activeLeft = m_nBorder;
-    else if (uint32_t(m_nActiveHeight) < m_nOutputHeight)
-        b.activeTop = m_nBorder / 2;
-    return b;
+    return zant::ActiveAreaBorder(m_nBorder, m_nOutputWidth, m_nOutputHeight, m_nActiveWidth, m_nActiveHeight);
 }
 
 uint8_t* CZantVideoScaling::PrepareFrame(uint8_t* dst, int32_t dstStride, bool kernelPaints)

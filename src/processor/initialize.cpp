@@ -33,7 +33,7 @@ int32_t CZantVideoScaling::Initialize()
         BuildCubicTables();
         StartWorker();
     } else {
-        BuildLinearTables();
+        BuildLinearTables(plan);
         m_bLinearBuilt = true;
     }
     return S_OK;

@@ -2,8 +2,8 @@
 
 #include "processor/planner.h"
 
-#include "linear/panorama.h"
-#include "processor/geometry.h"
+#include "common/panorama.h"
+#include "common/geometry.h"
 
 namespace zant {
 
@@ -13,11 +13,12 @@ constexpr int32_t kMaxInputSize = 32768;  // the linear scaler's 16.16 positions
 
 int32_t RoundBorder(uint32_t border) { return static_cast<int32_t>((border + 8u) & ~15u); }
 
-bool PanoramaDefined(const PlanInput& in, int64_t natural, int32_t activeWidth)
+// The panorama mapping of the active width, where it is defined and keeps
+// every column's taps inside the source row.
+bool PanoramaDefined(const PlanInput& in, int64_t natural, int32_t activeWidth, PanoramaMap* map)
 {
-    PanoramaMap map;
-    return MakePanoramaMap(uint32_t(in.inWidth), natural, in.linearPercent, activeWidth, &map) &&
-           PanoramaIndicesInRange(map);
+    return MakePanoramaMap(uint32_t(in.inWidth), natural, in.linearPercent, activeWidth, map) &&
+           PanoramaIndicesInRange(*map);
 }
 
 }  // namespace
@@ -34,6 +35,10 @@ Plan PlanOutput(const PlanInput& in)
     if (p1 == 0) return refused;
 
     Plan plan{true, 0, 0, 0, 0};
+    plan.inWidth = in.inWidth;
+    plan.inHeight = in.inHeight;
+    plan.outWidth = in.outWidth;
+    plan.outHeight = in.outHeight;
     if (p1 < p2) {
         int64_t natural;
         if (!NaturalWidth(uint32_t(in.inWidth), in.srcAspectX, in.srcAspectY, in.dstAspectX, in.dstAspectY,
@@ -46,7 +51,8 @@ Plan PlanOutput(const PlanInput& in)
         plan.panorama = panorama;
         // Only the linear scaler reads the panorama mapping; the cubic scaler
         // fills the same active area uniformly, so it never falls back.
-        if (panorama && !in.cubic && !PanoramaDefined(in, natural, int32_t(in.outWidth) - plan.border)) {
+        if (panorama && !in.cubic &&
+            !PanoramaDefined(in, natural, int32_t(in.outWidth) - plan.border, &plan.panoramaMap)) {
             plan.border = RoundBorder(pillarbox);
             plan.panorama = 0;
         }

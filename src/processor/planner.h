@@ -4,7 +4,7 @@
 //
 // Pillarbox (the source display is narrower than the output display,
 // dy*sx < dx*sy in 32-bit products): the picture takes its natural width M
-// (geometry.h); the side border OW - M is rounded to the nearest multiple of
+// (common/geometry.h); the side border OW - M is rounded to the nearest multiple of
 // 16, an exact half up, so that the picture starts on a 16-byte boundary of
 // every row. When that border would exceed the maximum border and the linear
 // share is below 100, the panorama mapping widens the picture until only the
@@ -19,6 +19,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "common/plan.h"
 
 namespace zant {
 
@@ -35,14 +37,6 @@ struct PlanInput {
     uint32_t linearPercent;
     uint32_t maxBorder;
     bool cubic;  // the cubic scaler serves an active height of 1 and reads no panorama mapping
-};
-
-struct Plan {
-    bool served;           // false: refused, every field below is 0
-    int32_t activeWidth;
-    int32_t activeHeight;
-    int32_t border;        // side border in pixels, or top plus bottom border in lines
-    int32_t panorama;
 };
 
 Plan PlanOutput(const PlanInput& input);

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "common/plan.h"
 #include "cubic/cubic_layout.h"
 #include "linear/linear_frame.h"
 #include "platform/cpu.h"
@@ -65,7 +66,7 @@ public:
     int32_t ProcessFrameCubic(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride);
 
     // Bilinear scaler (src/linear).
-    void BuildLinearTables();
+    void BuildLinearTables(const Plan& plan);
     void ScaleLinear(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
 
     // Cubic scaler (src/cubic).

@@ -9,8 +9,8 @@
 #include "linear/linear_helpers.h"
 #include "linear/linear_format.h"
 #include "linear/linear_kernels.h"
-#include "linear/panorama.h"
-#include "processor/geometry.h"
+#include "common/panorama.h"
+#include "common/geometry.h"
 
 namespace zant::test {
 namespace {

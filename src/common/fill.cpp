@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 
-#include "processor/fill.h"
+#include "common/fill.h"
 
 #if defined(ZANT_SSE2)
 #include <emmintrin.h>

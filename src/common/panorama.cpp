@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 
-#include "linear/panorama.h"
+#include "common/panorama.h"
 
 namespace zant {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 
-#include "processor/geometry.h"
+#include "common/geometry.h"
 
 namespace zant {
 
