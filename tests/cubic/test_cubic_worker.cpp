@@ -3,12 +3,17 @@
 // frame split against one thread doing both halves.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <thread>
 
 #if defined(_WIN32)
 #include <windows.h>
 #include <tlhelp32.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "cubic_reference.h"
@@ -41,10 +46,35 @@ int OsThreadCount()
 #endif
 }
 
+// A joined thread can still be listed for a moment, until the system has
+// reaped it (often so under an emulator): what is checked after a join is
+// polled until it holds, for at most 2 s.
+bool Settles(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 int OsThreadBaseline()
 {
+#if defined(_WIN32)
     std::thread([] {}).join();
+#else
+    pid_t tid = 0;
+    std::thread([&tid] { tid = gettid(); }).join();
+    const std::string task = "/proc/self/task/" + std::to_string(tid);
+    Settles([&task] { return !std::filesystem::exists(task); });
+#endif
     return OsThreadCount();
+}
+
+bool OsThreadCountSettlesAt(int expected)
+{
+    return Settles([expected] { return OsThreadCount() == expected; });
 }
 
 bool WorkerRuns(const CZantVideoScaling& p)
@@ -73,7 +103,7 @@ TEST(CubicWorker, StartsOnceAndEndsWithUninitialize)
     EXPECT_EQ(p->Uninitialize(), S_OK);
     EXPECT_TRUE(WorkerGone(*p));
     EXPECT_EQ(LiveThreadCount(), threads);
-    EXPECT_EQ(OsThreadCount(), tasks);
+    EXPECT_TRUE(OsThreadCountSettlesAt(tasks)) << OsThreadCount() << " threads listed, " << tasks << " before";
 }
 
 TEST(CubicWorker, StopRightAfterStart)
@@ -137,7 +167,7 @@ TEST(CubicWorker, DeletingAProcessorJoinsItsWorker)
     EXPECT_EQ(p->ProcessFrame(src.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
     ZantDeleteVideoScalingProcessor(p);
     EXPECT_EQ(LiveThreadCount(), threads);
-    EXPECT_EQ(OsThreadCount(), tasks);
+    EXPECT_TRUE(OsThreadCountSettlesAt(tasks)) << OsThreadCount() << " threads listed, " << tasks << " before";
 }
 
 // The routine on its own: an empty pass still signals done, the stop ends it
