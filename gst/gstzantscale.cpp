@@ -63,24 +63,39 @@ struct DisplayAspect {
     guint y;
 };
 
-// The display aspect ratio of a frame, W * parN : H * parD in lowest terms.
-bool DisplayAspectOf(const GstVideoInfo* info, DisplayAspect* aspect)
+// The display aspect ratio of one side's frames, W * parN : H * parD in
+// lowest terms. Null when the planner can use it, else why not (for the
+// caller to free).
+gchar* DisplayAspectOf(const char* side, const GstVideoInfo* info, DisplayAspect* aspect)
 {
     guint64 x = guint64(GST_VIDEO_INFO_WIDTH(info)) * guint64(GST_VIDEO_INFO_PAR_N(info));
     guint64 y = guint64(GST_VIDEO_INFO_HEIGHT(info)) * guint64(GST_VIDEO_INFO_PAR_D(info));
-    if (x == 0 || y == 0) return false;
-    guint64 a = x, b = y;
-    while (b != 0) {
-        const guint64 r = a % b;
-        a = b;
-        b = r;
+    gchar* fault = nullptr;
+    if (x == 0 || y == 0) {
+        fault = g_strdup("a term is 0");
+    } else {
+        guint64 a = x, b = y;
+        while (b != 0) {
+            const guint64 r = a % b;
+            a = b;
+            b = r;
+        }
+        x /= a;
+        y /= a;
+        if (x > kMaxAspectTerm || y > kMaxAspectTerm)
+            fault = g_strdup_printf("in lowest terms a term exceeds %" G_GUINT64_FORMAT, kMaxAspectTerm);
     }
-    x /= a;
-    y /= a;
-    if (x > kMaxAspectTerm || y > kMaxAspectTerm) return false;
+    if (fault) {
+        gchar* why = g_strdup_printf(
+            "zantscale cannot use the display aspect ratio of the %s, %dx%d at pixel-aspect-ratio %d/%d: %s.", side,
+            GST_VIDEO_INFO_WIDTH(info), GST_VIDEO_INFO_HEIGHT(info), GST_VIDEO_INFO_PAR_N(info),
+            GST_VIDEO_INFO_PAR_D(info), fault);
+        g_free(fault);
+        return why;
+    }
     aspect->x = guint(x);
     aspect->y = guint(y);
-    return true;
+    return nullptr;
 }
 
 struct Settings {
@@ -295,12 +310,8 @@ gchar* ConfigureProcessor(GstZantScale* self, const GstVideoInfo* in_info, const
     if (passthrough) return nullptr;
 
     DisplayAspect source{}, output{};
-    if (!DisplayAspectOf(in_info, &source) || !DisplayAspectOf(out_info, &output))
-        return g_strdup_printf(
-            "zantscale cannot use the display aspect ratio of %dx%d at pixel-aspect-ratio %d/%d or of %dx%d at "
-            "%d/%d: in lowest terms a term exceeds %" G_GUINT64_FORMAT ".",
-            inW, inH, GST_VIDEO_INFO_PAR_N(in_info), GST_VIDEO_INFO_PAR_D(in_info), outW, outH,
-            GST_VIDEO_INFO_PAR_N(out_info), GST_VIDEO_INFO_PAR_D(out_info), kMaxAspectTerm);
+    if (gchar* why = DisplayAspectOf("input", in_info, &source)) return why;
+    if (gchar* why = DisplayAspectOf("output", out_info, &output)) return why;
     CZantBaseVideoProcessor* p = self->processor;
     if (!p) return g_strdup("zantscale has no processor (the element is not started).");
 
@@ -369,10 +380,44 @@ void gst_zant_scale_before_transform(GstBaseTransform* trans, GstBuffer* /*buffe
     if (replan && filter->negotiated) Configure(self, &filter->in_info, &filter->out_info);
 }
 
+// Whether a mapped frame's plane lies inside the memory mapped for it. A
+// buffer's video meta may declare any offset and stride, and the library
+// reads and writes wherever they point: the source up to its last row's
+// 2 * width bytes, the output for height whole strides (a bordered frame is
+// painted stride by stride). In 64 bits, so that no product wraps. Null when
+// the frame fits, else why not (for the caller to free).
+gchar* PlaneMisfit(const char* side, const GstVideoFrame* frame, gboolean wholeLastRow)
+{
+    const gint width = GST_VIDEO_FRAME_WIDTH(frame), height = GST_VIDEO_FRAME_HEIGHT(frame);
+    const gint stride = GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0);
+    const guint64 row = 2 * guint64(width);
+    if (stride <= 0 || guint64(stride) < row)
+        return g_strdup_printf("zantscale cannot use this %s buffer: its video meta gives a stride of %d bytes, and "
+                               "a row of %d pixels takes %" G_GUINT64_FORMAT ".",
+                               side, stride, width, row);
+    const auto* plane = static_cast<const guint8*>(GST_VIDEO_FRAME_PLANE_DATA(frame, 0));
+    const guint64 offset = guint64(plane - frame->map[0].data);
+    const guint64 end = wholeLastRow ? offset + guint64(stride) * guint64(height)
+                                     : offset + guint64(stride) * guint64(height - 1) + row;
+    if (end > frame->map[0].size)
+        return g_strdup_printf("zantscale cannot use this %s buffer: its video meta places %dx%d frame rows at offset "
+                               "%" G_GUINT64_FORMAT ", stride %d, up to byte %" G_GUINT64_FORMAT
+                               ", past the %" G_GSIZE_FORMAT " bytes it holds.",
+                               side, width, height, offset, stride, end, frame->map[0].size);
+    return nullptr;
+}
+
 GstFlowReturn gst_zant_scale_transform_frame(GstVideoFilter* filter, GstVideoFrame* in, GstVideoFrame* out)
 {
     GstZantScale* self = GST_ZANT_SCALE(filter);
     if (!self->served) return GST_FLOW_NOT_NEGOTIATED;
+    gchar* misfit = PlaneMisfit("input", in, FALSE);
+    if (!misfit) misfit = PlaneMisfit("output", out, TRUE);
+    if (misfit) {
+        GST_ELEMENT_ERROR(self, STREAM, FAILED, ("%s", misfit), (nullptr));
+        g_free(misfit);
+        return GST_FLOW_ERROR;
+    }
     const auto* src = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(in, 0));
     auto* dst = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(out, 0));
     if (self->processor->ProcessFrame(src, dst, GST_VIDEO_FRAME_PLANE_STRIDE(in, 0),

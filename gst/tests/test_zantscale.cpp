@@ -79,22 +79,61 @@ public:
     {
         const int w = GST_VIDEO_INFO_WIDTH(&m_input), h = GST_VIDEO_INFO_HEIGHT(&m_input);
         const int stride = 2 * w + padding;
-        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, size_t(stride) * h, nullptr);
+        return PushPlaced(frame, 0, stride, size_t(stride) * h, padding != 0);
+    }
+
+    // Pushes one frame in a buffer of `size` bytes, its rows placed at
+    // `offset` and `stride` (declared by a video meta when `meta`); rows that
+    // would not lie inside the buffer are left out, as a producer whose meta
+    // is wrong sends them.
+    GstFlowReturn PushPlaced(const std::vector<uint8_t>& frame, gsize offset, gint stride, gsize size,
+                             bool meta = true)
+    {
+        const int w = GST_VIDEO_INFO_WIDTH(&m_input), h = GST_VIDEO_INFO_HEIGHT(&m_input);
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, size, nullptr);
         GstMapInfo map;
         gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+        std::fill_n(map.data, size, uint8_t(0xee));
         for (int y = 0; y < h; ++y) {
-            std::copy_n(frame.data() + size_t(2) * w * y, 2 * w, map.data + size_t(stride) * y);
-            std::fill_n(map.data + size_t(stride) * y + 2 * w, padding, uint8_t(0xee));
+            const int64_t start = int64_t(offset) + int64_t(stride) * y;
+            if (start >= 0 && start + 2 * w <= int64_t(size))
+                std::copy_n(frame.data() + size_t(2) * w * y, 2 * w, map.data + start);
         }
         gst_buffer_unmap(buffer, &map);
-        if (padding) {
-            gsize offset[GST_VIDEO_MAX_PLANES] = {0};
+        if (meta) {
+            gsize offsets[GST_VIDEO_MAX_PLANES] = {offset};
             gint strides[GST_VIDEO_MAX_PLANES] = {stride};
-            gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_FORMAT_YUY2, w, h, 1, offset,
+            gst_buffer_add_video_meta_full(buffer, GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_FORMAT_YUY2, w, h, 1, offsets,
                                            strides);
         }
         m_lastPushed = buffer;
         return gst_harness_push(m_h, buffer);
+    }
+
+    // Downstream offers `pool` for the output (before the first frame).
+    void OfferOutputPool(GstBufferPool* pool, gsize size)
+    {
+        struct Offer {
+            GstBufferPool* pool;
+            guint size;
+        };
+        GstPad* src = gst_element_get_static_pad(m_h->element, "src");
+        gst_pad_add_probe(
+            src, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM,
+            [](GstPad*, GstPadProbeInfo* info, gpointer data) {
+                GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+                const auto* offer = static_cast<const Offer*>(data);
+                if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION && (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_PUSH))
+                    gst_query_add_allocation_pool(query, offer->pool, offer->size, 1, 0);
+                return GST_PAD_PROBE_OK;
+            },
+            new Offer{GST_BUFFER_POOL(gst_object_ref(pool)), guint(size)},
+            [](gpointer data) {
+                auto* offer = static_cast<Offer*>(data);
+                gst_object_unref(offer->pool);
+                delete offer;
+            });
+        gst_object_unref(src);
     }
 
     // The next output frame, rows packed; `same` tells whether it is the
@@ -159,6 +198,46 @@ private:
     GstVideoInfo m_input{};
     GstBuffer* m_lastPushed = nullptr;  // compared only, never dereferenced
 };
+
+// A downstream buffer pool whose buffers carry a video meta of a chosen
+// offset and stride, in a chosen size, as any downstream pool may declare.
+struct PlacedPool {
+    GstBufferPool parent;
+    gsize offset;
+    gint stride;
+    gsize size;
+    gint width;
+    gint height;
+};
+struct PlacedPoolClass {
+    GstBufferPoolClass parent_class;
+};
+G_DEFINE_TYPE(PlacedPool, placed_pool, GST_TYPE_BUFFER_POOL)
+
+GstFlowReturn PlacedPoolAlloc(GstBufferPool* pool, GstBuffer** buffer, GstBufferPoolAcquireParams*)
+{
+    const auto* self = reinterpret_cast<const PlacedPool*>(pool);
+    *buffer = gst_buffer_new_allocate(nullptr, self->size, nullptr);
+    gsize offsets[GST_VIDEO_MAX_PLANES] = {self->offset};
+    gint strides[GST_VIDEO_MAX_PLANES] = {self->stride};
+    gst_buffer_add_video_meta_full(*buffer, GST_VIDEO_FRAME_FLAG_NONE, GST_VIDEO_FORMAT_YUY2, self->width,
+                                   self->height, 1, offsets, strides);
+    return GST_FLOW_OK;
+}
+
+void placed_pool_class_init(PlacedPoolClass* klass) { GST_BUFFER_POOL_CLASS(klass)->alloc_buffer = PlacedPoolAlloc; }
+void placed_pool_init(PlacedPool*) {}
+
+GstBufferPool* NewPlacedPool(gint width, gint height, gsize offset, gint stride, gsize size)
+{
+    auto* pool = static_cast<PlacedPool*>(g_object_new(placed_pool_get_type(), nullptr));
+    pool->offset = offset;
+    pool->stride = stride;
+    pool->size = size;
+    pool->width = width;
+    pool->height = height;
+    return GST_BUFFER_POOL(pool);
+}
 
 // zant-scale's output for the same input frame, from the built binary.
 std::vector<uint8_t> RunZantScale(const std::vector<uint8_t>& input, const std::vector<std::string>& args)
@@ -389,6 +468,65 @@ TEST(ZantScaleFrames, PropertyChangeToAnUnservedPlanStopsTheStream)
     EXPECT_NE(error.find("cannot write 720x2 frames"), std::string::npos) << error;
 }
 
+TEST(ZantScaleFrames, BuffersWhoseVideoMetaDoesNotFitThemAreRefusedWithAMessage)
+{
+    // 720x480 in (rows of 1440 bytes) into 1080p (rows of 3840 bytes).
+    constexpr gsize kIn = 1440 * 480, kOut = 3840 * 1080;
+    const std::vector<uint8_t> input = NoiseFrame(720, 480, 10);
+    std::vector<uint8_t> expected;
+    {
+        Harness h;
+        h.Negotiate(kSd43, k1080);
+        ASSERT_EQ(h.Push(input), GST_FLOW_OK);
+        expected = h.Pull();
+    }
+    const struct {
+        const char* name;
+        gsize inOffset;
+        gint inStride;
+        gsize inSize;
+        gsize outOffset;  // with outStride 0, no pool is offered downstream
+        gint outStride;
+        gsize outSize;
+        const char* message;  // part of the error text; nullptr: scaled as usual
+    } cases[] = {
+        {"source rows up to the buffer's end, the last without its padding", 32, 1504, 32 + 1504 * 479 + 1440, 0, 0, 0,
+         nullptr},
+        {"source stride past the buffer", 0, 1504, kIn, 0, 0, 0, "up to byte 721856, past the 691200 bytes"},
+        {"source offset past the last row", 2, 1440, kIn, 0, 0, 0, "up to byte 691202, past the 691200 bytes"},
+        // 8966529 * 479 is 2^32 + 95: a 32-bit product would fit.
+        {"source stride whose product wraps 32 bits", 0, 8966529, kIn, 0, 0, 0, "past the 691200 bytes"},
+        {"source stride shorter than a row", 0, 1438, kIn, 0, 0, 0, "input buffer: its video meta gives a stride of 1438"},
+        {"source stride 0", 0, 0, kIn, 0, 0, 0, "a stride of 0 bytes"},
+        {"source rows bottom up", 1440 * 479, -1440, kIn, 0, 0, 0, "a stride of -1440 bytes"},
+        {"output rows up to the buffer's end", 0, 1440, kIn, 64, 3904, 64 + 3904 * 1080, nullptr},
+        {"output rows whose last lacks its padding", 0, 1440, kIn, 0, 3904, 3904 * 1079 + 3840,
+         "output buffer: its video meta places 1920x1080 frame rows at offset 0, stride 3904, up to byte 4216320"},
+        {"output offset past the last row", 0, 1440, kIn, 16, 3840, kOut, "past the 4147200 bytes"},
+        {"output stride shorter than a row", 0, 1440, kIn, 0, 3838, kOut, "output buffer: its video meta gives a stride of 3838"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        if (c.outStride != 0) {
+            GstBufferPool* pool = NewPlacedPool(1920, 1080, c.outOffset, c.outStride, c.outSize);
+            h.OfferOutputPool(pool, c.outSize);
+            gst_object_unref(pool);
+        }
+        h.Negotiate(kSd43, k1080);
+        const GstFlowReturn flow = h.PushPlaced(input, c.inOffset, c.inStride, c.inSize);
+        if (!c.message) {
+            ASSERT_EQ(flow, GST_FLOW_OK);
+            EXPECT_TRUE(h.Pull() == expected) << "the frame differs from the packed buffer's";
+            EXPECT_EQ(h.Error(), "");
+            continue;
+        }
+        EXPECT_EQ(flow, GST_FLOW_ERROR);
+        const std::string error = h.Error();
+        EXPECT_NE(error.find(c.message), std::string::npos) << "error: \"" << error << "\"";
+    }
+}
+
 TEST(ZantScaleNegotiation, RefusesWhatTheLibraryCannotServeWithAMessage)
 {
     const struct {
@@ -407,7 +545,10 @@ TEST(ZantScaleNegotiation, RefusesWhatTheLibraryCannotServeWithAMessage)
          "cannot scale 720x2"},
         {"aspect terms too large",
          "video/x-raw,format=YUY2,width=720,height=480,pixel-aspect-ratio=65537/65536,framerate=25/1", k1080,
-         "display aspect ratio"},
+         "display aspect ratio of the input, 720x480 at pixel-aspect-ratio 65537/65536: in lowest terms a term "
+         "exceeds 65535."},
+        {"pixel aspect 0", "video/x-raw,format=YUY2,width=720,height=480,pixel-aspect-ratio=0/1,framerate=25/1",
+         k1080, "display aspect ratio of the input, 720x480 at pixel-aspect-ratio 0/1: a term is 0."},
         {"other colorimetry downstream", kSd43, "video/x-raw,format=YUY2,width=1920,height=1080,colorimetry=bt709",
          "converts no colours"},
     };
