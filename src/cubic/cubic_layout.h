@@ -59,31 +59,6 @@ struct CubicHalf {
     int region;
 };
 
-// Where a frame's rows split between the calling thread (the rows before the
-// split, region 0) and the worker (the rest, region 1). It starts at half the
-// active height, rounded down, and then follows the two halves' times: the
-// two threads can run at different speeds for many frames (a core shared with
-// other work, where each half's memory lies; measured here: one half 10-20 %
-// slower than the other for a whole run), and a frame takes as long as its
-// slower half while the other waits. Each step moves the split a quarter of
-// the way to where both halves would have taken as long at the rates just
-// measured, and the split stays within the middle half of the rows. A frame's
-// bytes are the same wherever it splits. It counts in integers: a frame runs
-// in the host's floating-point environment, whose exceptions the host may
-// have unmasked.
-class CubicSplit {
-public:
-    void Reset(int32_t rows);
-    int32_t Row() const { return row_; }
-    // After a frame split at Row(): the two halves' times, in any one unit.
-    void Update(int64_t upperTime, int64_t lowerTime);
-
-private:
-    int32_t rows_ = 0;
-    int32_t row_ = 0;
-    int64_t position_ = 0;  // in 1/256 rows
-};
-
 // Everything a cubic frame reads, fixed once per configuration: the driver
 // gets this, not the processor.
 struct CubicFrameView {

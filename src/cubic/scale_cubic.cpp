@@ -15,7 +15,6 @@
 // lines both halves read are staged by each into its own region and no byte
 // of the block is written by one thread while the other touches it.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "cubic/cubic_kernels.h"
@@ -96,7 +95,7 @@ void CZantVideoScaling::PlanCubicFrame()
     v.streams = v.kernels.verticalStream && StreamsOutput(m_nActiveWidth, m_nActiveHeight);
     v.vertical = v.streams ? v.kernels.verticalStream : v.kernels.vertical;
     v.rows = m_nActiveHeight;
-    m_cubicSplit.Reset(m_nActiveHeight);
+    m_worker.ResetSplit(m_nActiveHeight);
     v.border = ActiveAreaBorder();
 }
 
@@ -153,75 +152,28 @@ void RunCubicHalf(const CubicFrameView& v, const CubicHalf& half, uint8_t* dst, 
     if (v.streams) FenceStreamedStores();  // before the half reports its rows done
 }
 
-void CubicSplit::Reset(int32_t rows)
-{
-    rows_ = rows;
-    row_ = rows / 2;
-    position_ = int64_t{row_} * 256;
-}
-
-void CubicSplit::Update(int64_t upperTime, int64_t lowerTime)
-{
-    // Frames of a few rows keep the first split.
-    if (rows_ < 8 || upperTime <= 0 || lowerTime <= 0) return;
-    // The halves balance at rows * L / (U + L), U and L their times per row:
-    // rows * b / (a + b) with a = upper time * lower rows, b = lower time *
-    // upper rows. Times are capped at 2^31 (about 2 s), so a and b stay below
-    // 2^62; both are then halved until the product below fits 64 bits.
-    constexpr int64_t kTimeCap = int64_t{1} << 31;
-    uint64_t a = uint64_t(std::min(upperTime, kTimeCap)) * uint64_t(rows_ - row_);
-    uint64_t b = uint64_t(std::min(lowerTime, kTimeCap)) * uint64_t(row_);
-    while (a + b >= (uint64_t{1} << 24)) {
-        a >>= 1;
-        b >>= 1;
-    }
-    if (a + b == 0) return;
-    const int64_t balanced = int64_t(uint64_t(rows_) * 256 * b / (a + b));
-    const int64_t low = int64_t{rows_ / 4} * 256, high = int64_t{rows_ - rows_ / 4} * 256;
-    position_ = std::clamp(position_ + (balanced - position_) / 4, low, high);
-    row_ = int32_t((position_ + 128) / 256);
-}
-
-namespace {
-
-int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
-
 void CZantVideoScaling::ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
     // Without a worker (its thread or events could not be created) this
     // thread does the lower half itself, so no frame waits forever.
-    const bool worker = m_bWorkerStopped.load() == 0;
-    m_nJobSplit = m_cubicSplit.Row();
-    if (worker) {
-        m_nJobDstStride = dstStride;
-        m_pJobSrc = src;
-        m_pJobDst = dst;
-        m_nJobSrcStride = srcStride;
-        StartJob();
-    }
-    const int64_t start = NowNs();
-    RunCubicHalf(m_cubicView, CubicHalfOf(m_cubicView, m_nJobSplit, 0), dst, src, srcStride, dstStride);
-    const int64_t upperTime = NowNs() - start;
-    if (worker) {
-        AwaitJob();
-        m_cubicSplit.Update(upperTime, m_nJobLowerTime);
-    } else {
+    const bool worker = m_worker.StartJob(dst, src, srcStride, dstStride);
+    RunCubicHalf(m_cubicView, CubicHalfOf(m_cubicView, m_worker.JobSplit(), 0), dst, src, srcStride, dstStride);
+    if (worker)
+        m_worker.AwaitJob();
+    else
         ScaleCubicLowerHalf(dst, src, srcStride, dstStride);
-    }
 }
 
 void CZantVideoScaling::ScaleCubicLowerHalf(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
     if (!dst) return;  // the stop's last pass
-    const int64_t start = NowNs();
-    RunCubicHalf(m_cubicView, CubicHalfOf(m_cubicView, m_nJobSplit, 1), dst, src, srcStride, dstStride);
-    m_nJobLowerTime = NowNs() - start;
+    RunCubicHalf(m_cubicView, CubicHalfOf(m_cubicView, m_worker.JobSplit(), 1), dst, src, srcStride, dstStride);
+}
+
+void CZantVideoScaling::LowerHalfOf(void* processor, uint8_t* dst, const uint8_t* src, int32_t srcStride,
+                                    int32_t dstStride)
+{
+    static_cast<CZantVideoScaling*>(processor)->ScaleCubicLowerHalf(dst, src, srcStride, dstStride);
 }
 
 }  // namespace zant

@@ -31,7 +31,7 @@ int32_t CZantVideoScaling::Initialize()
 
     if (IsCubic()) {
         BuildCubicTables();
-        StartWorker();
+        m_worker.Start();
     } else {
         BuildLinearTables(plan);
         m_bLinearBuilt = true;
@@ -42,7 +42,7 @@ int32_t CZantVideoScaling::Initialize()
 int32_t CZantVideoScaling::Uninitialize()
 {
     CLockGuard hold(m_csLock);
-    StopWorker();
+    m_worker.Stop();
     ReleaseTables();
     m_bInitializeFailed = false;  // a frame without tables is now no failure
     return S_OK;

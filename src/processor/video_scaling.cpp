@@ -15,7 +15,7 @@ CZantVideoScaling::CZantVideoScaling(CpuFeatures cpu, int32_t capability)
 
 CZantVideoScaling::~CZantVideoScaling()
 {
-    StopWorker();
+    m_worker.Stop();
     ReleaseTables();
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "common/plan.h"
+#include "common/split_worker.h"
 #include "cubic/cubic_layout.h"
 #include "linear/linear_frame.h"
 #include "platform/cpu.h"
@@ -75,11 +76,8 @@ public:
     void PlanCubicFrame();  // m_cubicView, from the cubic tables; BuildCubicTables' last step
     void ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
     void ScaleCubicLowerHalf(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
-    static uint32_t CubicWorkerProc(void* processor);
-    void StartWorker();  // Initialize's last step for the cubic ids
-    void StopWorker();   // Uninitialize's and the destructor's first step
-    void StartJob();     // the start signal of one frame, after the job fields
-    void AwaitJob();     // consumes the frame's done signal
+    static void LowerHalfOf(void* processor, uint8_t* dst, const uint8_t* src, int32_t srcStride,
+                            int32_t dstStride);  // the worker's entry: ScaleCubicLowerHalf
 
     // Format and input size, read and written atomically (see the note at the top).
     int32_t Format() const;
@@ -135,23 +133,8 @@ public:
     LinearFrame m_linearFrame{};      // path chosen by Initialize, the rest by BuildLinearTables
     bool m_bLinearBuilt = false;      // the linear tables of m_linearFrame.path are in place
 
-    // The cubic worker's job, written by ScaleCubic before the start signal.
-    const uint8_t* m_pJobSrc = nullptr;
-    uint8_t* m_pJobDst = nullptr;
-    int32_t m_nJobSrcStride = 0;
-    int32_t m_nJobDstStride = 0;
-    int32_t m_nJobSplit = 0;        // the first row of the worker's half
-    int64_t m_nJobLowerTime = 0;    // ns the worker's half took, written before its done signal
-    CubicSplit m_cubicSplit;        // where frames split, from the halves' times
-    ThreadHandle m_hWorker = nullptr;
-    EventHandle m_hStartEvent = nullptr;
-    EventHandle m_hDoneEvent = nullptr;
-    std::atomic<int32_t> m_bWorkerStopped{1};
-    // Frame counters beside the events, so that each side can spin briefly
-    // for the other before it blocks (cubic_worker.cpp); the events stay the
-    // only hand-off of the data.
-    std::atomic<uint32_t> m_nJobsStarted{0};
-    std::atomic<uint32_t> m_nJobsDone{0};
+    // The cubic worker: the lower half of every cubic frame on its own thread.
+    CSplitWorker m_worker{&LowerHalfOf, this};
 
     int32_t m_nCornerQuad[8] = {};
 

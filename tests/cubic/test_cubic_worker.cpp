@@ -3,11 +3,13 @@
 // frame split against one thread doing both halves.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -77,15 +79,18 @@ bool OsThreadCountSettlesAt(int expected)
     return Settles([expected] { return OsThreadCount() == expected; });
 }
 
-bool WorkerRuns(const CZantVideoScaling& p)
+bool WorkerRuns(const CSplitWorker& w)
 {
-    return p.m_bWorkerStopped.load() == 0 && p.m_hWorker && p.m_hStartEvent && p.m_hDoneEvent;
+    return w.m_bWorkerStopped.load() == 0 && w.m_hWorker && w.m_hStartEvent && w.m_hDoneEvent;
 }
 
-bool WorkerGone(const CZantVideoScaling& p)
+bool WorkerGone(const CSplitWorker& w)
 {
-    return p.m_bWorkerStopped.load() == 1 && !p.m_hWorker && !p.m_hStartEvent && !p.m_hDoneEvent;
+    return w.m_bWorkerStopped.load() == 1 && !w.m_hWorker && !w.m_hStartEvent && !w.m_hDoneEvent;
 }
+
+bool WorkerRuns(const CZantVideoScaling& p) { return WorkerRuns(p.m_worker); }
+bool WorkerGone(const CZantVideoScaling& p) { return WorkerGone(p.m_worker); }
 
 const CubicSetup kSmall{64, 48, 96, 72, 4, 3, 4, 3};
 
@@ -95,9 +100,9 @@ TEST(CubicWorker, StartsOnceAndEndsWithUninitialize)
     auto p = CubicProcessor(kSmall);
     ASSERT_TRUE(WorkerRuns(*p));
     EXPECT_EQ(LiveThreadCount(), threads + 1);
-    const ThreadHandle worker = p->m_hWorker;
+    const ThreadHandle worker = p->m_worker.m_hWorker;
     EXPECT_EQ(p->Initialize(), S_OK);
-    EXPECT_EQ(p->m_hWorker, worker) << "a running worker is left running";
+    EXPECT_EQ(p->m_worker.m_hWorker, worker) << "a running worker is left running";
     EXPECT_EQ(LiveThreadCount(), threads + 1);
 
     EXPECT_EQ(p->Uninitialize(), S_OK);
@@ -174,26 +179,69 @@ TEST(CubicWorker, DeletingAProcessorJoinsItsWorker)
 // with exit code 1, and a routine that finds the flag set returns at once.
 TEST(CubicWorker, RoutineAndStopHandshake)
 {
-    auto p = NewProcessor();
-    EXPECT_EQ(CZantVideoScaling::CubicWorkerProc(p.get()), 1u) << "stopped before it started";
+    const auto count = [](void* owner, uint8_t* dst, const uint8_t*, int32_t, int32_t) {
+        int* counts = static_cast<int*>(owner);
+        ++counts[dst ? 1 : 0];
+    };
+    int counts[2] = {};
+    CSplitWorker w(count, counts);
+    EXPECT_EQ(CSplitWorker::CubicWorkerProc(&w), 1u) << "stopped before it started";
 
-    p->m_hStartEvent = CreateAutoResetEvent();
-    p->m_hDoneEvent = CreateAutoResetEvent();
-    p->m_pJobDst = nullptr;
-    p->m_bWorkerStopped.store(0);
+    w.m_hStartEvent = CreateAutoResetEvent();
+    w.m_hDoneEvent = CreateAutoResetEvent();
+    w.m_pJobDst = nullptr;
+    w.m_bWorkerStopped.store(0);
     uint32_t exitCode = 0;
-    std::thread worker([&] { exitCode = CZantVideoScaling::CubicWorkerProc(p.get()); });
+    std::thread worker([&] { exitCode = CSplitWorker::CubicWorkerProc(&w); });
     for (int pass = 0; pass < 3; ++pass) {
-        SetEvent(p->m_hStartEvent);
-        EXPECT_EQ(WaitEvent(p->m_hDoneEvent), 0);
+        SetEvent(w.m_hStartEvent);
+        EXPECT_EQ(WaitEvent(w.m_hDoneEvent), 0);
     }
-    p->m_bWorkerStopped.store(1);
-    SetEvent(p->m_hStartEvent);
+    w.m_bWorkerStopped.store(1);
+    SetEvent(w.m_hStartEvent);
     worker.join();
     EXPECT_EQ(exitCode, 1u);
-    CloseEvent(p->m_hStartEvent);
-    CloseEvent(p->m_hDoneEvent);
-    p->m_hStartEvent = p->m_hDoneEvent = nullptr;
+    // Every pass handed the null destination on; the stop's own pass only
+    // where the worker had not yet seen the flag.
+    EXPECT_TRUE(counts[0] == 3 || counts[0] == 4) << counts[0];
+    EXPECT_EQ(counts[1], 0);
+    CloseEvent(w.m_hStartEvent);
+    CloseEvent(w.m_hDoneEvent);
+    w.m_hStartEvent = w.m_hDoneEvent = nullptr;
+}
+
+// Each frame hands its own arguments to the worker's lower half, and AwaitJob
+// returns only after that half; without a worker StartJob says so and hands
+// nothing on, and the split row is the frame's all the same.
+TEST(CubicWorker, EachFrameHandsItsJobToTheLowerHalf)
+{
+    struct Seen {
+        CSplitWorker* worker;
+        std::vector<std::array<intptr_t, 5>> jobs;
+    } seen{nullptr, {}};
+    const auto record = [](void* owner, uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride) {
+        auto& s = *static_cast<Seen*>(owner);
+        if (dst) s.jobs.push_back({intptr_t(dst), intptr_t(src), srcStride, dstStride, s.worker->JobSplit()});
+    };
+    CSplitWorker w(record, &seen);
+    seen.worker = &w;
+    w.ResetSplit(7);  // too few rows for the split to move
+    w.Start();
+    ASSERT_TRUE(WorkerRuns(w));
+    uint8_t bytes[8];
+    for (int frame = 0; frame < 5; ++frame) {
+        ASSERT_TRUE(w.StartJob(bytes + frame, bytes + 7, 100 + frame, 200 + frame));
+        w.AwaitJob();
+        ASSERT_EQ(seen.jobs.size(), size_t(frame + 1));
+        const std::array<intptr_t, 5> expected{intptr_t(bytes + frame), intptr_t(bytes + 7), 100 + frame, 200 + frame,
+                                               3};
+        EXPECT_EQ(seen.jobs.back(), expected) << "frame " << frame;
+    }
+    w.Stop();
+    EXPECT_TRUE(WorkerGone(w));
+    EXPECT_FALSE(w.StartJob(bytes, bytes, 1, 1));
+    EXPECT_EQ(w.JobSplit(), 3);
+    EXPECT_EQ(seen.jobs.size(), 5u);
 }
 
 // Many frames in a row, each compared with a processor whose worker is
@@ -210,7 +258,7 @@ TEST(CubicWorker, TwoThreadsGiveTheBytesOfOne)
                                         << setup.outH);
         auto split = CubicProcessor(setup);
         auto single = CubicProcessor(setup);
-        single->StopWorker();
+        single->m_worker.Stop();
         ASSERT_TRUE(WorkerRuns(*split));
         ASSERT_TRUE(WorkerGone(*single));
         GuardedFrame src(setup.inW, setup.inH, 2 * setup.inW + 4);
@@ -261,7 +309,7 @@ TEST(CubicWorker, BytesDoNotDependOnTheSplit)
     for (const CubicSetup& setup : setups) {
         auto split = CubicProcessor(setup);
         auto single = CubicProcessor(setup);
-        single->StopWorker();
+        single->m_worker.Stop();
         ASSERT_TRUE(WorkerRuns(*split));
         GuardedFrame src(setup.inW, setup.inH, 2 * setup.inW + 4);
         FillRandom(src, 7);
@@ -270,9 +318,9 @@ TEST(CubicWorker, BytesDoNotDependOnTheSplit)
         for (const bool upperSlower : {true, false}) {
             SCOPED_TRACE(testing::Message() << setup.outW << "x" << setup.outH << (upperSlower ? " low" : " high"));
             for (int step = 0; step < 60; ++step)
-                split->m_cubicSplit.Update(upperSlower ? 1000 : 1, upperSlower ? 1 : 1000);
+                split->m_worker.m_cubicSplit.Update(upperSlower ? 1000 : 1, upperSlower ? 1 : 1000);
             const int32_t rows = split->m_cubicView.rows;
-            EXPECT_EQ(split->m_cubicSplit.Row(), upperSlower ? rows / 4 : rows - rows / 4);
+            EXPECT_EQ(split->m_worker.m_cubicSplit.Row(), upperSlower ? rows / 4 : rows - rows / 4);
             Frame a(setup.outW, setup.outH, 2 * setup.outW + 8, 0x11);
             ASSERT_EQ(split->ProcessFrame(src.data(), a.bytes.data(), src.stride, a.stride), S_OK);
             ASSERT_EQ(a.bytes, expected.bytes);

@@ -260,7 +260,7 @@ void Runner::CheckThreads() const
 {
     int workers = 0;
     for (const Pair& pair : m_pairs)
-        if (pair.fast) workers += (pair.fast->m_hWorker != nullptr) + (pair.scalar->m_hWorker != nullptr);
+        if (pair.fast) workers += (pair.fast->m_worker.m_hWorker != nullptr) + (pair.scalar->m_worker.m_hWorker != nullptr);
     CHECK(LiveThreadCount() == workers);
 }
 

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// The worker thread: start, the routine, the hand-off of one frame, stop;
+// and the split that follows the halves' times.
+//
+// Spinning. Waking a thread blocked on an event costs tens of microseconds,
+// as much as a small frame. So after each signal the other side first spins,
+// for at most kSpin, on a frame counter that the signalling side bumps beside
+// the event, and then waits on the event as the protocol says. The counters
+// carry no data and decide nothing: every frame still sets the start event
+// once and the worker consumes it once, the worker sets the done event once
+// and the frame consumes it once, so no auto-reset event is ever left set
+// for the next frame; a spin that runs out only means the wait blocks.
+#include "common/split_worker.h"
+
+#include <algorithm>
+#include <chrono>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+namespace zant {
+
+namespace {
+
+constexpr auto kSpin = std::chrono::microseconds(50);
+
+// Spins until done() holds or kSpin has passed.
+template <class Done>
+void SpinFor(Done done)
+{
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (!done()) {
+        for (int i = 0; i < 16; ++i) {
+#if defined(__SSE2__) || defined(_M_X64)
+            _mm_pause();
+#endif
+        }
+        if (std::chrono::steady_clock::now() >= until) return;
+    }
+}
+
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+void CubicSplit::Reset(int32_t rows)
+{
+    rows_ = rows;
+    row_ = rows / 2;
+    position_ = int64_t{row_} * 256;
+}
+
+void CubicSplit::Update(int64_t upperTime, int64_t lowerTime)
+{
+    // Frames of a few rows keep the first split.
+    if (rows_ < 8 || upperTime <= 0 || lowerTime <= 0) return;
+    // The halves balance at rows * L / (U + L), U and L their times per row:
+    // rows * b / (a + b) with a = upper time * lower rows, b = lower time *
+    // upper rows. Times are capped at 2^31 (about 2 s), so a and b stay below
+    // 2^62; both are then halved until the product below fits 64 bits.
+    constexpr int64_t kTimeCap = int64_t{1} << 31;
+    uint64_t a = uint64_t(std::min(upperTime, kTimeCap)) * uint64_t(rows_ - row_);
+    uint64_t b = uint64_t(std::min(lowerTime, kTimeCap)) * uint64_t(row_);
+    while (a + b >= (uint64_t{1} << 24)) {
+        a >>= 1;
+        b >>= 1;
+    }
+    if (a + b == 0) return;
+    const int64_t balanced = int64_t(uint64_t(rows_) * 256 * b / (a + b));
+    const int64_t low = int64_t{rows_ / 4} * 256, high = int64_t{rows_ - rows_ / 4} * 256;
+    position_ = std::clamp(position_ + (balanced - position_) / 4, low, high);
+    row_ = int32_t((position_ + 128) / 256);
+}
+
+void CSplitWorker::CloseHandles()
+{
+    if (m_hStartEvent) {
+        CloseEvent(m_hStartEvent);
+        m_hStartEvent = nullptr;
+    }
+    if (m_hDoneEvent) {
+        CloseEvent(m_hDoneEvent);
+        m_hDoneEvent = nullptr;
+    }
+    if (m_hWorker) {
+        CloseThread(m_hWorker);
+        m_hWorker = nullptr;
+    }
+}
+
+void CSplitWorker::Start()
+{
+    if (m_bWorkerStopped.load() != 1) return;  // a worker runs already and is left running
+    // Cleared before the thread exists: the routine ends at once when it finds the flag set.
+    m_bWorkerStopped.store(0);
+    m_hStartEvent = CreateAutoResetEvent();
+    m_hDoneEvent = CreateAutoResetEvent();
+    if (m_hStartEvent && m_hDoneEvent) m_hWorker = StartThread(&CubicWorkerProc, this);
+    if (!m_hWorker) {
+        // No worker: frames then do both halves on the calling thread.
+        m_bWorkerStopped.store(1);
+        CloseHandles();
+    }
+}
+
+void CSplitWorker::Stop()
+{
+    if (m_bWorkerStopped.load() != 0) return;
+    m_bWorkerStopped.store(1);
+    m_pJobDst = nullptr;  // the worker's last pass does no work
+    SetEvent(m_hStartEvent);
+    WaitThread(m_hWorker);
+    CloseHandles();
+}
+
+bool CSplitWorker::StartJob(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
+{
+    m_nJobSplit = m_cubicSplit.Row();
+    if (m_bWorkerStopped.load() != 0) return false;
+    m_nJobDstStride = dstStride;
+    m_pJobSrc = src;
+    m_pJobDst = dst;
+    m_nJobSrcStride = srcStride;
+    m_nJobsStarted.fetch_add(1, std::memory_order_relaxed);
+    SetEvent(m_hStartEvent);  // orders the job fields before the worker's reads
+    m_nJobUpperStart = NowNs();
+    return true;
+}
+
+void CSplitWorker::AwaitJob()
+{
+    const int64_t upperTime = NowNs() - m_nJobUpperStart;
+    const uint32_t started = m_nJobsStarted.load(std::memory_order_relaxed);
+    SpinFor([&] { return m_nJobsDone.load(std::memory_order_relaxed) == started; });
+    WaitEvent(m_hDoneEvent);
+    ResetEvent(m_hDoneEvent);
+    m_cubicSplit.Update(upperTime, m_nJobLowerTime);
+}
+
+uint32_t CSplitWorker::CubicWorkerProc(void* worker)
+{
+    auto& w = *static_cast<CSplitWorker*>(worker);
+    if (w.m_bWorkerStopped.load() != 0) return 1;  // stopped before it started
+    uint32_t seen = w.m_nJobsStarted.load(std::memory_order_relaxed);
+    do {
+        SpinFor([&] {
+            return w.m_nJobsStarted.load(std::memory_order_relaxed) != seen || w.m_bWorkerStopped.load() != 0;
+        });
+        const int32_t waited = WaitEvent(w.m_hStartEvent);
+        ResetEvent(w.m_hStartEvent);
+        seen = w.m_nJobsStarted.load(std::memory_order_relaxed);
+        if (waited == 0) {
+            const int64_t start = NowNs();
+            w.m_lowerHalf(w.m_owner, w.m_pJobDst, w.m_pJobSrc, w.m_nJobSrcStride, w.m_nJobDstStride);
+            w.m_nJobLowerTime = NowNs() - start;
+        }
+        SetEvent(w.m_hDoneEvent);  // also after a failed wait, so no frame is left waiting
+        w.m_nJobsDone.store(seen, std::memory_order_relaxed);
+    } while (w.m_bWorkerStopped.load() == 0);
+    return 1;
+}
+
+}  // namespace zant
