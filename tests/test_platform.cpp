@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cfloat>
 #include <cstring>
 #include <thread>
 #include <vector>
 
 #include "fixtures.h"
+#include "platform/float_env.h"
 
 namespace zant::test {
 namespace {
@@ -64,6 +66,39 @@ TEST(Platform, AllocationFailures)
     void* p = AlignedAlloc16(64);
     EXPECT_NE(p, nullptr);
     AlignedFree16(p);
+}
+
+// The register that holds the flush-to-zero controls, and those controls.
+#if ZANT_X86_FLOAT_CONTROL
+constexpr uint64_t kFlushBits = kMxcsrFtz | kMxcsrDaz;
+uint64_t ReadFlushRegister() { return ReadMxcsr(); }
+void WriteFlushRegister(uint64_t value) { WriteMxcsr(uint32_t(value)); }
+#elif ZANT_AARCH64_FLOAT_CONTROL
+constexpr uint64_t kFlushBits = kFpcrFz;
+uint64_t ReadFlushRegister() { return ReadFpcr(); }
+void WriteFlushRegister(uint64_t value) { WriteFpcr(value); }
+#endif
+
+// A host thread that flushes denormals to zero: inside the default scope
+// they are kept, and after it the host's setting is back.
+TEST(Platform, DefaultFloatScopeKeepsDenormalsAndGivesTheHostsFlushingBack)
+{
+#if ZANT_X86_FLOAT_CONTROL || ZANT_AARCH64_FLOAT_CONTROL
+    const uint64_t host = ReadFlushRegister();
+    WriteFlushRegister(host | kFlushBits);
+    volatile float smallest = FLT_MIN;  // half of it is a denormal
+    EXPECT_EQ(ReadFlushRegister() & kFlushBits, kFlushBits);
+    EXPECT_EQ(smallest / 2, 0.0f) << "flushed under the host's setting";
+    {
+        const CDefaultFloatScope scope;
+        EXPECT_EQ(ReadFlushRegister() & kFlushBits, 0u);
+        EXPECT_EQ(smallest / 2, FLT_MIN / 2) << "kept inside the scope";
+    }
+    EXPECT_EQ(ReadFlushRegister() & kFlushBits, kFlushBits) << "the host's setting is back";
+    WriteFlushRegister(host);
+#else
+    GTEST_SKIP() << "this target has no flush-to-zero control";
+#endif
 }
 
 TEST(Platform, LockIsRecursive)

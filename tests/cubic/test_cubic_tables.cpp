@@ -5,6 +5,7 @@
 #include <array>
 #include <cfenv>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <vector>
 
@@ -125,13 +126,16 @@ struct FloatEnvironment {
     int rounding = 0;
     int flags = 0;
     int unmasked = 0;
-    uint32_t mxcsr = 0;
-    uint16_t x87Control = 0;
+    FloatControls controls;
     bool operator==(const FloatEnvironment&) const = default;
     friend void PrintTo(const FloatEnvironment& e, std::ostream* out)
     {
-        *out << std::hex << "rounding 0x" << e.rounding << ", flags 0x" << e.flags << ", unmasked 0x" << e.unmasked
-             << ", MXCSR 0x" << e.mxcsr << ", x87 control 0x" << e.x87Control;
+        *out << std::hex << "rounding 0x" << e.rounding << ", flags 0x" << e.flags << ", unmasked 0x" << e.unmasked;
+#if ZANT_X86_FLOAT_CONTROL
+        *out << ", MXCSR 0x" << e.controls.mxcsr << ", x87 control 0x" << e.controls.x87Control;
+#elif ZANT_AARCH64_FLOAT_CONTROL
+        *out << ", FPCR 0x" << e.controls.fpcr;
+#endif
     }
 };
 
@@ -143,26 +147,57 @@ FloatEnvironment Observe()
 #if defined(__GLIBC__)
     e.unmasked = fegetexcept();
 #endif
-#if ZANT_X86_FLOAT_CONTROL
-    e.mxcsr = ReadMxcsr();
-    e.x87Control = ReadX87Control();
-#endif
+    e.controls = ReadFloatControls();
     return e;
 }
 
-void UnmaskEveryException()
+// The caller's whole environment, put back when a case is done.
+class SavedFloatEnvironment {
+public:
+    SavedFloatEnvironment() : m_controls(ReadFloatControls()) { std::fegetenv(&m_env); }
+    ~SavedFloatEnvironment()
+    {
+        std::fesetenv(&m_env);
+        WriteFloatControls(m_controls);
+    }
+    SavedFloatEnvironment(const SavedFloatEnvironment&) = delete;
+    SavedFloatEnvironment& operator=(const SavedFloatEnvironment&) = delete;
+
+private:
+    std::fenv_t m_env;
+    FloatControls m_controls;
+};
+
+// False where exceptions cannot be made to trap: glibc's feenableexcept fails
+// where the unit ignores the trap enables, as many AArch64 cores and
+// qemu-aarch64 do.
+bool UnmaskEveryException()
 {
 #if defined(__GLIBC__)
-    feenableexcept(FE_ALL_EXCEPT);
+    return feenableexcept(FE_ALL_EXCEPT) != -1;
 #elif ZANT_X86_FLOAT_CONTROL
     WriteMxcsr(ReadMxcsr() & ~kMxcsrMasks);
+    return true;
+#else
+    return false;
 #endif
 }
+
+bool ExceptionsCanTrap()
+{
+    const SavedFloatEnvironment saved;
+    return UnmaskEveryException();
+}
+
+constexpr const char* kNoTraps =
+    "floating-point exceptions cannot be unmasked here (feenableexcept fails): there is no trap to test";
 
 void FlushDenormals()
 {
 #if ZANT_X86_FLOAT_CONTROL
     WriteMxcsr(ReadMxcsr() | kMxcsrFtz | kMxcsrDaz);
+#elif ZANT_AARCH64_FLOAT_CONTROL
+    WriteFpcr(ReadFpcr() | kFpcrFz | kFpcrFz16);
 #endif
 }
 
@@ -181,22 +216,13 @@ CubicTableCopy BuildUnder(const std::function<void()>& enter, FloatEnvironment* 
     auto p = NewProcessor();
     p->SetInputSize(720, 480);
     EXPECT_EQ(SetOutputFrame(*p, 1920, 1080, 16, 9, 16, 9), S_OK);
-
-    std::fenv_t test;
-    std::fegetenv(&test);
-#if ZANT_X86_FLOAT_CONTROL
-    const uint32_t mxcsr = ReadMxcsr();
-    const uint16_t x87 = ReadX87Control();
-#endif
-    enter();
-    *before = Observe();
-    SetScalingMode(*p, SCALING_CUBIC);
-    *after = Observe();
-    std::fesetenv(&test);
-#if ZANT_X86_FLOAT_CONTROL
-    WriteX87Control(x87);
-    WriteMxcsr(mxcsr);
-#endif
+    {
+        const SavedFloatEnvironment test;
+        enter();
+        *before = Observe();
+        SetScalingMode(*p, SCALING_CUBIC);
+        *after = Observe();
+    }
 
     EXPECT_TRUE(p->TablesInPlace());
     const size_t w = size_t(p->m_nActiveWidth), h = size_t(p->m_nActiveHeight);
@@ -206,29 +232,16 @@ CubicTableCopy BuildUnder(const std::function<void()>& enter, FloatEnvironment* 
                           {p->m_pRowCubic, p->m_pRowCubic + 4 * h}};
 }
 
-TEST(CubicTables, SameWhateverTheCallersFloatEnvironment)
+struct EnvironmentCase {
+    const char* name;
+    std::function<void()> enter;
+};
+
+void ExpectDefaultTablesUnder(std::initializer_list<EnvironmentCase> cases)
 {
     FloatEnvironment before, after;
     const CubicTableCopy expected = BuildUnder([] {}, &before, &after);
     ASSERT_EQ(after, before);
-
-    const struct {
-        const char* name;
-        std::function<void()> enter;
-    } cases[] = {
-        {"round upward", [] { std::fesetround(FE_UPWARD); }},
-        {"round downward", [] { std::fesetround(FE_DOWNWARD); }},
-        {"round toward zero", [] { std::fesetround(FE_TOWARDZERO); }},
-        {"flush to zero, denormals are zero", FlushDenormals},
-        {"flags already raised", [] { std::feraiseexcept(FE_UNDERFLOW | FE_DIVBYZERO); }},
-        {"every exception unmasked", UnmaskEveryException},
-        {"all settings at once",
-         [] {
-             std::fesetround(FE_TOWARDZERO);
-             FlushDenormals();
-             UnmaskEveryException();
-         }},
-    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const CubicTableCopy tables = BuildUnder(c.enter, &before, &after);
@@ -237,11 +250,35 @@ TEST(CubicTables, SameWhateverTheCallersFloatEnvironment)
     }
 }
 
+TEST(CubicTables, SameWhateverTheCallersFloatEnvironment)
+{
+    ExpectDefaultTablesUnder({
+        {"round upward", [] { std::fesetround(FE_UPWARD); }},
+        {"round downward", [] { std::fesetround(FE_DOWNWARD); }},
+        {"round toward zero", [] { std::fesetround(FE_TOWARDZERO); }},
+        {"flush to zero, denormals are zero", FlushDenormals},
+        {"flags already raised", [] { std::feraiseexcept(FE_UNDERFLOW | FE_DIVBYZERO); }},
+        {"all settings at once (exceptions unmasked where they can be)",
+         [] {
+             std::fesetround(FE_TOWARDZERO);
+             FlushDenormals();
+             UnmaskEveryException();
+         }},
+    });
+}
+
+TEST(CubicTables, SameUnderEveryExceptionUnmasked)
+{
+    if (!ExceptionsCanTrap()) GTEST_SKIP() << kNoTraps;
+    ExpectDefaultTablesUnder({{"every exception unmasked", UnmaskEveryException}});
+}
+
 // Frames run in the host's environment too: one with every exception
 // unmasked gets the frames it would get with none, and no trap. Enough frames
 // that the split between the threads follows their times.
 TEST(CubicTables, FramesUnderEveryExceptionUnmasked)
 {
+    if (!ExceptionsCanTrap()) GTEST_SKIP() << kNoTraps;
     const auto run = [](const std::function<void()>& enter) {
         auto p = NewProcessor();
         p->SetInputSize(720, 480);
@@ -249,18 +286,10 @@ TEST(CubicTables, FramesUnderEveryExceptionUnmasked)
         SetScalingMode(*p, SCALING_CUBIC);
         Frame src(720, 480, 1440, 0), dst(1280, 480, 2560, 0xee);
         FillRandom(src, 7);
-        std::fenv_t saved;
-        std::fegetenv(&saved);
-#if ZANT_X86_FLOAT_CONTROL
-        const uint32_t mxcsr = ReadMxcsr();
-#endif
+        const SavedFloatEnvironment saved;
         enter();
         for (int frame = 0; frame < 40; ++frame)
             EXPECT_EQ(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
-        std::fesetenv(&saved);
-#if ZANT_X86_FLOAT_CONTROL
-        WriteMxcsr(mxcsr);
-#endif
         return dst.bytes;
     };
     const std::vector<uint8_t> expected = run([] {});
