@@ -8,14 +8,18 @@
 // pixel aspect ratio is open), both display aspect ratios come from the caps,
 // and set_info configures the processor and asks Initialize whether it serves
 // the plan. Caps the library cannot serve fail negotiation with a message
-// saying why; a frame is never scaled under a refused plan.
+// saying why; a frame is never scaled under a refused plan. Interlaced frames
+// (interlace-mode interleaved, and the buffers of mixed video flagged
+// interlaced) are scaled field by field (frame_scaler.h).
 #include "gstzantscale.h"
 
 #include <cinttypes>
 #include <cstdint>
+#include <new>
 
 #include <gst/video/video.h>
 
+#include "frame_scaler.h"
 #include "zantvideoscaling.h"
 
 GST_DEBUG_CATEGORY_STATIC(gst_zant_scale_debug);
@@ -118,9 +122,12 @@ struct _GstZantScale {
     gboolean replan;
 
     // Used by the streaming thread only: negotiation, and a property change
-    // before the next frame, configure it; frames only run it, and only
-    // while `served` says the current caps and settings have a plan.
-    CZantBaseVideoProcessor* processor;
+    // before the next frame, configure them; frames only run them, and only
+    // while `served` says the current caps and settings have a plan. `whole`
+    // scales progressive frames, `fields` interlaced ones; mixed video has
+    // both configured.
+    zant_host::FrameScaler* whole;
+    zant_host::FrameScaler* fields;
     gboolean served;
     // The reason last posted for refusing the caps: basetransform retries
     // refused caps on every event and buffer, and the application should
@@ -179,8 +186,10 @@ void gst_zant_scale_get_property(GObject* object, guint id, GValue* value, GPara
 
 void ReleaseProcessor(GstZantScale* self)
 {
-    ZantDeleteVideoScalingProcessor(self->processor);
-    self->processor = nullptr;
+    delete self->whole;
+    delete self->fields;
+    self->whole = nullptr;
+    self->fields = nullptr;
     self->served = FALSE;
     g_clear_pointer(&self->refusal, g_free);
 }
@@ -194,8 +203,9 @@ void gst_zant_scale_finalize(GObject* object)
 gboolean gst_zant_scale_start(GstBaseTransform* trans)
 {
     GstZantScale* self = GST_ZANT_SCALE(trans);
-    if (!self->processor) self->processor = ZantCreateVideoScalingProcessor();
-    if (!self->processor) {
+    for (zant_host::FrameScaler** scaler : {&self->whole, &self->fields})
+        if (!*scaler) *scaler = new (std::nothrow) zant_host::FrameScaler;
+    if (!self->whole || !self->whole->HasProcessor() || !self->fields || !self->fields->HasProcessor()) {
         GST_ELEMENT_ERROR(self, RESOURCE, FAILED, ("The scaling library could not create a processor."), (nullptr));
         return FALSE;
     }
@@ -287,12 +297,17 @@ gchar* ConfigureProcessor(GstZantScale* self, const GstVideoInfo* in_info, const
 {
     const gint inW = GST_VIDEO_INFO_WIDTH(in_info), inH = GST_VIDEO_INFO_HEIGHT(in_info);
     const gint outW = GST_VIDEO_INFO_WIDTH(out_info), outH = GST_VIDEO_INFO_HEIGHT(out_info);
-    if (GST_VIDEO_INFO_INTERLACE_MODE(in_info) != GST_VIDEO_INTERLACE_MODE_PROGRESSIVE ||
-        GST_VIDEO_INFO_INTERLACE_MODE(out_info) != GST_VIDEO_INTERLACE_MODE_PROGRESSIVE)
+    const GstVideoInterlaceMode interlacing = GST_VIDEO_INFO_INTERLACE_MODE(in_info);
+    if (interlacing != GST_VIDEO_INTERLACE_MODE_PROGRESSIVE && interlacing != GST_VIDEO_INTERLACE_MODE_INTERLEAVED &&
+        interlacing != GST_VIDEO_INTERLACE_MODE_MIXED)
         return g_strdup_printf(
-            "zantscale scales whole frames, not fields: interlaced video (interlace-mode=%s) is refused; "
-            "deinterlace it first.",
-            gst_video_interlace_mode_to_string(GST_VIDEO_INFO_INTERLACE_MODE(in_info)));
+            "zantscale scales interlaced frames whose fields are interleaved (interlace-mode=interleaved or "
+            "mixed): interlace-mode=%s, fields in buffers or planes of their own, is refused.",
+            gst_video_interlace_mode_to_string(interlacing));
+    if (GST_VIDEO_INFO_INTERLACE_MODE(out_info) != interlacing ||
+        GST_VIDEO_INFO_FIELD_ORDER(out_info) != GST_VIDEO_INFO_FIELD_ORDER(in_info))
+        return g_strdup("zantscale keeps the interlacing: the output's interlace-mode and field-order must be the "
+                        "input's.");
     if (!gst_video_colorimetry_is_equal(&GST_VIDEO_INFO_COLORIMETRY(in_info), &GST_VIDEO_INFO_COLORIMETRY(out_info)) ||
         GST_VIDEO_INFO_CHROMA_SITE(in_info) != GST_VIDEO_INFO_CHROMA_SITE(out_info))
         return g_strdup(
@@ -312,32 +327,49 @@ gchar* ConfigureProcessor(GstZantScale* self, const GstVideoInfo* in_info, const
     DisplayAspect source{}, output{};
     if (gchar* why = DisplayAspectOf("input", in_info, &source)) return why;
     if (gchar* why = DisplayAspectOf("output", out_info, &output)) return why;
-    CZantBaseVideoProcessor* p = self->processor;
-    if (!p) return g_strdup("zantscale has no processor (the element is not started).");
+    if (!self->whole || !self->fields) return g_strdup("zantscale has no processor (the element is not started).");
 
-    const int32_t frame[6] = {outW, outH, int32_t(source.x), int32_t(source.y), int32_t(output.x), int32_t(output.y)};
-    const int32_t mode[7] = {settings.method == METHOD_CUBIC ? SCALING_CUBIC : SCALING_LINEAR,
-                             int32_t(settings.stretch),
-                             int32_t(settings.linearPercent),
-                             int32_t(settings.maxBorder),
-                             0,
-                             0,
-                             0};
-    p->SetInputSize(inW, inH);
-    if (p->SetProperty(PROPERTY_OUTPUT_FRAME, frame) != S_OK)
-        return g_strdup_printf(
-            "the scaling library cannot write %dx%d frames: it takes output widths and heights of 16..4000.", outW,
-            outH);
-    p->SetProperty(PROPERTY_SCALING_MODE, mode);
-    // The setters plan already; Initialize plans once more and says whether
-    // the processor serves this configuration.
-    if (p->Initialize() != S_OK)
-        return g_strdup_printf(
-            "the scaling library cannot scale %dx%d (display %u:%u) into %dx%d (display %u:%u) with these "
-            "settings; it takes inputs of even width 4..32768 and height 4..32768.",
-            inW, inH, source.x, source.y, outW, outH, output.x, output.y);
-    GST_INFO_OBJECT(self, "%dx%d (display %u:%u) into %dx%d (display %u:%u), %s, stretch %u, linear %u, border %u",
+    const zant_host::FramePlan plan{
+        inW,
+        inH,
+        {outW, outH, int32_t(source.x), int32_t(source.y), int32_t(output.x), int32_t(output.y)},
+        {settings.method == METHOD_CUBIC ? SCALING_CUBIC : SCALING_LINEAR, int32_t(settings.stretch),
+         int32_t(settings.linearPercent), int32_t(settings.maxBorder), 0, 0, 0},
+    };
+    // Each kind of frame the caps allow, by its own scaler.
+    const bool progressive = interlacing != GST_VIDEO_INTERLACE_MODE_INTERLEAVED;
+    const bool interlaced = interlacing != GST_VIDEO_INTERLACE_MODE_PROGRESSIVE;
+    for (const bool byFields : {false, true}) {
+        if (!(byFields ? interlaced : progressive)) continue;
+        zant_host::FrameScaler* scaler = byFields ? self->fields : self->whole;
+        switch (scaler->Configure(plan, byFields)) {
+        case zant_host::Configured::kServed: continue;
+        case zant_host::Configured::kNoProcessor: return g_strdup("zantscale has no processor.");
+        case zant_host::Configured::kFieldHeights:
+            return g_strdup_printf(
+                "zantscale scales interlaced video (interlace-mode=%s) field by field, which needs an even input "
+                "height and an even output height of at least %d: cannot scale %dx%d into %dx%d.",
+                gst_video_interlace_mode_to_string(interlacing), zant_host::kMinFieldOutputHeight, inW, inH, outW,
+                outH);
+        case zant_host::Configured::kOutputFrame:
+            return g_strdup_printf(
+                "the scaling library cannot write %dx%d frames: it takes output widths and heights of 16..4000.",
+                outW, outH);
+        case zant_host::Configured::kNoMemory:
+            return g_strdup_printf("zantscale cannot allocate %" G_GSIZE_FORMAT " bytes for an output field.",
+                                   scaler->FieldBufferBytes());
+        case zant_host::Configured::kRefused:
+            return g_strdup_printf(
+                "the scaling library cannot scale %dx%d (display %u:%u) into %dx%d (display %u:%u)%s with these "
+                "settings; it takes inputs of even width 4..32768 and height 4..32768%s.",
+                inW, inH, source.x, source.y, outW, outH, output.x, output.y, byFields ? " by fields" : "",
+                byFields ? " in each field" : "");
+        }
+    }
+    GST_INFO_OBJECT(self,
+                    "%dx%d (display %u:%u) into %dx%d (display %u:%u), %s, %s, stretch %u, linear %u, border %u",
                     inW, inH, source.x, source.y, outW, outH, output.x, output.y,
+                    gst_video_interlace_mode_to_string(interlacing),
                     settings.method == METHOD_CUBIC ? "cubic" : "linear", settings.stretch, settings.linearPercent,
                     settings.maxBorder);
     self->served = TRUE;
@@ -420,8 +452,10 @@ GstFlowReturn gst_zant_scale_transform_frame(GstVideoFilter* filter, GstVideoFra
     }
     const auto* src = static_cast<const uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(in, 0));
     auto* dst = static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(out, 0));
-    if (self->processor->ProcessFrame(src, dst, GST_VIDEO_FRAME_PLANE_STRIDE(in, 0),
-                                      GST_VIDEO_FRAME_PLANE_STRIDE(out, 0)) != S_OK) {
+    // Interleaved video is interlaced throughout; mixed video frame by frame,
+    // by the buffer's flag.
+    zant_host::FrameScaler* scaler = GST_VIDEO_FRAME_IS_INTERLACED(in) ? self->fields : self->whole;
+    if (scaler->Scale(src, dst, GST_VIDEO_FRAME_PLANE_STRIDE(in, 0), GST_VIDEO_FRAME_PLANE_STRIDE(out, 0)) != S_OK) {
         GST_ELEMENT_ERROR(self, STREAM, FAILED, ("The scaling library refused a frame."),
                           ("source stride %d, output stride %d", GST_VIDEO_FRAME_PLANE_STRIDE(in, 0),
                            GST_VIDEO_FRAME_PLANE_STRIDE(out, 0)));
@@ -471,8 +505,8 @@ static void gst_zant_scale_class_init(GstZantScaleClass* klass)
     gst_element_class_set_static_metadata(
         element_class, "Zant video scaler", "Filter/Converter/Video/Scaler",
         "Scales packed YUY2 frames into the output frame by both display aspect ratios: side borders "
-        "(pillarbox), a partial or full stretch, a panorama widening, or top and bottom borders (letterbox). "
-        "Borders are Y=0, U=V=128.",
+        "(pillarbox), a partial or full stretch, a panorama widening, or top and bottom borders (letterbox); "
+        "interlaced frames field by field. Borders are Y=0, U=V=128.",
         "zantvideoscaling developers");
     gst_element_class_add_static_pad_template(element_class, &sink_template);
     gst_element_class_add_static_pad_template(element_class, &src_template);
@@ -492,7 +526,8 @@ static void gst_zant_scale_init(GstZantScale* self)
 {
     self->settings = Settings{kDefaultMethod, kDefaultStretch, kDefaultLinearPercent, kDefaultMaxBorder};
     self->replan = FALSE;
-    self->processor = nullptr;
+    self->whole = nullptr;
+    self->fields = nullptr;
     self->served = FALSE;
     self->refusal = nullptr;
     gst_base_transform_set_qos_enabled(GST_BASE_TRANSFORM(self), TRUE);

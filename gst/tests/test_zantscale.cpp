@@ -74,12 +74,13 @@ public:
         gst_harness_push_event(m_h, gst_event_new_segment(&segment));
     }
 
-    // Pushes one frame with `padding` bytes after each row.
-    GstFlowReturn Push(const std::vector<uint8_t>& frame, int padding = 0)
+    // Pushes one frame with `padding` bytes after each row and the buffer
+    // flags `flags`.
+    GstFlowReturn Push(const std::vector<uint8_t>& frame, int padding = 0, guint flags = 0)
     {
         const int w = GST_VIDEO_INFO_WIDTH(&m_input), h = GST_VIDEO_INFO_HEIGHT(&m_input);
         const int stride = 2 * w + padding;
-        return PushPlaced(frame, 0, stride, size_t(stride) * h, padding != 0);
+        return PushPlaced(frame, 0, stride, size_t(stride) * h, padding != 0, flags);
     }
 
     // Pushes one frame in a buffer of `size` bytes, its rows placed at
@@ -87,7 +88,7 @@ public:
     // would not lie inside the buffer are left out, as a producer whose meta
     // is wrong sends them.
     GstFlowReturn PushPlaced(const std::vector<uint8_t>& frame, gsize offset, gint stride, gsize size,
-                             bool meta = true)
+                             bool meta = true, guint flags = 0)
     {
         const int w = GST_VIDEO_INFO_WIDTH(&m_input), h = GST_VIDEO_INFO_HEIGHT(&m_input);
         GstBuffer* buffer = gst_buffer_new_allocate(nullptr, size, nullptr);
@@ -100,6 +101,7 @@ public:
                 std::copy_n(frame.data() + size_t(2) * w * y, 2 * w, map.data + start);
         }
         gst_buffer_unmap(buffer, &map);
+        GST_BUFFER_FLAG_SET(buffer, flags);
         if (meta) {
             gsize offsets[GST_VIDEO_MAX_PLANES] = {offset};
             gint strides[GST_VIDEO_MAX_PLANES] = {stride};
@@ -137,8 +139,8 @@ public:
     }
 
     // The next output frame, rows packed; `same` tells whether it is the
-    // buffer last pushed (passthrough).
-    std::vector<uint8_t> Pull(bool* same = nullptr)
+    // buffer last pushed (passthrough), `flags` gives its buffer flags.
+    std::vector<uint8_t> Pull(bool* same = nullptr, guint* flags = nullptr)
     {
         GstBuffer* buffer = gst_harness_try_pull(m_h);
         if (!buffer) {
@@ -146,6 +148,7 @@ public:
             return {};
         }
         if (same) *same = buffer == m_lastPushed;
+        if (flags) *flags = GST_BUFFER_FLAGS(buffer);
         const GstVideoInfo info = OutputInfo();
         std::vector<uint8_t> packed;
         GstVideoFrame frame;
@@ -527,6 +530,59 @@ TEST(ZantScaleFrames, BuffersWhoseVideoMetaDoesNotFitThemAreRefusedWithAMessage)
     }
 }
 
+// Interlaced video is scaled field by field, as zant-scale scales it with
+// --interlace: interleaved video every frame, mixed video the buffers flagged
+// interlaced. The interlacing and its flags are kept.
+TEST(ZantScaleFrames, InterlacedFramesAreScaledByFields)
+{
+    const char* const interleaved = "video/x-raw,format=YUY2,width=720,height=480,pixel-aspect-ratio=8/9,"
+                                    "framerate=30000/1001,interlace-mode=interleaved,field-order=bottom-field-first";
+    const char* const mixed = "video/x-raw,format=YUY2,width=720,height=480,pixel-aspect-ratio=32/27,"
+                              "framerate=30000/1001,interlace-mode=mixed";
+    const std::vector<std::string> pillarbox = {"--input-size", "720x480", "--output-size", "1920x1080",
+                                                "--source-aspect", "4:3", "--output-aspect", "16:9"};
+    // 16:9 into 720x480 of square pixels (3:2): bars of 38 lines by fields.
+    const std::vector<std::string> letterbox = {"--input-size", "720x480", "--source-aspect", "16:9"};
+    const guint interlaced = GST_VIDEO_BUFFER_FLAG_INTERLACED | GST_VIDEO_BUFFER_FLAG_TFF;
+    const struct {
+        const char* name;
+        const char* input;
+        const char* downstream;
+        Properties properties;
+        guint flags;
+        std::vector<std::string> zantScaleArgs;
+        int left, top;
+    } cases[] = {
+        {"interleaved, pillarbox", interleaved, k1080, {}, 0, pillarbox, 240, 0},
+        {"interleaved, pillarbox, cubic", interleaved, k1080, {{"method", "cubic"}}, 0, pillarbox, 240, 0},
+        {"mixed, an interlaced frame", mixed, "video/x-raw,format=YUY2,pixel-aspect-ratio=1/1", {}, interlaced,
+         letterbox, 0, 38},
+        {"mixed, a progressive frame", mixed, "video/x-raw,format=YUY2,pixel-aspect-ratio=1/1", {}, 0, letterbox, 0,
+         37},
+    };
+    const std::vector<uint8_t> input = NoiseFrame(720, 480, 10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(c.properties);
+        h.Negotiate(c.input, c.downstream);
+        ASSERT_EQ(h.Push(input, 0, c.flags), GST_FLOW_OK);
+        guint flags = 0;
+        const std::vector<uint8_t> frame = h.Pull(nullptr, &flags);
+        EXPECT_EQ(flags & interlaced, c.flags);
+        const GstVideoInfo in = InfoOf(c.input), out = h.OutputInfo();
+        ExpectBorders(frame, GST_VIDEO_INFO_WIDTH(&out), GST_VIDEO_INFO_HEIGHT(&out), c.left, c.top);
+        std::vector<std::string> args = c.zantScaleArgs;
+        const bool byFields = c.input == interleaved || c.flags != 0;
+        if (byFields) args.insert(args.end(), {"--interlace", "tff"});
+        if (c.properties.size()) args.insert(args.end(), {"--algorithm", "cubic"});
+        ExpectSameAsZantScale(frame, input, args);
+
+        EXPECT_EQ(GST_VIDEO_INFO_INTERLACE_MODE(&out), GST_VIDEO_INFO_INTERLACE_MODE(&in));
+        EXPECT_EQ(GST_VIDEO_INFO_FIELD_ORDER(&out), GST_VIDEO_INFO_FIELD_ORDER(&in));
+        EXPECT_EQ(h.Error(), "");
+    }
+}
+
 TEST(ZantScaleNegotiation, RefusesWhatTheLibraryCannotServeWithAMessage)
 {
     const struct {
@@ -536,9 +592,19 @@ TEST(ZantScaleNegotiation, RefusesWhatTheLibraryCannotServeWithAMessage)
         const char* message;  // part of the error text
     } cases[] = {
         {"odd output width", kSd43, "video/x-raw,format=YUY2,width=1919,height=1080", "even output width"},
-        {"interlaced input",
-         "video/x-raw,format=YUY2,width=720,height=480,interlace-mode=interleaved,framerate=30000/1001", k1080,
-         "not fields"},
+        {"fields in planes of their own",
+         "video/x-raw,format=YUY2,width=720,height=480,interlace-mode=fields,framerate=30000/1001", k1080,
+         "interlace-mode=fields, fields in buffers or planes of their own, is refused"},
+        {"interlaced, odd input height",
+         "video/x-raw,format=YUY2,width=720,height=481,interlace-mode=interleaved,framerate=30000/1001", k1080,
+         "field by field, which needs an even input height and an even output height of at least 32: cannot scale "
+         "720x481 into 1920x1080"},
+        {"mixed, output 30 lines high",
+         "video/x-raw,format=YUY2,width=720,height=480,interlace-mode=mixed,framerate=30000/1001",
+         "video/x-raw,format=YUY2,width=720,height=30", "cannot scale 720x480 into 720x30"},
+        {"interlaced, fields of 3 lines",
+         "video/x-raw,format=YUY2,width=720,height=6,interlace-mode=interleaved,framerate=30000/1001", k1080,
+         "into 1920x1080 (display 16:9) by fields with these settings"},
         {"output too wide", kSd43, "video/x-raw,format=YUY2,width=4002,height=1080", "16..4000"},
         {"output too low", kSd43, "video/x-raw,format=YUY2,width=1920,height=8", "16..4000"},
         {"plan refused: input of 2 lines", "video/x-raw,format=YUY2,width=720,height=2,framerate=25/1", k1080,
@@ -565,6 +631,16 @@ TEST(ZantScaleNegotiation, RefusesWhatTheLibraryCannotServeWithAMessage)
         EXPECT_NE(error.find(c.message), std::string::npos) << "error: \"" << error << "\"";
         EXPECT_EQ(h.Error(), "");
     }
+
+    // A field per buffer (interlace-mode=alternate) comes with the caps
+    // feature format:Interlaced, which the pad templates leave out: such caps
+    // are refused before the element sees them, so that upstream can offer
+    // interleaved frames instead.
+    Harness h;
+    h.Negotiate("video/x-raw(format:Interlaced),format=YUY2,width=720,height=480,interlace-mode=alternate,"
+                "framerate=30000/1001",
+                k1080);
+    EXPECT_EQ(h.Push(NoiseFrame(720, 480, 7)), GST_FLOW_NOT_NEGOTIATED);
 }
 
 }  // namespace

@@ -181,14 +181,65 @@ y4m() {
     local got
     got=$("$zs" "${scale[@]}" --algorithm "$algorithm" --y4m <"$work/in.y4m" | tee "$work/out.y4m" | "${probe[@]}" -)
     [ "$got" = "1280,720,1:1,16:9,30000/1001,4" ] || fail "$algorithm: ffprobe read '$got' from the YUV4MPEG2 pipe"
-    "$zs" --input-size 720x480 --source-par 10:11 "$work/in.yuv" -y -o "$work/raw.yuv" "${scale[@]}" \
-          --algorithm "$algorithm" || fail "$algorithm: the raw path failed"
+    "$zs" --input-size 720x480 --source-par 10:11 --interlace tff "$work/in.yuv" -y -o "$work/raw.yuv" \
+          "${scale[@]}" --algorithm "$algorithm" || fail "$algorithm: the raw path failed"
     ffmpeg -v error -i "$work/out.y4m" -f rawvideo -pix_fmt yuyv422 -y "$work/back.yuv"
     cmp -s "$work/back.yuv" "$work/raw.yuv" || fail "$algorithm: the YUV4MPEG2 frames differ from the raw path's"
     "$zs" "$work/in.y4m" -o "$work/from-y4m.yuv" -y "${scale[@]}" --algorithm "$algorithm"
     cmp -s "$work/from-y4m.yuv" "$work/raw.yuv" || fail "$algorithm: YUV4MPEG2 in, raw out differs from the raw path"
   done
   head -n 1 "$work/out.y4m" | grep -q " It " || fail "the interlacing tag was not copied: $(head -n 1 "$work/out.y4m")"
+
+  # It and Ib are scaled by fields, as raw frames are with --interlace (whichever field comes first);
+  # I? and no I tag are progressive, as raw frames are without it. Each tag is kept, and every X tag.
+  local raw=(--input-size 720x480 --source-par 10:11 "$work/in.yuv" -y "${scale[@]}")
+  "$zs" "${raw[@]}" --interlace bff -o "$work/fields.yuv" && "$zs" "${raw[@]}" -o "$work/prog.yuv" ||
+    fail "the raw paths failed"
+  ! cmp -s "$work/fields.yuv" "$work/prog.yuv" || fail "by fields and progressive gave the same frames"
+  local row tag expected
+  for row in "It fields" "Ib fields" "I? prog" "none prog"; do
+    read -r tag expected <<<"$row"
+    local replacement=" $tag "
+    [ "$tag" = none ] && replacement=" "
+    sed "1s/ It /$replacement/; 1s/\$/ XZANT=a:b/" "$work/in.y4m" >"$work/tagged.y4m"
+    "$zs" "$work/tagged.y4m" -y -o "$work/tagged.yuv" "${scale[@]}" && cmp -s "$work/tagged.yuv" "$work/$expected.yuv" ||
+      fail "$tag: not scaled as the raw frames $expected"
+    "$zs" "$work/tagged.y4m" -y -o "$work/tagged-out.y4m" "${scale[@]}" || fail "$tag: exit status $?"
+    got=$(head -n 1 "$work/tagged-out.y4m")
+    [ "$got" = "YUV4MPEG2 W1280 H720 F30000:1001${replacement}A1:1 C422 XYSCSS=422 XCOLORRANGE=LIMITED XZANT=a:b" ] ||
+      fail "$tag: the output's header is '$got'"
+  done
+  # Raw input: Ip, or what --interlace says.
+  for row in "Ip" "It --interlace=tff" "Ib --interlace=bff"; do
+    read -r expected tag <<<"$row"
+    # shellcheck disable=SC2086
+    "$zs" "${raw[@]}" $tag --frames 1 -o "$work/tag.y4m" || fail "raw input, $tag: exit status $?"
+    head -n 1 "$work/tag.y4m" | grep -q " $expected " || fail "raw input, $tag: $(head -n 1 "$work/tag.y4m")"
+  done
+  sed '1s/ It / Im /' "$work/in.y4m" >"$work/mixed.y4m"
+  expect 1 "'$work/mixed.y4m' is tagged Im (mixed: each frame says whether it is interlaced), which zant-scale does not scale; have ffmpeg tag the stream as a whole with -vf setfield=tff" \
+         "$work/mixed.y4m" -o "$work/o.y4m"
+  expect 2 "--interlace applies to raw input only: '$work/in.y4m' is a YUV4MPEG2 stream" \
+         --interlace tff "$work/in.y4m" -o "$work/o.y4m"
+  expect 1 "interlaced frames are scaled field by field, which needs an even input height and an even output height of at least 32: cannot scale 720x480 to 1280x30 by fields" \
+         "$work/in.y4m" --output-size 1280x30 -o "$work/o.y4m"
+  head -c $((720 * 481 * 2)) /dev/zero >"$work/odd.yuv"
+  expect 1 "cannot scale 720x481 to 720x480 by fields" \
+         --input-size 720x481 --output-size 720x480 --interlace bff "$work/odd.yuv" -o "$work/o.y4m"
+  [ ! -e "$work/o.y4m" ] || fail "a refused interlaced job left an output file"
+
+  # Full range: the tag goes on, so ffmpeg decodes the output as zant-scale's --png converts it.
+  ffmpeg -v error -f lavfi -i testsrc2=size=320x240 -frames:v 1 -pix_fmt yuv422p -color_range pc \
+         -f yuv4mpegpipe "$work/full.y4m" || fail "ffmpeg could not write full-range YUV4MPEG2"
+  "$zs" "$work/full.y4m" --output-size 640x360 -o "$work/full-out.y4m" --png "$work/full.png" ||
+    fail "full range: exit status $?"
+  head -n 1 "$work/full-out.y4m" | grep -q " XCOLORRANGE=FULL" || fail "full range: $(head -n 1 "$work/full-out.y4m")"
+  ffmpeg -v error -i "$work/full-out.y4m" -pix_fmt rgb24 -f rawvideo "$work/ffmpeg.rgb" &&
+    ffmpeg -v error -i "$work/full.png" -pix_fmt rgb24 -f rawvideo "$work/png.rgb" || fail "ffmpeg could not decode"
+  local off
+  off=$(paste <(od -An -v -tu1 -w1 "$work/ffmpeg.rgb") <(od -An -v -tu1 -w1 "$work/png.rgb") |
+        awk '{ d = $1 - $2; if (d > 8 || d < -8) n++ } END { print n + 0 "/" NR }')
+  [ "$off" = 0/691200 ] || fail "full range: $off RGB values of the PNG more than 8 from ffmpeg's"
 
   # Raw input at --rate into an anamorphic output: 16:9 in 720x480 has pixels of 32:27, and --output-par
   # says the same.

@@ -38,6 +38,16 @@ TEST(ZantScaleColour, LimitedRangeEndsAndGreys)
     EXPECT_EQ(under.g, 0);
     EXPECT_EQ(over.r, 255);
     EXPECT_EQ(over.b, 255);
+
+    // Full range (XCOLORRANGE=FULL): no expansion, 0 and 255 are black and white.
+    const Rgb fullBlack = YuvToRgb(0, 128, 128, Range::kFull);
+    const Rgb fullWhite = YuvToRgb(255, 128, 128, Range::kFull);
+    const Rgb fullGrey = YuvToRgb(16, 128, 128, Range::kFull);
+    EXPECT_EQ((std::vector<int>{fullBlack.r, fullBlack.g, fullBlack.b, fullWhite.r, fullWhite.g, fullWhite.b,
+                                fullGrey.r, fullGrey.g, fullGrey.b}),
+              (std::vector<int>{0, 0, 0, 255, 255, 255, 16, 16, 16}));
+    const Rgb fullRed = YuvToRgb(76, 85, 255, Range::kFull);  // JPEG's red
+    EXPECT_EQ((std::vector<int>{fullRed.r, fullRed.g, fullRed.b}), (std::vector<int>{254, 0, 0}));
 }
 
 TEST(ZantScaleColour, BarsSurviveTheRoundTripThroughYuy2)
@@ -187,6 +197,7 @@ TEST(ZantScaleOptions, MalformedCommandLinesAreRefusedWithTheReason)
         {{"--source-par", "10:0"}, "wants N:D"},
         {{"--rate", "30000/0"}, "--rate wants N/D"},
         {{"--rate", "29.97"}, "--rate wants N/D"},
+        {{"--interlace", "top"}, "--interlace wants tff or bff (top or bottom field first), got 'top'"},
     };
     for (const auto& c : kCases) {
         const ParsedOptions p = Parse(c.args);
@@ -209,8 +220,12 @@ TEST(ZantScaleOptions, PixelAspectsRateReplacementAndYuv4mpeg2Output)
     EXPECT_EQ(o.replace, Replace::Always);
     EXPECT_TRUE(o.Y4mOutput());
 
-    const ParsedOptions raw = Parse({"--rate", "25", "-n", "-o", "clip.yuv"});
+    EXPECT_EQ(o.interlace, 0);  // progressive
+
+    const ParsedOptions raw = Parse({"--rate", "25", "-n", "-o", "clip.yuv", "--interlace", "bff"});
     ASSERT_EQ(raw.error, "");
+    EXPECT_EQ(raw.options.interlace, 'b');
+    EXPECT_EQ(Parse({"--interlace=tff"}).options.interlace, 't');
     EXPECT_EQ((std::vector<uint32_t>{raw.options.rate.num, raw.options.rate.den}), (std::vector<uint32_t>{25, 1}));
     EXPECT_EQ(raw.options.replace, Replace::Never);
     EXPECT_FALSE(raw.options.Y4mOutput());
@@ -280,6 +295,8 @@ TEST(ZantScaleY4m, HeadersAreReadTagByTag)
 {
     Y4mHeader h;
     ASSERT_EQ(ParseY4mHeader("W720 H480 F30000:1001 It A10:11 C422 XYSCSS=422 XCOLORRANGE=LIMITED", &h), "");
+    EXPECT_EQ(h.extensions, (std::vector<std::string>{"XYSCSS=422", "XCOLORRANGE=LIMITED"}));
+    EXPECT_FALSE(h.fullRange);
     EXPECT_EQ(h.width, 720);
     EXPECT_EQ(h.height, 480);
     EXPECT_EQ((std::vector<uint32_t>{h.rate.num, h.rate.den, h.pixelAspect.num, h.pixelAspect.den}),
@@ -293,6 +310,9 @@ TEST(ZantScaleY4m, HeadersAreReadTagByTag)
     EXPECT_FALSE(h.rate.Given());
     EXPECT_FALSE(h.pixelAspect.Given());
     EXPECT_EQ(h.interlacing, 0);
+    EXPECT_TRUE(h.extensions.empty());
+    ASSERT_EQ(ParseY4mHeader("XCOLORRANGE=FULL W64 H48 C422", &h), "");
+    EXPECT_TRUE(h.fullRange);
 
     const struct {
         const char* parameters;
@@ -328,6 +348,8 @@ TEST(ZantScaleY4m, HeaderLinesAndFrameLines)
     h.pixelAspect = Ratio{32, 27};
     h.interlacing = 'b';
     EXPECT_EQ(Y4mHeaderLine(h), "YUV4MPEG2 W1280 H720 F30000:1001 Ib A32:27 C422\n");
+    h.extensions = {"XCOLORRANGE=FULL", "XZANT=1"};
+    EXPECT_EQ(Y4mHeaderLine(h), "YUV4MPEG2 W1280 H720 F30000:1001 Ib A32:27 C422 XCOLORRANGE=FULL XZANT=1\n");
     Y4mHeader back;
     const std::string line = Y4mHeaderLine(h);
     ASSERT_EQ(line.compare(0, kY4mSignatureLength, kY4mSignature), 0);

@@ -48,6 +48,14 @@ std::string UsageText()
            "             at its own scale and its sides more and more towards the edges (the cubic\n"
            "             algorithm fills the same area uniformly).\n"
            "\n"
+           "Interlaced frames (YUV4MPEG2 It or Ib, raw input with --interlace) are scaled field by field:\n"
+           "each field as a picture of half the frame's height, at the frame's display aspects, into every\n"
+           "other output row. This needs an even input height and an even output height of at least 32.\n"
+           "In letterbox each bar is then twice a field's bar, an even number of rows (a multiple of 4 in\n"
+           "all), up to 2 rows from the whole frame's: 16:9 into 720x480 of square pixels has bars of 37\n"
+           "rows around 406 progressive, of 38 around 404 by fields. Im (interlacing frame by frame) is\n"
+           "refused; I? and no I tag are progressive.\n"
+           "\n"
            "  --input-size WxH        size of raw input frames (required for them; a YUV4MPEG2 input's own\n"
            "                          size must match it when it is given)\n"
            "  --output-size WxH       size of the output frames, width even, 16..4000 (default: the input size)\n"
@@ -65,17 +73,23 @@ std::string UsageText()
            "                          panorama that leaves this much, rounded to the nearest multiple of 16\n"
            "                          (a remainder of 8 rounds up); only matters with --linear-percent below 100\n"
            "  --rate N/D              frame rate of raw input, written into a YUV4MPEG2 output (default 25)\n"
+           "  --interlace tff|bff     raw input is interlaced, top or bottom field first: scaled by fields,\n"
+           "                          written into a YUV4MPEG2 output as It or Ib (default: progressive, Ip)\n"
            "  --frames N              scale at most N frames\n"
            "  -o FILE                 write the frames to FILE (default: standard output, unless --png)\n"
            "  --y4m                   write YUV4MPEG2 whatever the output's name\n"
            "  -y                      replace an existing output file\n"
            "  -n                      never replace one: an existing output file is an error\n"
-           "  --png FILE              write one scaled frame as a PNG (BT.601, limited range)\n"
+           "  --png FILE              write one scaled frame as a PNG (BT.601, limited range unless the\n"
+           "                          YUV4MPEG2 input says XCOLORRANGE=FULL)\n"
            "  --png-frame N           the frame --png writes, counted from 0 (default 0)\n"
            "  --demo DIR              scale a built-in picture through every plan with both algorithms\n"
            "                          and write PNGs and a contact sheet into DIR\n"
            "  --help                  this text\n"
            "  --version               the version\n"
+           "\n"
+           "A YUV4MPEG2 output has the output size and the pixel aspect of the output aspect; it copies\n"
+           "a YUV4MPEG2 input's rate, its I tag and every X tag (XCOLORRANGE among them) as they are.\n"
            "\n"
            "An existing output file (-o or --png) is replaced only with -y, and never when it is the input.\n"
            "A file is written under a temporary name beside it and takes its name when the run succeeds;\n"
@@ -131,7 +145,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
         static const char* const kWithValue[] = {"--input-size", "--output-size", "--source-aspect",
                                                  "--output-aspect", "--source-par", "--output-par",
                                                  "--algorithm", "--stretch", "--linear-percent",
-                                                 "--max-border", "--rate", "--frames", "-o",
+                                                 "--max-border", "--rate", "--interlace", "--frames", "-o",
                                                  "--png", "--png-frame", "--demo"};
         bool known = false;
         for (const char* option : kWithValue) known = known || name == option;
@@ -162,6 +176,10 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             if (!ParsePair(value.find('/') == std::string::npos ? value + "/1" : value, '/', 1, &a, &b))
                 return fail("--rate wants N/D or N, positive numbers, got '" + value + "'");
             o.rate = Ratio{uint32_t(a), uint32_t(b)};
+        } else if (name == "--interlace") {
+            if (value == "tff") o.interlace = 't';
+            else if (value == "bff") o.interlace = 'b';
+            else return fail("--interlace wants tff or bff (top or bottom field first), got '" + value + "'");
         } else if (name == "--algorithm") {
             if (value == "linear") s.algorithm = SCALING_LINEAR;
             else if (value == "cubic") s.algorithm = SCALING_CUBIC;

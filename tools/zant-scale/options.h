@@ -19,6 +19,7 @@ struct Options {
     bool inputSizeGiven = false;
     Ratio sourcePar, outputPar;  // --source-par, --output-par; 0:0 when not given
     Ratio rate;                  // --rate; 0:0 when not given
+    char interlace = 0;          // --interlace: 't' (tff) or 'b' (bff); 0 when not given
     std::string input = "-";     // "-": standard input
     std::string output;          // empty: standard output
     bool outputGiven = false;

@@ -16,11 +16,15 @@ uint8_t Clamp8(int v) { return uint8_t(std::clamp(v, 0, 255)); }
 
 }  // namespace
 
-Rgb YuvToRgb(int y, int u, int v)
+Rgb YuvToRgb(int y, int u, int v, Range range)
 {
-    const int c = 298 * (y - 16) + 128;
     const int d = u - 128;
     const int e = v - 128;
+    if (range == Range::kFull) {
+        const int c = 256 * y + 128;
+        return Rgb{Clamp8((c + 359 * e) >> 8), Clamp8((c - 88 * d - 183 * e) >> 8), Clamp8((c + 454 * d) >> 8)};
+    }
+    const int c = 298 * (y - 16) + 128;
     return Rgb{Clamp8((c + 409 * e) >> 8), Clamp8((c - 100 * d - 208 * e) >> 8), Clamp8((c + 516 * d) >> 8)};
 }
 
@@ -31,14 +35,14 @@ void RgbToYuv(Rgb c, int* y, int* u, int* v)
     *v = ((112 * c.r - 94 * c.g - 18 * c.b + 128) >> 8) + 128;
 }
 
-RgbImage Yuy2ToRgb(const uint8_t* yuy2, int width, int height, size_t stride)
+RgbImage Yuy2ToRgb(const uint8_t* yuy2, int width, int height, size_t stride, Range range)
 {
     RgbImage image(width, height);
     for (int row = 0; row < height; ++row) {
         const uint8_t* s = yuy2 + size_t(row) * stride;
         for (int x = 0; x + 1 < width; x += 2, s += 4) {
-            image.Set(x, row, YuvToRgb(s[0], s[1], s[3]));
-            image.Set(x + 1, row, YuvToRgb(s[2], s[1], s[3]));
+            image.Set(x, row, YuvToRgb(s[0], s[1], s[3], range));
+            image.Set(x + 1, row, YuvToRgb(s[2], s[1], s[3], range));
         }
     }
     return image;

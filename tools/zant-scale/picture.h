@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Pictures on the tool's side of the library: packed YUY2 to and from RGB
-// (BT.601, limited range), PNG files and the demo's contact sheet.
+// (BT.601), PNG files and the demo's contact sheet.
 #pragma once
 
 #include <cstddef>
@@ -34,14 +34,18 @@ struct RgbImage {
     }
 };
 
-// One sample of each kind, BT.601 limited range (Y 16..235, chroma 16..240
-// around 128), in the usual 8-bit integer forms.
-Rgb YuvToRgb(int y, int u, int v);
+// The range of the samples: limited (Y 16..235, chroma 16..240 around 128)
+// or full (0..255 each, as JPEG has them).
+enum class Range { kLimited, kFull };
+
+// One sample of each kind, BT.601, in the usual 8-bit integer forms.
+// RgbToYuv gives limited range.
+Rgb YuvToRgb(int y, int u, int v, Range range = Range::kLimited);
 void RgbToYuv(Rgb c, int* y, int* u, int* v);
 
 // A YUY2 picture of even width, `stride` bytes per row, as RGB. Both pixels
 // of a pair take the pair's chroma.
-RgbImage Yuy2ToRgb(const uint8_t* yuy2, int width, int height, size_t stride);
+RgbImage Yuy2ToRgb(const uint8_t* yuy2, int width, int height, size_t stride, Range range = Range::kLimited);
 
 // An RGB picture of even width as packed YUY2 (2 * width bytes per row); each
 // pair's chroma is that of the pair's mean colour.

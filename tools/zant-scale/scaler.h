@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame_scaler.h"
 #include "zantvideoscaling.h"
 
 namespace zscale {
@@ -22,6 +23,8 @@ struct ScaleSettings {
     uint32_t stretchPercent = 0;
     uint32_t linearPercent = 100;
     uint32_t maxBorder = 0;
+    // Interlaced frames: each field scaled on its own (frame_scaler.h).
+    bool byFields = false;
 
     int32_t OutputWidth() const { return outputWidth ? outputWidth : inputWidth; }
     int32_t OutputHeight() const { return outputHeight ? outputHeight : inputHeight; }
@@ -29,11 +32,6 @@ struct ScaleSettings {
 
 class Scaler {
 public:
-    Scaler();
-    ~Scaler();
-    Scaler(const Scaler&) = delete;
-    Scaler& operator=(const Scaler&) = delete;
-
     // Configures the processor and asks Initialize whether it serves this
     // configuration. Returns an empty string, or why not.
     std::string Configure(const ScaleSettings& settings);
@@ -50,7 +48,7 @@ public:
     }
 
 private:
-    CZantBaseVideoProcessor* m_processor;
+    zant_host::FrameScaler m_scaler;
     ScaleSettings m_settings;
 };
 

@@ -169,11 +169,21 @@ int Resolve(const Options& o, const Y4mHeader* y4m, const std::string& inputName
         if (o.rate.Given())
             return FailCommandLine("--rate applies to raw input only: " + inputName +
                                    " is a YUV4MPEG2 stream with a rate of its own");
+        if (o.interlace)
+            return FailCommandLine("--interlace applies to raw input only: " + inputName +
+                                   " is a YUV4MPEG2 stream, whose I tag says whether it is interlaced");
+        if (y4m->interlacing == 'm')
+            return Fail(inputName + " is tagged Im (mixed: each frame says whether it is interlaced), which "
+                        "zant-scale does not scale; have ffmpeg tag the stream as a whole with -vf setfield=tff, "
+                        "setfield=bff or setfield=prog");
         s.inputWidth = y4m->width;
         s.inputHeight = y4m->height;
+        s.byFields = y4m->interlacing == 't' || y4m->interlacing == 'b';
     } else if (!o.inputSizeGiven) {
         return FailCommandLine("--input-size WxH is required: " + inputName +
                                " holds raw frames (it does not begin with YUV4MPEG2)");
+    } else {
+        s.byFields = o.interlace != 0;
     }
 
     // A side's display aspect from a pixel aspect.
@@ -205,7 +215,11 @@ int Resolve(const Options& o, const Y4mHeader* y4m, const std::string& inputName
     h.height = s.OutputHeight();
     h.rate = y4m ? y4m->rate : o.rate;
     if (!h.rate.Given()) h.rate = Ratio{25, 1};
-    h.interlacing = y4m ? y4m->interlacing : 0;
+    h.interlacing = y4m ? y4m->interlacing : o.interlace ? o.interlace : 'p';
+    if (y4m) {
+        h.extensions = y4m->extensions;
+        h.fullRange = y4m->fullRange;
+    }
     h.pixelAspect = Ratio{1, 1};
     const Ratio outputAspect{s.outputAspectX, s.outputAspectY};
     if (outputAspect.Given() && o.Y4mOutput()) {
@@ -365,7 +379,8 @@ int RunStream(const Options& o)
         if (o.StreamOutput()) error = writer.Frame(output.Data(), scaler.OutputFrameBytes());
         if (error.empty() && !o.png.empty() && done == o.pngFrame) {
             error = WritePng(png.File(), png.Name(),
-                             Yuy2ToRgb(output.Data(), s.OutputWidth(), s.OutputHeight(), 2 * size_t(s.OutputWidth())));
+                             Yuy2ToRgb(output.Data(), s.OutputWidth(), s.OutputHeight(), 2 * size_t(s.OutputWidth()),
+                                       setup.output.fullRange ? Range::kFull : Range::kLimited));
             pngWritten = error.empty();
         }
         if (!error.empty()) break;

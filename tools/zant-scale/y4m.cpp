@@ -56,7 +56,12 @@ std::string ParseY4mHeader(const std::string& parameters, Y4mHeader* header)
         case 'C':
             chroma = token.substr(1);
             break;
-        default:  // X tags and tags of later versions
+        case 'X':
+            header->extensions.push_back(token);
+            if (token == "XCOLORRANGE=FULL") header->fullRange = true;
+            if (token == "XCOLORRANGE=LIMITED") header->fullRange = false;
+            break;
+        default:  // tags of later versions
             break;
         }
     }
@@ -75,7 +80,9 @@ std::string Y4mHeaderLine(const Y4mHeader& h)
     if (h.rate.Given()) line += " F" + RatioText(h.rate);
     if (h.interlacing) line += std::string(" I") + h.interlacing;
     if (h.pixelAspect.Given()) line += " A" + RatioText(h.pixelAspect);
-    return line + " C422\n";
+    line += " C422";
+    for (const std::string& tag : h.extensions) line += " " + tag;
+    return line + "\n";
 }
 
 bool IsY4mFrameLine(const std::string& line)

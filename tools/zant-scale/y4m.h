@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "aspect.h"
 
@@ -25,17 +26,21 @@ struct Y4mHeader {
     Ratio rate;             // 0:0 when the header has none or F0:0 (unknown)
     Ratio pixelAspect;      // 0:0 when the header has none or A0:0 (unknown)
     char interlacing = 0;   // the I tag's letter (p, t, b, m or ?), 0 without one
+    // The X tags (extensions), each whole ("XCOLORRANGE=FULL"), in order.
+    std::vector<std::string> extensions;
+    bool fullRange = false;  // XCOLORRANGE=FULL: samples of 0..255, not 16..235 (chroma 16..240)
 };
 
 // Parses the parameters of a stream header: the text after the signature,
 // without the newline. Width and height are required; the chroma format
-// must be C422 (a header without a C tag is 4:2:0); X tags and tags this
-// format does not know are passed over. Returns an empty string, or what is
-// wrong with the header.
+// must be C422 (a header without a C tag is 4:2:0); X tags are kept, and
+// tags this format does not know are passed over. Returns an empty string, or
+// what is wrong with the header.
 std::string ParseY4mHeader(const std::string& parameters, Y4mHeader* header);
 
 // The whole header line, newline included, of a C422 stream; the rate, the
-// pixel aspect and the interlacing are written only when given.
+// pixel aspect and the interlacing are written only when given, the X tags
+// last (`fullRange` is not written: it is one of them).
 std::string Y4mHeaderLine(const Y4mHeader& header);
 
 // Whether a line (without its newline) begins a frame: FRAME, alone or
