@@ -29,29 +29,6 @@ bool Black(const uint8_t* bytes, size_t first, size_t end)
     return true;
 }
 
-TEST(Dispatch, PillarboxPaintsTheSidesAndPlacesThePictureAtTheBorder)
-{
-    auto p = Configured(720, 480, 1920, 1080, 4, 3, 16, 9);
-    ASSERT_EQ(p->m_nBorder, 480);
-    Frame dst(1920, 1080, 3840, 0x11);
-    EXPECT_EQ(p->PrepareFrame(dst.bytes.data(), dst.stride, false), dst.bytes.data() + 480);
-    EXPECT_TRUE(IsBlackPair(dst.bytes.data()));
-    for (int32_t y = 0; y < 1080; ++y) {
-        ASSERT_TRUE(Black(dst.Row(y), 0, 480)) << "row " << y;             // pixels 0..239
-        ASSERT_TRUE(Black(dst.Row(y), 2 * 1680, 3840)) << "row " << y;     // pixels 1680..1919
-    }
-}
-
-TEST(Dispatch, LetterboxPlacesThePictureHalfTheBorderDown)
-{
-    auto p = Configured(720, 480, 720, 480, 16, 9, 4, 3);
-    ASSERT_EQ(p->m_nBorder, 120);
-    Frame dst(720, 480, 1440 + 64, 0x11);
-    EXPECT_EQ(p->PrepareFrame(dst.bytes.data(), dst.stride, false), dst.Row(60));
-    EXPECT_TRUE(Black(dst.bytes.data(), 0, size_t(60) * dst.stride));
-    EXPECT_TRUE(Black(dst.bytes.data(), size_t(420) * dst.stride, dst.bytes.size()));
-}
-
 TEST(Dispatch, BorderFillReachesTheLastByteOfAnyFrameSize)
 {
     // 481 rows of 1440 bytes: 692,640 bytes, not a multiple of 256.
@@ -66,36 +43,39 @@ TEST(Dispatch, BorderFillReachesTheLastByteOfAnyFrameSize)
     EXPECT_EQ(out.data()[out.size() - 1], 0x80);
 }
 
-// Only the border and the row padding are painted (the cubic halves each
-// their own rows), yet every byte outside the active area is what a fill of
-// the whole frame gives: the pattern's phase follows the byte offset from the
-// frame's start, also across rows of an odd stride.
+// Where the picture lies, and what surrounds it: only the border and the row
+// padding are painted (by the scaler, the cubic halves each their own rows),
+// yet every byte outside the active area is what a fill of the whole frame
+// gives: the pattern's phase follows the byte offset from the frame's start,
+// also across rows of an odd stride. A uniform source gives a uniform
+// picture, so every byte of the active area shows it was written there.
 TEST(Dispatch, BorderBytesAreThoseOfAWholeFrameFill)
 {
     struct Case {
         int32_t algorithm, inW, inH, outW, outH, sx, sy, dx, dy, strideExtra;
+        int32_t left, top, width, height;  // the active area: bytes into its rows, first row, pixels, rows
     };
     const Case cases[] = {
-        {SCALING_LINEAR, 720, 480, 1920, 1080, 4, 3, 16, 9, 0},  // pillarbox
-        {SCALING_LINEAR, 720, 480, 960, 481, 4, 3, 16, 9, 33},   // pillarbox, odd stride
-        {SCALING_LINEAR, 720, 480, 720, 481, 21, 9, 4, 3, 7},    // letterbox, odd stride
-        {SCALING_CUBIC, 720, 480, 1920, 1080, 4, 3, 16, 9, 0},
-        {SCALING_CUBIC, 720, 480, 960, 481, 4, 3, 16, 9, 33},
-        {SCALING_CUBIC, 720, 480, 720, 481, 21, 9, 4, 3, 7},
-        {SCALING_CUBIC, 720, 480, 720, 17, 10, 1, 1, 1, 5},      // letterbox, active height 1
+        // Pillarbox: pixels 0..239 and 1680..1919 of every row are black.
+        {SCALING_LINEAR, 720, 480, 1920, 1080, 4, 3, 16, 9, 0, 480, 0, 1440, 1080},
+        {SCALING_LINEAR, 720, 480, 960, 481, 4, 3, 16, 9, 33, 240, 0, 720, 481},  // odd stride
+        // Letterbox: the picture half the border down, rows 60..419.
+        {SCALING_LINEAR, 720, 480, 720, 480, 16, 9, 4, 3, 64, 0, 60, 720, 360},
+        {SCALING_LINEAR, 720, 480, 720, 481, 21, 9, 4, 3, 7, 0, 103, 720, 275},  // odd stride
+        {SCALING_CUBIC, 720, 480, 1920, 1080, 4, 3, 16, 9, 0, 480, 0, 1440, 1080},
+        {SCALING_CUBIC, 720, 480, 960, 481, 4, 3, 16, 9, 33, 240, 0, 720, 481},
+        {SCALING_CUBIC, 720, 480, 720, 480, 16, 9, 4, 3, 64, 0, 60, 720, 360},
+        {SCALING_CUBIC, 720, 480, 720, 481, 21, 9, 4, 3, 7, 0, 103, 720, 275},
+        {SCALING_CUBIC, 720, 480, 720, 17, 10, 1, 1, 1, 5, 0, 8, 720, 1},  // active height 1
     };
     for (const Case& c : cases) {
         auto p = NewProcessor();
         SetScalingMode(*p, c.algorithm);
         p->SetInputSize(c.inW, c.inH);
         ASSERT_EQ(SetOutputFrame(*p, c.outW, c.outH, c.sx, c.sy, c.dx, c.dy), S_OK);
-        ASSERT_NE(p->m_nBorder, 0);
         const int32_t stride = 2 * c.outW + c.strideExtra;
         SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << ", " << c.outW << "x" << c.outH << " stride "
-                                        << stride << ", active " << p->m_nActiveWidth << "x" << p->m_nActiveHeight);
-        const bool sides = uint32_t(p->m_nActiveWidth) < uint32_t(c.outW);
-        const int64_t left = sides ? p->m_nBorder : 0, top = sides ? 0 : p->m_nBorder / 2;
-        const int64_t activeBytes = 2 * int64_t{p->m_nActiveWidth};
+                                        << stride);
         Frame src(c.inW, c.inH, 2 * c.inW, 0x40);
         GuardedBuffer out(size_t(c.outH) * size_t(stride));
         std::fill(out.data(), out.data() + out.size(), 0x11);
@@ -103,14 +83,14 @@ TEST(Dispatch, BorderBytesAreThoseOfAWholeFrameFill)
             ASSERT_EQ(p->ProcessFrame(src.bytes.data(), out.data(), src.stride, stride), S_OK);
         for (int64_t k = 0; k < int64_t(out.size()); ++k) {
             const int64_t row = k / stride, x = k % stride;
-            const bool active = row >= top && row < top + p->m_nActiveHeight && x >= left && x < left + activeBytes;
-            if (!active) {
-                ASSERT_EQ(out.data()[k], (k & 1) ? 0x80 : 0x00) << "byte " << k << " (row " << row << ")";
-            }
+            const bool active = row >= c.top && row < c.top + c.height && x >= c.left && x < c.left + 2 * c.width;
+            ASSERT_EQ(out.data()[k], active ? 0x40 : (k & 1) ? 0x80 : 0x00) << "byte " << k << " (row " << row << ")";
         }
     }
 }
 
+// No border: the picture fills every row from its first byte, and the bytes
+// past the last pixel of each row keep whatever the caller had put there.
 TEST(Dispatch, ZeroBorderLeavesTheCallersBytes)
 {
     struct Case {
@@ -127,10 +107,17 @@ TEST(Dispatch, ZeroBorderLeavesTheCallersBytes)
         SetScalingMode(*p, SCALING_LINEAR, c.stretch, c.linear, 0);
         p->SetInputSize(720, 480);
         SetOutputFrame(*p, 1280, 720, c.sx, c.sy, c.dx, c.dy);
-        ASSERT_EQ(p->m_nBorder, 0) << c.name;
+        Frame src(720, 480, 1440, 0x40);
         Frame dst(1280, 720, 2560 + 32, 0x11);
-        EXPECT_EQ(p->PrepareFrame(dst.bytes.data(), dst.stride, false), dst.bytes.data()) << c.name;
-        for (uint8_t b : dst.bytes) ASSERT_EQ(b, 0x11) << c.name;
+        ASSERT_EQ(p->ProcessFrame(src.bytes.data(), dst.bytes.data(), src.stride, dst.stride), S_OK) << c.name;
+        for (int32_t y = 0; y < 720; ++y)
+            for (int32_t x = 0; x < dst.stride; ++x) {
+                if (x < 2560) {
+                    ASSERT_NE(dst.Row(y)[x], 0x11) << c.name << ": row " << y << " byte " << x;
+                } else {
+                    ASSERT_EQ(dst.Row(y)[x], 0x11) << c.name << ": row " << y << " byte " << x;
+                }
+            }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "fixtures.h"
+#include "processor/kernel_set.h"
 
 namespace zant::test {
 namespace {
@@ -72,7 +73,7 @@ TEST(Lifecycle, AllocationFailureLeavesNoTables)
     for (int32_t algorithm : {SCALING_LINEAR, SCALING_CUBIC}) {
         // Each table of the set in turn.
         // The blocks of each set: the linear general path's five, and its column windows where they pay.
-        const int64_t blocks = algorithm == SCALING_LINEAR && NewProcessor()->m_kernels.linear.windowsPay ? 6 : 5;
+        const int64_t blocks = algorithm == SCALING_LINEAR && SelectKernels(DetectCpu()).linear.windowsPay ? 6 : 5;
         for (int64_t failAt = 0; failAt < blocks; ++failAt) {
             auto p = Configured(algorithm);
             const int64_t blocksBefore = LiveBlockCount();
@@ -84,11 +85,9 @@ TEST(Lifecycle, AllocationFailureLeavesNoTables)
             }
             EXPECT_EQ(result, S_FALSE) << failAt;
             EXPECT_FALSE(p->TablesInPlace());
+            EXPECT_EQ(p->Linear(), nullptr);
             EXPECT_EQ(p->m_pColIndex, nullptr);
             EXPECT_EQ(p->m_pRowIndex, nullptr);
-            EXPECT_EQ(p->m_pColTerms, nullptr);
-            EXPECT_EQ(p->m_pRowTerms, nullptr);
-            EXPECT_EQ(p->m_pLineTaps, nullptr);
             EXPECT_EQ(p->m_pColCubic, nullptr);
             EXPECT_EQ(p->m_pRowCubic, nullptr);
             EXPECT_EQ(p->m_pPlanar, nullptr);

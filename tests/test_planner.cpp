@@ -245,11 +245,18 @@ TEST(Planner, ProcessorHoldsTheTablesOfItsAlgorithm)
         EXPECT_EQ(p->m_nActiveHeight, 1080);
         EXPECT_EQ(p->m_nBorder, 480);
         EXPECT_EQ(p->m_bPanorama, 0);
-        EXPECT_NE(p->m_pColIndex, nullptr);
-        EXPECT_NE(p->m_pRowIndex, nullptr);
         const bool cubic = algorithm != SCALING_LINEAR;
-        EXPECT_EQ(p->m_pColTerms != nullptr, !cubic);  // the general path's tables
-        EXPECT_EQ(p->m_pRowTerms != nullptr, !cubic);
+        ASSERT_EQ(p->Linear() != nullptr, !cubic);
+        if (!cubic) {  // the general path's tables
+            const LinearFrame& f = p->Linear()->Frame();
+            EXPECT_EQ(f.path, LinearPath::kGeneral);
+            EXPECT_NE(f.colIndex, nullptr);
+            EXPECT_NE(f.rowIndex, nullptr);
+            EXPECT_NE(f.colTerms, nullptr);
+            EXPECT_NE(f.rowTerms, nullptr);
+        }
+        EXPECT_EQ(p->m_pColIndex != nullptr, cubic);
+        EXPECT_EQ(p->m_pRowIndex != nullptr, cubic);
         EXPECT_EQ(p->m_pColCubic != nullptr, cubic);
         EXPECT_EQ(p->m_pRowCubic != nullptr, cubic);
         EXPECT_EQ(p->m_pPlanar != nullptr, cubic) << "the cubic scratch comes with the tables";
@@ -265,14 +272,14 @@ TEST(Planner, RefusedGeometryLeavesNoPlanAndNoTables)
     auto p = NewProcessor();
     p->SetInputSize(720, 480);
     ASSERT_EQ(SetOutputFrame(*p, 1920, 1080, 4, 3, 16, 9), S_OK);
-    ASSERT_NE(p->m_pColIndex, nullptr);
+    ASSERT_NE(p->Linear(), nullptr);
     p->SetInputSize(721, 480);  // odd width
     EXPECT_EQ(p->m_nActiveWidth, 0);
     EXPECT_EQ(p->m_nActiveHeight, 0);
     EXPECT_EQ(p->m_nBorder, 0);
     EXPECT_EQ(p->m_bPanorama, 0);
-    EXPECT_EQ(p->m_pColIndex, nullptr);
-    EXPECT_EQ(p->m_pColTerms, nullptr);
+    EXPECT_EQ(p->Linear(), nullptr);
+    EXPECT_FALSE(p->TablesInPlace());
     EXPECT_EQ(p->Initialize(), S_FALSE);
 
     // Frames fail and nothing is written.
@@ -285,14 +292,14 @@ TEST(Planner, NothingToPlanUntilBothSizesAreSet)
 {
     auto p = NewProcessor();
     EXPECT_EQ(SetOutputFrame(*p, 1920, 1080, 4, 3, 16, 9), S_OK);  // no input size yet
-    EXPECT_EQ(p->m_pColIndex, nullptr);
+    EXPECT_EQ(p->Linear(), nullptr);
     EXPECT_EQ(p->m_nActiveWidth, 0);
     EXPECT_EQ(p->Initialize(), S_OK);
 
     p->SetInputSize(720, 480);
-    EXPECT_NE(p->m_pColIndex, nullptr);
+    EXPECT_NE(p->Linear(), nullptr);
     p->SetInputSize(0, 480);
-    EXPECT_EQ(p->m_pColIndex, nullptr);
+    EXPECT_EQ(p->Linear(), nullptr);
     EXPECT_EQ(p->m_nActiveWidth, 1440) << "an early return keeps the earlier plan";
 }
 

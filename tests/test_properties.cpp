@@ -105,10 +105,13 @@ TEST(Properties, RefusedOutputFrameKeepsThePlan)
     auto p = NewProcessor();
     p->SetInputSize(720, 480);
     ASSERT_EQ(SetOutputFrame(*p, 1920, 1080, 4, 3, 16, 9), S_OK);
-    const uint32_t* tables = p->m_pColIndex;
-    ASSERT_NE(tables, nullptr);
-    EXPECT_EQ(SetOutputFrame(*p, 4001, 1080, 4, 3, 16, 9), S_FALSE);
-    EXPECT_EQ(p->m_pColIndex, tables);
+    ASSERT_TRUE(p->TablesInPlace());
+    {
+        ScopedAllocSpy spy;
+        EXPECT_EQ(SetOutputFrame(*p, 4001, 1080, 4, 3, 16, 9), S_FALSE);
+        EXPECT_EQ(spy.Count(), 0) << "no re-initialisation";
+    }
+    EXPECT_TRUE(p->TablesInPlace());
     EXPECT_EQ(p->m_nActiveWidth, 1440);
     EXPECT_EQ(ReadFrame(*p)[0], 1920);
 }

@@ -32,6 +32,12 @@ struct FrameBorder {
     ptrdiff_t activeBytes;
 };
 
+// The frame's first byte, from the first byte of its active area.
+inline uint8_t* FrameOf(const FrameBorder& border, uint8_t* active, int32_t stride)
+{
+    return active - ptrdiff_t{border.activeTop} * stride - border.activeLeft;
+}
+
 // Paints rows firstRow .. endRow - 1 of the frame outside the active area.
 void PaintBorderRows(FillBlackFn fill, const FrameBorder& border, uint8_t* frame, int32_t stride, int32_t firstRow,
                      int32_t endRow);

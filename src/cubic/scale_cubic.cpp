@@ -108,7 +108,7 @@ void RunCubicHalf(const CubicFrameView& v, const CubicHalf& half, uint8_t* dst, 
     if (v.border.painted) {
         // This half's output rows: the upper half also has those above the
         // active area, the lower half those below it.
-        uint8_t* frame = dst - ptrdiff_t{v.border.activeTop} * dstStride - v.border.activeLeft;
+        uint8_t* frame = FrameOf(v.border, dst, dstStride);
         const bool upper = half.region == 0;
         const int32_t first = upper ? 0 : v.border.activeTop + half.firstRow;
         const int32_t end = upper ? v.border.activeTop + half.endRow : v.border.rows;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// BuildLinearTables: index tables and weight terms of the bilinear scaler,
-// only those its path reads (linear_frame.h).
+// The bilinear scaler's build step (CLinearScaler::Build): the path, the
+// blocks it reads, and BuildLinearTables, which fills the index tables and
+// weight terms of that path (linear_frame.h).
 //
 // Common start: the steps are 16.16 source distances between neighbouring
 // output pixels, ((in - 1) << 16) / (out - 1) as 64-bit quotients; positions
@@ -20,11 +21,12 @@
 // terms and the row fractions built here (linear_format.h).
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
+#include "common/panorama.h"
 #include "linear/linear_format.h"
 #include "linear/linear_frame.h"
-#include "common/panorama.h"
-#include "processor/video_scaling.h"
+#include "linear/linear_scaler.h"
 
 namespace zant {
 
@@ -205,9 +207,66 @@ void ChooseExpansion(LinearFrame& f, const uint32_t* colIndex, PackedWindow* pac
 
 }  // namespace
 
-void CZantVideoScaling::BuildLinearTables(const Plan& plan)
+bool CLinearScaler::Build(const Plan& plan, const LinearKernels& kernels, FillBlackFn fillBlack)
 {
-    const Sizes s{InputWidth(), InputHeight(), m_nActiveWidth, m_nActiveHeight};
+    Release();
+    m_kernels = kernels;
+    m_fillBlack = fillBlack;
+    m_border = ActiveAreaBorder(plan);
+    m_linearFrame.path =
+        ChooseLinearPath(plan.inWidth, plan.inHeight, plan.activeWidth, plan.activeHeight, plan.panorama != 0);
+    // The path's own tables, each only where the path reads it.
+    const LinearTableSizes n =
+        LinearTableSizesFor(m_linearFrame.path, plan.inWidth, plan.activeWidth, plan.activeHeight, m_kernels);
+    bool complete = true;
+    const auto allocate = [&complete](auto& table, uint64_t count) {
+        using T = typename std::remove_reference_t<decltype(table)>::element_type;
+        if (count == 0) return;
+        table = AllocElements<T>(count);
+        complete = complete && table;
+    };
+    allocate(m_pColIndex, n.colIndex);
+    allocate(m_pRowIndex, n.rowIndex);
+    allocate(m_pPixelWeight, n.pairs);
+    allocate(m_pRightWeights, n.rightWeights);
+    allocate(m_pColTerms, n.colTerms);
+    allocate(m_pRowTerms, n.rowTerms);
+    allocate(m_pColWindows, n.windows);
+    allocate(m_pPackedWindows, n.packedWindows);
+    if (n.lineTaps) {
+        m_pLineTaps = AllocAligned<uint8_t>(n.lineTaps);
+        complete = complete && m_pLineTaps;
+    }
+    if (!complete) {
+        Release();
+        return false;
+    }
+    BuildLinearTables(plan);
+    m_bBuilt = true;
+    return true;
+}
+
+void CLinearScaler::Release()
+{
+    m_bBuilt = false;
+    m_pColIndex.reset();
+    m_pRowIndex.reset();
+    m_pPixelWeight.reset();
+    m_pRightWeights.reset();
+    m_pColTerms.reset();
+    m_pRowTerms.reset();
+    m_pColWindows.reset();
+    m_pPackedWindows.reset();
+    m_pLineTaps.reset();
+}
+
+void CLinearScaler::BuildLinearTables(const Plan& plan)
+{
+    const Sizes s{plan.inWidth, plan.inHeight, plan.activeWidth, plan.activeHeight};
+    uint32_t* const colIndex = m_pColIndex.get();
+    uint16_t* const pairs = m_pPixelWeight.get();
+    uint16_t* const rightWeights = m_pRightWeights.get();
+    uint16_t* const colTerms = m_pColTerms.get();
     LinearFrame& f = m_linearFrame;
     f.panorama = false;
     f.inW = s.inW;
@@ -215,49 +274,49 @@ void CZantVideoScaling::BuildLinearTables(const Plan& plan)
     f.width = s.width;
     f.height = s.height;
     f.padded = PaddedColumns(s.width);
-    f.colIndex = m_pColIndex;
-    f.rowIndex = m_pRowIndex;
-    f.pairs = m_pPixelWeight;
-    f.rightWeights = m_pRightWeights;
-    f.colTerms = m_pColTerms;
-    f.rowTerms = m_pRowTerms;
-    f.lineTaps = m_pLineTaps;
-    f.windows = m_pColWindows;
+    f.colIndex = colIndex;
+    f.rowIndex = m_pRowIndex.get();
+    f.pairs = pairs;
+    f.rightWeights = rightWeights;
+    f.colTerms = colTerms;
+    f.rowTerms = m_pRowTerms.get();
+    f.lineTaps = m_pLineTaps.get();
+    f.windows = m_pColWindows.get();
     f.windowColumns = 0;
-    f.packedWindows = m_pPackedWindows;
+    f.packedWindows = m_pPackedWindows.get();
     f.packedGroups = 0;
     f.streamOutput = f.path == LinearPath::kGeneral && StreamsOutput(s.width, s.height) &&
-                     m_kernels.linear.combineLinesStreaming != nullptr;
-    f.kernels = &m_kernels.linear;
+                     m_kernels.combineLinesStreaming != nullptr;
+    f.kernels = &m_kernels;
 
     if (f.path == LinearPath::kHorizontal) {
-        BuildHorizontalPairs(s.inW, s.width, m_pColIndex, m_pPixelWeight);
-        if (!m_kernels.linear.windowsPay) return;  // the row kernel reads the pairs alone
+        BuildHorizontalPairs(s.inW, s.width, colIndex, pairs);
+        if (!m_kernels.windowsPay) return;  // the row kernel reads the pairs alone
         for (int32_t i = 0; i < f.padded; ++i) {
             const int32_t column = i < s.width ? i : s.width - 1;
-            m_pColIndex[i] = m_pColIndex[column];
-            m_pRightWeights[i] = m_pPixelWeight[2 * size_t(column) + 1];
+            colIndex[i] = colIndex[column];
+            rightWeights[i] = pairs[2 * size_t(column) + 1];
         }
-        ChooseExpansion(f, m_pColIndex, m_pPackedWindows, m_pColWindows, m_kernels.linear);
+        ChooseExpansion(f, colIndex, m_pPackedWindows.get(), m_pColWindows.get(), m_kernels);
         f.streamOutput = f.packedGroups != 0 && StreamsOutput(s.width, s.height) &&
-                         m_kernels.linear.horizontalPackedStreaming != nullptr;
-        std::memset(m_pLineTaps, 0, LineTapBytes(s.inW, s.width, false));
+                         m_kernels.horizontalPackedStreaming != nullptr;
+        std::memset(m_pLineTaps.get(), 0, LineTapBytes(s.inW, s.width, false));
         return;
     }
     if (f.path != LinearPath::kGeneral) return;  // the fixed-ratio and copy paths read no table
 
-    BuildRows(s, m_pRowIndex, m_pRowTerms);
+    BuildRows(s, m_pRowIndex.get(), m_pRowTerms.get());
     // The planner chose the mapping only where it is defined and every column
     // index lies in the row.
     f.panorama = plan.panorama != 0;
     if (f.panorama)
-        BuildPanorama(s, plan.panoramaMap, m_pColIndex, m_pColTerms, m_kernels.linear.readsSplitTerms);
+        BuildPanorama(s, plan.panoramaMap, colIndex, colTerms, m_kernels.readsSplitTerms);
     else
-        BuildTwoDimensional(s, m_pColIndex, m_pColTerms, m_kernels.linear.readsSplitTerms);
-    ChooseExpansion(f, m_pColIndex, m_pPackedWindows, m_pColWindows, m_kernels.linear);
+        BuildTwoDimensional(s, colIndex, colTerms, m_kernels.readsSplitTerms);
+    ChooseExpansion(f, colIndex, m_pPackedWindows.get(), m_pColWindows.get(), m_kernels);
     // The split planes' padding is loaded by the windows but never used; it
     // is cleared once so that every byte a kernel loads is defined.
-    std::memset(m_pLineTaps, 0, LineTapBytes(s.inW, s.width, m_kernels.linear.wideTaps));
+    std::memset(m_pLineTaps.get(), 0, LineTapBytes(s.inW, s.width, m_kernels.wideTaps));
 }
 
 }  // namespace zant

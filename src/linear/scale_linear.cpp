@@ -5,7 +5,7 @@
 
 #include "linear/linear_format.h"
 #include "linear/linear_frame.h"
-#include "processor/video_scaling.h"
+#include "linear/linear_scaler.h"
 
 namespace zant {
 
@@ -209,8 +209,9 @@ void ScaleLinearFrame(const LinearFrame& f, uint8_t* dst, const uint8_t* src, in
     }
 }
 
-void CZantVideoScaling::ScaleLinear(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
+void CLinearScaler::ScaleLinear(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
+    if (m_border.painted) PaintBorderRows(m_fillBlack, m_border, FrameOf(m_border, dst, dstStride), dstStride, 0, m_border.rows);
     ScaleLinearFrame(m_linearFrame, dst, src, srcStride, dstStride);
 }
 

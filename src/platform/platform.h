@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #if !defined(_WIN32)
 #include <mutex>
 #endif
@@ -124,6 +125,31 @@ void ReleaseAligned(T*& block)
         AlignedFree16(block);
         block = nullptr;
     }
+}
+
+// Owning handles of these blocks: the block goes with its handle. An element
+// array is a block of NewElements; an aligned array one of AlignedAlloc16.
+struct BlockRelease {
+    void operator()(void* block) const { FreeBlock(block); }
+};
+struct AlignedRelease {
+    void operator()(void* block) const { AlignedFree16(block); }
+};
+template <class T>
+using ElementArray = std::unique_ptr<T[], BlockRelease>;
+template <class T>
+using AlignedArray = std::unique_ptr<T[], AlignedRelease>;
+
+// Null handles where the block cannot be had.
+template <class T>
+ElementArray<T> AllocElements(uint64_t count)
+{
+    return ElementArray<T>(NewElements<T>(count));
+}
+template <class T>
+AlignedArray<T> AllocAligned(uint64_t bytes)
+{
+    return AlignedArray<T>(static_cast<T*>(AlignedAlloc16(bytes)));
 }
 
 }  // namespace zant

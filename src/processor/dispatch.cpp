@@ -30,17 +30,19 @@ int32_t CZantVideoScaling::ProcessFrame(const uint8_t* src, uint8_t* dst, int32_
                      : ProcessFrameLinear(src, dst, srcStride, dstStride);
 }
 
-// The two entries are one sequence with a different kernel at the end. The
-// cubic halves paint the border of their own rows.
+// The two entries are one sequence with a different scaler at the end. A
+// frame that is scaled has its border painted by its scaler, where the rows
+// are written (the bilinear frame before its rows, each cubic half its own
+// rows); a frame that is not scaled is painted whole here.
 int32_t CZantVideoScaling::ProcessFrameLinear(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride)
 {
-    if (uint8_t* active = PrepareFrame(dst, dstStride, false)) ScaleLinear(active, src, srcStride, dstStride);
+    if (uint8_t* active = PrepareFrame(dst, dstStride)) Linear()->ScaleLinear(active, src, srcStride, dstStride);
     return S_OK;
 }
 
 int32_t CZantVideoScaling::ProcessFrameCubic(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride)
 {
-    if (uint8_t* active = PrepareFrame(dst, dstStride, true)) ScaleCubic(active, src, srcStride, dstStride);
+    if (uint8_t* active = PrepareFrame(dst, dstStride)) ScaleCubic(active, src, srcStride, dstStride);
     return S_OK;
 }
 
@@ -49,24 +51,18 @@ FrameBorder CZantVideoScaling::ActiveAreaBorder() const
     return zant::ActiveAreaBorder(m_nBorder, m_nOutputWidth, m_nOutputHeight, m_nActiveWidth, m_nActiveHeight);
 }
 
-uint8_t* CZantVideoScaling::PrepareFrame(uint8_t* dst, int32_t dstStride, bool kernelPaints)
+uint8_t* CZantVideoScaling::PrepareFrame(uint8_t* dst, int32_t dstStride)
 {
     const bool scaled = m_nActiveWidth != 0 && m_nActiveHeight != 0 && TablesInPlace();
     const FrameBorder border = ActiveAreaBorder();
-    if (border.painted) {
-        if (!scaled) {
-            // The whole frame, including the bytes past the last pixel of each
-            // row. The byte count is formed in 64 bits so that a large frame is
-            // painted whole.
-            const int64_t bytes = int64_t{border.rows} * dstStride;
-            if (bytes > 0) m_kernels.fillBlack(dst, size_t(bytes));
-        } else if (!kernelPaints) {
-            // Only what the kernel does not overwrite: the same bytes as a
-            // whole-frame fill followed by the active area.
-            PaintBorderRows(m_kernels.fillBlack, border, dst, dstStride, 0, border.rows);
-        }
+    if (!scaled) {
+        // The whole frame, including the bytes past the last pixel of each
+        // row. The byte count is formed in 64 bits so that a large frame is
+        // painted whole.
+        const int64_t bytes = int64_t{border.rows} * dstStride;
+        if (border.painted && bytes > 0) m_kernels.fillBlack(dst, size_t(bytes));
+        return nullptr;
     }
-    if (!scaled) return nullptr;
     return dst + ptrdiff_t{border.activeTop} * dstStride + border.activeLeft;
 }
 

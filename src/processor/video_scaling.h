@@ -16,11 +16,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <variant>
 
 #include "common/plan.h"
 #include "common/split_worker.h"
 #include "cubic/cubic_layout.h"
-#include "linear/linear_frame.h"
+#include "linear/linear_scaler.h"
 #include "platform/cpu.h"
 #include "platform/platform.h"
 #include "processor/kernel_set.h"
@@ -66,9 +67,9 @@ public:
     int32_t ProcessFrameLinear(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride);
     int32_t ProcessFrameCubic(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride);
 
-    // Bilinear scaler (src/linear).
-    void BuildLinearTables(const Plan& plan);
-    void ScaleLinear(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
+    // The bilinear scaler, where it is the current one and built.
+    CLinearScaler* Linear();
+    const CLinearScaler* Linear() const;
 
     // Cubic scaler (src/cubic).
     void BuildCubicTables();
@@ -115,23 +116,17 @@ public:
     // then fail instead of reporting a picture they did not write.
     bool m_bInitializeFailed = false;
 
-    // Tables of the current algorithm; null when absent.
+    // The scaler of the current algorithm, or none (no plan yet, or after
+    // Uninitialize).
+    std::variant<std::monostate, CLinearScaler> m_scaler;
+
+    // Cubic tables; null when absent.
     uint32_t* m_pColIndex = nullptr;
     uint32_t* m_pRowIndex = nullptr;
-    // Linear: only the tables of the configuration's path (linear_frame.h) exist.
-    uint16_t* m_pPixelWeight = nullptr;  // horizontal-only weight pairs
-    uint16_t* m_pRightWeights = nullptr; // horizontal-only: the pairs' a1, padded
-    uint16_t* m_pColTerms = nullptr;     // general path: column terms of the records
-    uint16_t* m_pRowTerms = nullptr;     // general path: row fractions
-    uint8_t* m_pLineTaps = nullptr;      // AlignedAlloc16, general path: tap rows and source taps
-    ColumnWindow* m_pColWindows = nullptr;  // general path: the column windows of the split-line expansion
-    PackedWindow* m_pPackedWindows = nullptr;  // the windows of the packed-line expansion
     uint8_t* m_pPlanar = nullptr;     // AlignedAlloc16, cubic: the two halves' scratch (cubic_layout.h)
     int16_t* m_pColCubic = nullptr;   // AlignedAlloc16, 4 weights per column
     int16_t* m_pRowCubic = nullptr;   // AlignedAlloc16, 4 weights per row
     CubicFrameView m_cubicView{};     // valid while the cubic tables are in place
-    LinearFrame m_linearFrame{};      // path chosen by Initialize, the rest by BuildLinearTables
-    bool m_bLinearBuilt = false;      // the linear tables of m_linearFrame.path are in place
 
     // The cubic worker: the lower half of every cubic frame on its own thread.
     CSplitWorker m_worker{&LowerHalfOf, this};
@@ -142,13 +137,12 @@ public:
 
     // The output frame's border and active area in the current plan.
     FrameBorder ActiveAreaBorder() const;
-    // Paints the border (all of it, or, when the kernel paints its own rows,
-    // only where the frame is not scaled) and returns the first byte of the
-    // active area, or null when this frame is not scaled.
-    uint8_t* PrepareFrame(uint8_t* dst, int32_t dstStride, bool kernelPaints);
+    // The first byte of the active area where this frame is scaled; null
+    // otherwise, after painting the frame whole where the plan has a border.
+    uint8_t* PrepareFrame(uint8_t* dst, int32_t dstStride);
 
 private:
-    bool AllocateTables();
+    bool BuildScaler(const Plan& plan);  // the current algorithm's, for a served plan
 };
 
 }  // namespace zant

@@ -20,6 +20,10 @@ struct LinearSetup {
 };
 std::unique_ptr<CZantVideoScaling> NewLinearProcessor(const LinearSetup& setup, CpuFeatures cpu);
 
+// A bilinear scaler built as Initialize builds it: from the planner's plan of
+// setup (a served one) and the kernels of cpu.
+std::unique_ptr<CLinearScaler> NewLinearScaler(const LinearSetup& setup, CpuFeatures cpu);
+
 // 64-bit FNV-1a.
 uint64_t Hash64(const uint8_t* bytes, size_t count);
 

@@ -18,9 +18,9 @@ namespace {
 using Record = std::array<int, 4>;  // a four-weight record, as the tests compare it
 
 // The records of row j as the scalar kernels derive them from the tables.
-std::vector<Record> RecordsOfRow(const CZantVideoScaling& p, int32_t j)
+std::vector<Record> RecordsOfRow(const CLinearScaler& p, int32_t j)
 {
-    const LinearFrame& f = p.m_linearFrame;
+    const LinearFrame& f = p.Frame();
     const size_t n = size_t(f.padded);
     std::vector<uint16_t> planes(size_t(kRecordRuns) * n);
     (f.panorama ? DerivePanoramaScalar : DeriveRecordsScalar)(planes.data(), f.colTerms, f.rowTerms[j], f.padded);
@@ -30,7 +30,7 @@ std::vector<Record> RecordsOfRow(const CZantVideoScaling& p, int32_t j)
     return row;
 }
 
-Record RecordAt(const CZantVideoScaling& p, int32_t i, int32_t j) { return RecordsOfRow(p, j)[size_t(i)]; }
+Record RecordAt(const CLinearScaler& p, int32_t i, int32_t j) { return RecordsOfRow(p, j)[size_t(i)]; }
 
 LinearSetup Equal(int32_t inW, int32_t inH, int32_t outW, int32_t outH) { return {inW, inH, outW, outH, 1, 1, 1, 1}; }
 
@@ -42,10 +42,10 @@ LinearSetup Wide(int32_t stretch, int32_t linear)
 
 TEST(LinearTables, EqualSizesAreTheIdentityWithForcedLastColumnAndRow)
 {
-    const auto p = NewLinearProcessor(Equal(18, 16, 18, 16), CpuFeatures{false});
-    ASSERT_TRUE(p->TablesInPlace());
+    const auto p = NewLinearScaler(Equal(18, 16, 18, 16), CpuFeatures{false});
+    const LinearFrame& f = p->Frame();
     for (int32_t j = 0; j < 16; ++j) {
-        EXPECT_EQ(p->m_pRowIndex[j], uint32_t(j < 15 ? j : 14));
+        EXPECT_EQ(f.rowIndex[j], uint32_t(j < 15 ? j : 14));
         for (int32_t i = 0; i < 18; ++i) {
             const bool lastI = i == 17, lastJ = j == 15;
             const Record expected = lastI && lastJ ? Record{0, 0, 0, 256}
@@ -55,7 +55,7 @@ TEST(LinearTables, EqualSizesAreTheIdentityWithForcedLastColumnAndRow)
             EXPECT_EQ(RecordAt(*p, i, j), expected) << i << "," << j;
         }
     }
-    for (int32_t i = 0; i < 18; ++i) EXPECT_EQ(p->m_pColIndex[i], uint32_t(i < 17 ? i : 16));
+    for (int32_t i = 0; i < 18; ++i) EXPECT_EQ(f.colIndex[i], uint32_t(i < 17 ? i : 16));
 }
 
 // 720 to 640 pixels: the pairs of the horizontal-only mapping (a frame of these
@@ -77,11 +77,12 @@ TEST(LinearTables, HorizontalOnlyPairs)
         EXPECT_EQ(pairs[2 * size_t(c.column) + 1], c.a1) << c.column;
     }
     for (size_t i = 0; i < 640; ++i) EXPECT_EQ(pairs[2 * i] + pairs[2 * i + 1], 4096);
-    // Through a processor whose sizes take the horizontal-only path.
-    const auto p = NewLinearProcessor(Equal(720, 480, 1280, 480), CpuFeatures{false});
-    ASSERT_EQ(p->m_linearFrame.path, LinearPath::kHorizontal);
-    EXPECT_EQ(p->m_pColIndex[1279], 718u);
-    EXPECT_EQ(p->m_pPixelWeight[2 * 1279 + 1], 4096);
+    // Through a scaler whose sizes take the horizontal-only path.
+    const auto p = NewLinearScaler(Equal(720, 480, 1280, 480), CpuFeatures{false});
+    const LinearFrame& f = p->Frame();
+    ASSERT_EQ(f.path, LinearPath::kHorizontal);
+    EXPECT_EQ(f.colIndex[1279], 718u);
+    EXPECT_EQ(f.pairs[2 * 1279 + 1], 4096);
 }
 
 // Each path holds only the tables it reads.
@@ -98,26 +99,27 @@ TEST(LinearTables, OnlyThePathsTablesAreBuilt)
                           Case{Equal(720, 480, 1280, 480), LinearPath::kHorizontal, true, true, false, true},
                           Case{Equal(720, 480, 1440, 1080), LinearPath::kGeneral, true, false, true, true},
                           Case{Wide(0, 50), LinearPath::kGeneral, true, false, true, true}}) {
-        const auto p = NewLinearProcessor(c.setup, CpuFeatures{false});
-        ASSERT_TRUE(p->TablesInPlace());
-        EXPECT_EQ(p->m_linearFrame.path, c.path) << c.setup.outW << "x" << c.setup.outH;
-        EXPECT_EQ(p->m_pColIndex != nullptr, c.index);
-        EXPECT_EQ(p->m_pPixelWeight != nullptr, c.pairs);
-        EXPECT_EQ(p->m_pRowIndex != nullptr, c.records);
-        EXPECT_EQ(p->m_pColTerms != nullptr, c.records);
-        EXPECT_EQ(p->m_pRowTerms != nullptr, c.records);
-        EXPECT_EQ(p->m_pLineTaps != nullptr, c.records);
-        EXPECT_EQ(p->m_pRightWeights, nullptr) << "the scalar kernels read no windows";
-        EXPECT_EQ(p->m_pColWindows, nullptr);
-        EXPECT_EQ(p->m_pPackedWindows, nullptr);
+        const auto p = NewLinearScaler(c.setup, CpuFeatures{false});
+        const LinearFrame& f = p->Frame();
+        EXPECT_EQ(f.path, c.path) << c.setup.outW << "x" << c.setup.outH;
+        EXPECT_EQ(f.colIndex != nullptr, c.index);
+        EXPECT_EQ(f.pairs != nullptr, c.pairs);
+        EXPECT_EQ(f.rowIndex != nullptr, c.records);
+        EXPECT_EQ(f.colTerms != nullptr, c.records);
+        EXPECT_EQ(f.rowTerms != nullptr, c.records);
+        EXPECT_EQ(f.lineTaps != nullptr, c.records);
+        EXPECT_EQ(f.rightWeights, nullptr) << "the scalar kernels read no windows";
+        EXPECT_EQ(f.windows, nullptr);
+        EXPECT_EQ(f.packedWindows, nullptr);
         // Kernels whose window forms pay also hold the windows, the horizontal
         // path its planes' weights and scratch.
-        const auto q = NewLinearProcessor(c.setup, DetectCpu());
-        if (!q->m_kernels.linear.windowsPay) continue;
-        EXPECT_EQ(q->m_pColWindows != nullptr, c.lines);
-        EXPECT_EQ(q->m_pLineTaps != nullptr, c.lines);
-        EXPECT_EQ(q->m_pRightWeights != nullptr, c.pairs);
-        EXPECT_EQ(q->m_pPackedWindows != nullptr, c.lines && q->m_kernels.linear.packedWindowsPay);
+        const auto q = NewLinearScaler(c.setup, DetectCpu());
+        const LinearFrame& g = q->Frame();
+        if (!g.kernels->windowsPay) continue;
+        EXPECT_EQ(g.windows != nullptr, c.lines);
+        EXPECT_EQ(g.lineTaps != nullptr, c.lines);
+        EXPECT_EQ(g.rightWeights != nullptr, c.pairs);
+        EXPECT_EQ(g.packedWindows != nullptr, c.lines && g.kernels->packedWindowsPay);
     }
 }
 
@@ -142,41 +144,40 @@ TEST(LinearTables, PackedWindowsOfTheFewestGroupsThatFit)
                           Case{Equal(1920, 1080, 480, 270), 4, 0}, Case{Equal(1920, 1080, 400, 270), 0, 0},
                           Case{Wide(0, 50), 1, 0}}) {
         SCOPED_TRACE(testing::Message() << c.setup.inW << " to " << c.setup.outW);
-        const auto p = NewLinearProcessor(c.setup, CpuFeatures{true, true, true, true});
-        ASSERT_TRUE(p->TablesInPlace());
-        EXPECT_EQ(p->m_linearFrame.packedGroups, c.groups);
-        EXPECT_EQ(p->m_linearFrame.windowColumns, c.windowColumns);
+        const auto p = NewLinearScaler(c.setup, CpuFeatures{true, true, true, true});
+        const LinearFrame& f = p->Frame();
+        EXPECT_EQ(f.packedGroups, c.groups);
+        EXPECT_EQ(f.windowColumns, c.windowColumns);
         // Outputs of 1 MiB or more stream, the horizontal-only rows (1.2 MB here) among them.
-        EXPECT_EQ(p->m_linearFrame.streamOutput, p->m_linearFrame.path == LinearPath::kHorizontal || c.setup.outW * c.setup.outH >= 1 << 19);
+        EXPECT_EQ(f.streamOutput, f.path == LinearPath::kHorizontal || c.setup.outW * c.setup.outH >= 1 << 19);
         // Without the form, the split line's windows serve where they fit.
-        const auto q = NewLinearProcessor(c.setup, CpuFeatures{true, true, true, false});
-        EXPECT_EQ(q->m_linearFrame.packedGroups, 0);
+        EXPECT_EQ(NewLinearScaler(c.setup, CpuFeatures{true, true, true, false})->Frame().packedGroups, 0);
     }
 }
 #endif
 
 TEST(LinearTables, TwoDimensionalRecordsWithTheSumCorrection)
 {
-    const auto p = NewLinearProcessor(Equal(720, 480, 1440, 1080), CpuFeatures{false});
-    ASSERT_EQ(p->m_nActiveWidth, 1440);
-    ASSERT_EQ(p->m_nActiveHeight, 1080);
-    EXPECT_EQ(p->m_pColIndex[1], 0u);
-    EXPECT_EQ(p->m_pRowIndex[1], 0u);
+    const auto p = NewLinearScaler(Equal(720, 480, 1440, 1080), CpuFeatures{false});
+    ASSERT_EQ(p->Frame().width, 1440);
+    ASSERT_EQ(p->Frame().height, 1080);
+    EXPECT_EQ(p->Frame().colIndex[1], 0u);
+    EXPECT_EQ(p->Frame().rowIndex[1], 0u);
     EXPECT_EQ(RecordAt(*p, 1, 1), (Record{71, 71, 57, 57}));
-    EXPECT_EQ(p->m_pColIndex[2], 0u);
+    EXPECT_EQ(p->Frame().colIndex[2], 0u);
     EXPECT_EQ(RecordAt(*p, 2, 0), (Record{0, 256, 0, 0}));
     // fx = 65352, fy = 58186 round to w1 = 29, w2 = 1, w3 = 227 (257 in all): w1 gives one.
     EXPECT_EQ(RecordAt(*p, 8, 2), (Record{0, 28, 1, 227}));
-    EXPECT_EQ(p->m_pColIndex[1439], 718u);
-    EXPECT_EQ(p->m_pRowIndex[1079], 478u);
+    EXPECT_EQ(p->Frame().colIndex[1439], 718u);
+    EXPECT_EQ(p->Frame().rowIndex[1079], 478u);
     EXPECT_EQ(RecordAt(*p, 1439, 1079), (Record{0, 0, 0, 256}));
 }
 
 TEST(LinearTables, OnlyEqualHeightsSelectWeightPairs)
 {
     // 720 x 480 to 720 x 479 changes the height: records, although the width is unchanged.
-    const auto p = NewLinearProcessor(Equal(720, 480, 720, 479), CpuFeatures{false});
-    ASSERT_EQ(p->m_nActiveHeight, 479);
+    const auto p = NewLinearScaler(Equal(720, 480, 720, 479), CpuFeatures{false});
+    ASSERT_EQ(p->Frame().height, 479);
     EXPECT_EQ(RecordAt(*p, 0, 0), (Record{256, 0, 0, 0}));
     EXPECT_EQ(RecordAt(*p, 719, 0), (Record{0, 256, 0, 0}));
 }
@@ -188,23 +189,23 @@ TEST(LinearTables, UniformTablesStayInRange)
     for (const LinearSetup s : {Equal(720, 480, 1440, 1080), Equal(1920, 1080, 1280, 720), Equal(4, 4, 16, 16),
                                 Equal(6, 4, 18, 17), Equal(32768, 4, 16, 16), Equal(4, 32768, 22, 17),
                                 Equal(720, 576, 640, 480), Equal(854, 480, 718, 333)}) {
-        const auto p = NewLinearProcessor(s, CpuFeatures{false});
-        ASSERT_TRUE(p->TablesInPlace()) << s.inW << "x" << s.inH;
-        const int32_t a = p->m_nActiveWidth, h = p->m_nActiveHeight;
+        const auto p = NewLinearScaler(s, CpuFeatures{false});
+        ASSERT_TRUE(p->Built()) << s.inW << "x" << s.inH;
+        const int32_t a = p->Frame().width, h = p->Frame().height;
         for (int32_t i = 0; i < a; ++i) {
-            ASSERT_LE(p->m_pColIndex[i], uint32_t(s.inW - 2));
+            ASSERT_LE(p->Frame().colIndex[i], uint32_t(s.inW - 2));
             if (i) {
-                ASSERT_GE(p->m_pColIndex[i], p->m_pColIndex[i - 1]);
+                ASSERT_GE(p->Frame().colIndex[i], p->Frame().colIndex[i - 1]);
             }
         }
         for (int32_t j = 0; j < h; ++j) {
-            ASSERT_LE(p->m_pRowIndex[j], uint32_t(s.inH - 2));
+            ASSERT_LE(p->Frame().rowIndex[j], uint32_t(s.inH - 2));
             if (j) {
-                ASSERT_GE(p->m_pRowIndex[j], p->m_pRowIndex[j - 1]);
+                ASSERT_GE(p->Frame().rowIndex[j], p->Frame().rowIndex[j - 1]);
             }
         }
-        EXPECT_EQ(p->m_pColIndex[a - 1], uint32_t(s.inW - 2));
-        EXPECT_EQ(p->m_pRowIndex[h - 1], uint32_t(s.inH - 2));
+        EXPECT_EQ(p->Frame().colIndex[a - 1], uint32_t(s.inW - 2));
+        EXPECT_EQ(p->Frame().rowIndex[h - 1], uint32_t(s.inH - 2));
         for (int32_t j = 0; j < h; ++j)
             for (const Record& w : RecordsOfRow(*p, j)) ASSERT_EQ(w[0] + w[1] + w[2] + w[3], 256) << j;
     }
@@ -346,25 +347,25 @@ TEST(PanoramaMapping, RangeCheckAgreesWithEveryColumn)
 
 TEST(PanoramaTables, BuiltFromTheMappingWithTruncatedRecords)
 {
-    const auto p = NewLinearProcessor(Wide(0, 50), CpuFeatures{false});
-    ASSERT_TRUE(p->m_bPanorama);
-    ASSERT_EQ(p->m_nActiveWidth, 1920);
-    ASSERT_EQ(p->m_nActiveHeight, 1080);
+    const auto p = NewLinearScaler(Wide(0, 50), CpuFeatures{false});
+    ASSERT_TRUE(p->Frame().panorama);
+    ASSERT_EQ(p->Frame().width, 1920);
+    ASSERT_EQ(p->Frame().height, 1080);
     const PanoramaMap m = MapOf(Wide(0, 50));
     for (int32_t i = 0; i < 1920; ++i) {
         const PanoramaColumn col = PanoramaColumnAt(m, i);
-        ASSERT_EQ(p->m_pColIndex[i], uint32_t(col.index));
-        const size_t n = size_t(p->m_linearFrame.padded);
-        ASSERT_EQ(p->m_pColTerms[kTermLeft * n + size_t(i)], 16 * col.c0);
-        ASSERT_EQ(p->m_pColTerms[kTermRight * n + size_t(i)], 16 * col.c1);
+        ASSERT_EQ(p->Frame().colIndex[i], uint32_t(col.index));
+        const size_t n = size_t(p->Frame().padded);
+        ASSERT_EQ(p->Frame().colTerms[kTermLeft * n + size_t(i)], 16 * col.c0);
+        ASSERT_EQ(p->Frame().colTerms[kTermRight * n + size_t(i)], 16 * col.c1);
     }
-    EXPECT_EQ(p->m_pColIndex[960], 359u);
-    EXPECT_EQ(p->m_pColIndex[1919], 716u);
+    EXPECT_EQ(p->Frame().colIndex[960], 359u);
+    EXPECT_EQ(p->Frame().colIndex[1919], 716u);
     // Column 0, pair (13, 3): fy = 0, 29093 and, on the last row, 0xFFFF.
     EXPECT_EQ(RecordAt(*p, 0, 0), (Record{208, 48, 0, 0}));
     EXPECT_EQ(RecordAt(*p, 0, 1), (Record{115, 26, 92, 21}));
     EXPECT_EQ(RecordAt(*p, 0, 1079), (Record{0, 0, 207, 47}));
-    EXPECT_EQ(p->m_pRowIndex[1079], 478u);
+    EXPECT_EQ(p->Frame().rowIndex[1079], 478u);
     for (int32_t j = 0; j < 1080; ++j)
         for (const Record& w : RecordsOfRow(*p, j)) {
             const int sum = w[0] + w[1] + w[2] + w[3];
@@ -375,10 +376,10 @@ TEST(PanoramaTables, BuiltFromTheMappingWithTruncatedRecords)
 // Unchanged height with a changed width: still four-weight records, never pairs.
 TEST(PanoramaTables, UnchangedHeightKeepsRecords)
 {
-    const auto p = NewLinearProcessor({720, 480, 854, 480, 4, 3, 16, 9, 0, 50, 0}, CpuFeatures{false});
-    ASSERT_TRUE(p->m_bPanorama);
-    ASSERT_EQ(p->m_nActiveWidth, 854);
-    ASSERT_EQ(p->m_nActiveHeight, 480);
+    const auto p = NewLinearScaler({720, 480, 854, 480, 4, 3, 16, 9, 0, 50, 0}, CpuFeatures{false});
+    ASSERT_TRUE(p->Frame().panorama);
+    ASSERT_EQ(p->Frame().width, 854);
+    ASSERT_EQ(p->Frame().height, 480);
     const PanoramaMap m = MapOf({720, 480, 854, 480, 4, 3, 16, 9, 0, 50, 0});
     EXPECT_EQ(m.natural, 640);
     EXPECT_EQ(m.centre, 320);
