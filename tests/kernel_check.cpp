@@ -6,32 +6,92 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
+
+#include "processor/video_scaling.h"
 
 namespace zant::test {
 
-const std::vector<KernelForm>& KernelForms()
+namespace {
+
+// The index of the last set the harness runs: the last one this CPU runs, or
+// the one ZANT_KERNEL_SETS names if that comes first (-1: none).
+ptrdiff_t LastSetRun(std::span<const InstructionSet> sets)
+{
+    const CpuFeatures detected = DetectCpu();
+    ptrdiff_t last = -1;
+    while (size_t(last + 1) < sets.size() && (detected.sets >> (last + 1) & 1) != 0) ++last;
+    const char* limit = std::getenv("ZANT_KERNEL_SETS");
+    if (limit && *limit) {
+        ptrdiff_t named = std::string_view(limit) == "scalar" ? -1 : ptrdiff_t(sets.size());
+        for (size_t i = 0; i < sets.size(); ++i)
+            if (std::string_view(limit) == sets[i].name) named = ptrdiff_t(i);
+        if (named == ptrdiff_t(sets.size())) {
+            std::fprintf(stderr, "ZANT_KERNEL_SETS=%s names no instruction set of this build\n", limit);
+            std::exit(2);
+        }
+        last = std::min(last, named);
+    }
+    return last;
+}
+
+ptrdiff_t SetIndex(std::string_view name)
+{
+    const std::span<const InstructionSet> sets = InstructionSets();
+    for (size_t i = 0; i < sets.size(); ++i)
+        if (name == sets[i].name) return ptrdiff_t(i);
+    ADD_FAILURE() << "this build has no instruction set " << name;
+    return -1;
+}
+
+CpuFeatures FirstSets(ptrdiff_t count) { return CpuFeatures{count <= 0 ? 0u : uint32_t((uint64_t{1} << count) - 1)}; }
+
+}  // namespace
+
+const std::vector<KernelForm>& AllForms()
 {
     static const std::vector<KernelForm> forms = [] {
-        const CpuFeatures cpu = DetectCpu();
-        std::vector<KernelForm> f{{"scalar", CpuFeatures{}}};
-        if (cpu.sse2) f.push_back({"sse2", CpuFeatures{true, false, false}});
-        if (cpu.avx2) f.push_back({"avx2", CpuFeatures{true, true, false}});
-        if (cpu.avx512) f.push_back({"avx512", CpuFeatures{true, true, true}});
-        if (cpu.avx512vbmi) f.push_back({"avx512vbmi", CpuFeatures{true, true, true, true}});
+        const std::span<const InstructionSet> sets = InstructionSets();
+        const ptrdiff_t last = LastSetRun(sets);
+        std::vector<KernelForm> f{{"scalar", CpuFeatures{}, true}};
+        for (size_t i = 0; i < sets.size(); ++i) f.push_back({sets[i].name, FirstSets(ptrdiff_t(i) + 1), ptrdiff_t(i) <= last});
         return f;
     }();
     return forms;
 }
 
-std::vector<std::string> ExpectedForms(std::initializer_list<const char*> names)
+void ReportNotRun(const KernelForm& form)
 {
-    std::vector<std::string> expected;
-    for (const KernelForm& form : KernelForms())
-        if (std::find_if(names.begin(), names.end(), [&](const char* n) { return std::string(n) == form.name; }) !=
-            names.end())
-            expected.push_back(form.name);
-    return expected;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::printf("[  NOT RUN ] %s.%s: the %s form (this CPU does not run %s)\n", test ? test->test_suite_name() : "",
+                test ? test->name() : "", form.name, form.name);
 }
+
+const std::vector<KernelForm>& KernelForms()
+{
+    static const std::vector<KernelForm> runnable = [] {
+        std::vector<KernelForm> f;
+        for (const KernelForm& form : AllForms())
+            if (form.runs) f.push_back(form);
+        return f;
+    }();
+    static const ::testing::TestInfo* reported = nullptr;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (test != reported) {
+        reported = test;
+        for (const KernelForm& form : AllForms())
+            if (!form.runs) ReportNotRun(form);
+    }
+    return runnable;
+}
+
+void SkipUnlessChecked(int checked)
+{
+    if (checked == 0) GTEST_SKIP() << "no form checked: this build has none, or this CPU runs none of them";
+}
+
+CpuFeatures CpuThrough(std::string_view set) { return FirstSets(SetIndex(set) + 1); }
+CpuFeatures CpuBefore(std::string_view set) { return FirstSets(SetIndex(set)); }
 
 bool KernelTimingRequested()
 {
@@ -82,6 +142,25 @@ std::vector<int32_t> WidthsAround(int32_t step, int32_t unit, std::initializer_l
     for (int32_t w = unit; w <= 2 * step + 2 * unit; w += unit) widths.push_back(w);
     widths.insert(widths.end(), large.begin(), large.end());
     return widths;
+}
+
+// The harness's forms are the registry's and the host's: every set's init
+// gives the table entries of its own (a set that registers nothing would be
+// checked by no test), the forms run here end where detection ends, and a
+// processor a host creates scales with the detected sets' table.
+TEST(KernelForms, AreTheRegistrysAndTheHosts)
+{
+    const std::vector<KernelForm>& forms = AllForms();
+    for (size_t i = 1; i < forms.size(); ++i)
+        EXPECT_FALSE(SelectKernels(forms[i].cpu) == SelectKernels(forms[i - 1].cpu)) << forms[i].name << " registers no form";
+    const CpuFeatures detected = DetectCpu();
+    if (!std::getenv("ZANT_KERNEL_SETS")) {
+        EXPECT_EQ(KernelForms().back().cpu.sets, detected.sets);
+    }
+    CZantBaseVideoProcessor* host = ZantCreateVideoScalingProcessor();
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(static_cast<CZantVideoScaling*>(host)->m_kernels == SelectKernels(detected));
+    ZantDeleteVideoScalingProcessor(host);
 }
 
 }  // namespace zant::test

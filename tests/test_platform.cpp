@@ -15,22 +15,19 @@
 namespace zant::test {
 namespace {
 
-// The AVX-512 detection agrees with the compiler runtime's own CPUID and
-// XGETBV reading, so its forms are tested wherever they can run.
-TEST(Platform, Avx512AsTheCompilerRuntimeSeesIt)
+// The x86 detection predicates agree with the compiler runtime's own CPUID
+// and XGETBV reading, so each set's forms are tested wherever they can run.
+TEST(Platform, X86DetectionAsTheCompilerRuntimeSeesIt)
 {
-#if defined(__GNUC__) && defined(ZANT_AVX512)
+#if defined(ZANT_CPUID)
     __builtin_cpu_init();
-    const bool runtime = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                         __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-    EXPECT_EQ(DetectCpu().avx512, runtime);
-#if defined(ZANT_AVX512VBMI)
-    EXPECT_EQ(DetectCpu().avx512vbmi, runtime && __builtin_cpu_supports("avx512vbmi"));
+    EXPECT_EQ(CpuHasAvx2(), bool(__builtin_cpu_supports("avx2")));
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                        __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    EXPECT_EQ(CpuHasAvx512(), avx512);
+    EXPECT_EQ(CpuHasAvx512() && CpuHasAvx512Vbmi(), avx512 && __builtin_cpu_supports("avx512vbmi"));
 #else
-    EXPECT_FALSE(DetectCpu().avx512vbmi);
-#endif
-#else
-    GTEST_SKIP() << "no AVX-512 forms in this build, or no compiler runtime CPU check to compare with";
+    GTEST_SKIP() << "no CPUID detection on this target or compiler";
 #endif
 }
 

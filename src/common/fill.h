@@ -12,10 +12,6 @@ using FillBlackFn = void (*)(uint8_t* dst, size_t bytes);
 
 // The rule, one byte at a time: byte k is 0x00 for even k, 0x80 for odd k.
 void FillBlackScalar(uint8_t* dst, size_t bytes);
-#if defined(ZANT_SSE2)
-// 16 bytes per unaligned store, the last store ending at the last byte.
-void FillBlackSse2(uint8_t* dst, size_t bytes);
-#endif
 
 // The part of a bordered output frame outside its active area: rows of
 // `stride` bytes, the active area the bytes activeLeft .. activeLeft +

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#if defined(ZANT_SSE2)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(_M_X64)
+#include <xmmintrin.h>
 #endif
 
 namespace zant {
@@ -35,10 +35,13 @@ inline int32_t StreamHeadColumns(const uint8_t* dst)
 
 // Streaming stores are weakly ordered: after the last of a frame's (or of a
 // cubic half's), this makes their bytes visible to whatever the call's return
-// or the half's done signal releases. Without SIMD kernels nothing streams.
+// or the half's done signal releases. The fence is the architecture's, not a
+// kernel set's: on x86-64 the non-temporal stores of every set are ordered by
+// sfence (which orders nothing else where no kernel streamed); elsewhere no
+// kernel streams.
 inline void FenceStreamedStores()
 {
-#if defined(ZANT_SSE2)
+#if defined(__x86_64__) || defined(_M_X64)
     _mm_sfence();
 #endif
 }

@@ -101,6 +101,7 @@ struct CubicKernels {
     // The vertical pass with the output stored past the cache, for outputs
     // that leave the cache anyway (null: the set has none).
     CubicVerticalFn verticalStream;
+    bool operator==(const CubicKernels&) const = default;
 };
 
 // The rules, one sample at a time.
@@ -112,53 +113,5 @@ void CubicHorizontalScalar(const uint8_t* staged, ptrdiff_t planeStride, const C
 void CubicVerticalScalar(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                          int32_t count, uint8_t* dst);
 void CubicLineScalar(const uint8_t* src, const CubicColumns& columns, int16_t* h, ptrdiff_t hStride);
-
-#if defined(ZANT_SSE2)
-void CubicStageSse2(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count);
-void CubicHorizontalSse2(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
-                         ptrdiff_t hStride);
-void CubicVerticalSse2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
-                       int32_t count, uint8_t* dst);
-#endif
-
-#if defined(ZANT_AVX2)
-// 32 pixels per staging step, 16 columns per filter step. The horizontal
-// pass's prepared data serves columns whose four neighbours' taps lie in one
-// 16-byte window (scaling down by up to about 4) on lines of at least 16
-// pixels: per 8 columns, byte-shuffle masks that pick the taps out of two
-// windows and the weights reordered to match; elsewhere it gathers.
-void CubicStageAvx2(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count);
-uint64_t CubicPreparedBytesAvx2(int32_t count);
-bool CubicPrepareAvx2(const CubicColumns& columns, uint8_t* out);
-void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
-                         ptrdiff_t hStride);
-void CubicVerticalAvx2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
-                       int32_t count, uint8_t* dst);
-#endif
-
-#if defined(ZANT_AVX512)
-// 32 columns per step; the horizontal pass reads the AVX2 form's prepared
-// columns, so AVX2's prepare serves both.
-void CubicHorizontalAvx512(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
-                           ptrdiff_t hStride);
-void CubicVerticalAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
-                         int32_t count, uint8_t* dst);
-// The bytes of CubicVerticalAvx512, each whole 64-byte block on a cache-line
-// boundary written with a non-temporal store; it ends without a fence (the
-// frame driver issues one after a half's last row).
-void CubicVerticalStreamAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
-                               int32_t count, uint8_t* dst);
-#endif
-
-#if defined(ZANT_AVX512VBMI)
-// The line filter, 32 columns per step, with byte multiply-adds into 16-bit
-// lanes: each column's tap pairs are picked out of 128 bytes of the source
-// line by byte permutes, so it serves blocks of 32 columns whose taps lie
-// within 64 pixels (scaling down by up to about 1.9, or up) on lines of at
-// least 64 pixels, with weights that are bytes summing to 256.
-uint64_t CubicLinePreparedBytesAvx512Vbmi(int32_t count);
-bool CubicLinePrepareAvx512Vbmi(const CubicColumns& columns, uint8_t* out);
-void CubicLineAvx512Vbmi(const uint8_t* src, const CubicColumns& columns, int16_t* h, ptrdiff_t hStride);
-#endif
 
 }  // namespace zant

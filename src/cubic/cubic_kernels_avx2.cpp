@@ -7,7 +7,8 @@
 
 #include <cstring>
 
-#include "cubic/cubic_kernels.h"
+#include "cubic/cubic_kernels_avx2.h"
+#include "cubic/cubic_kernels_sse2.h"
 #include "cubic/cubic_windows.h"
 
 namespace zant {

@@ -8,7 +8,8 @@
 
 #include <cstring>
 
-#include "cubic/cubic_kernels.h"
+#include "cubic/cubic_kernels_avx2.h"
+#include "cubic/cubic_kernels_avx512.h"
 #include "cubic/cubic_windows.h"
 #include "common/output_stores.h"
 

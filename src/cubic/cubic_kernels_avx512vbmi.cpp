@@ -29,7 +29,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cubic/cubic_kernels.h"
+#include "cubic/cubic_kernels_avx512vbmi.h"
 #include "cubic/cubic_tables.h"
 
 namespace zant {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "cubic/cubic_kernels.h"
+#include "cubic/cubic_kernels_sse2.h"
 
 namespace zant {
 

@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
-#include "linear/linear_kernels.h"
+#include "linear/linear_kernels_sse2.h"
 
 namespace zant {
 

@@ -10,7 +10,7 @@
 
 #include <array>
 
-#include "linear/linear_kernels.h"
+#include "linear/linear_kernels_sse2.h"
 
 namespace zant {
 

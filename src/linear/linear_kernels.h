@@ -3,9 +3,9 @@
 //
 // Every kernel writes whole output macropixels (Y0, U, Y1, V) and exactly the
 // bytes of the active row it is given; the reads each one makes are listed
-// beside it. The scalar forms state the integer rules; the SSE2 forms, and the
-// AVX2 and AVX-512 forms where there are any, compute the same bytes and the
-// tests hold them equal.
+// beside it. The scalar forms, declared here, state the integer rules; each
+// instruction set's forms (declared in linear_kernels_<set>.h beside their
+// files) compute the same bytes, and the tests hold them equal.
 #pragma once
 
 #include <cstddef>
@@ -272,6 +272,7 @@ struct LinearKernels {
     bool packedWindowsPay;  // the packed-line expansion beats the split line and its windows here
     HorizontalPackedFn horizontalPacked;  // the horizontal-only path's rows where the packed windows serve
     HorizontalPackedFn horizontalPackedStreaming;  // its streaming form; may be empty
+    bool operator==(const LinearKernels&) const = default;
 };
 
 // Width of a fixed-ratio source row, and the two active widths it serves.
@@ -311,80 +312,5 @@ void Row720To640Scalar(uint8_t* dst, const uint8_t* src);
 void Row720To704Scalar(uint8_t* dst, const uint8_t* src);
 void CopyRowsScalar(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t rows, ptrdiff_t srcStep,
                     ptrdiff_t dstStep);
-
-#if defined(ZANT_SSE2)
-void SourceTapsSse2(uint8_t* table, const uint8_t* line, int32_t sourceWidth);
-void GatherTapsSse2(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
-void ExpandLineSse2(uint8_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
-void DeriveRecordsSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
-void DerivePanoramaSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
-void CombineLinesSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
-                      int32_t padded, int32_t width);
-void CombinePanoramaSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
-                         uint32_t fy, int32_t padded, int32_t width);
-void GatherWideSse2(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
-void ExpandLineWideSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
-void CombineWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms, uint32_t fy,
-                     int32_t padded, int32_t width);
-void CombinePanoramaWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
-                             uint32_t fy, int32_t padded, int32_t width);
-void CombineWidePairSse2(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
-                         const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
-void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
-                       int32_t width);
-void Row720To640Sse2(uint8_t* dst, const uint8_t* src);
-void Row720To704Sse2(uint8_t* dst, const uint8_t* src);
-void CopyRowsSse2(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t rows, ptrdiff_t srcStep,
-                  ptrdiff_t dstStep);
-#endif
-// AVX2 forms, chosen where the CPU has AVX2.
-#if defined(ZANT_AVX2)
-void SplitLineAvx2(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
-void HorizontalPlanesAvx2(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
-                          int32_t width);
-void ExpandWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
-                       int32_t padded);
-void ExpandNarrowWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
-                             const ColumnWindow* windows, int32_t padded);
-void DeriveRecordsAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
-void DerivePanoramaAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
-void CombineLinesAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
-                      int32_t padded, int32_t width);
-void CombinePanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
-                         uint32_t fy, int32_t padded, int32_t width);
-void CombineRowPairAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
-                        const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
-#endif
-// AVX-512 (F, BW) forms, chosen where the CPU has AVX-512.
-#if defined(ZANT_AVX512)
-void HorizontalPlanesAvx512(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
-                            int32_t width);
-void ExpandWindowsAvx512(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
-                         int32_t padded);
-void DeriveRecordsAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
-void DerivePanoramaAvx512(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
-void CombineLinesAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
-                        int32_t padded, int32_t width);
-void CombinePanoramaAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
-                           uint32_t fy, int32_t padded, int32_t width);
-void CombineRowPairAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
-                          const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
-void CombineLinesStreamingAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
-                                 uint32_t fy, int32_t padded, int32_t width);
-void CombineRowPairStreamingAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
-                                   const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
-void CombinePanoramaStreamingAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
-                                    uint32_t fy, int32_t padded, int32_t width);
-#endif
-// AVX-512 VBMI forms, chosen where the CPU has VBMI besides AVX-512.
-#if defined(ZANT_AVX512VBMI)
-void ExpandPackedAvx512Vbmi(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
-                            int32_t groups, int32_t padded);
-void HorizontalPackedAvx512Vbmi(uint8_t* dst, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
-                                int32_t groups, const uint16_t* rightWeights, int32_t padded, int32_t width);
-void HorizontalPackedStreamingAvx512Vbmi(uint8_t* dst, const uint8_t* line, int32_t sourceWidth,
-                                         const PackedWindow* windows, int32_t groups, const uint16_t* rightWeights,
-                                         int32_t padded, int32_t width);
-#endif
 
 }  // namespace zant

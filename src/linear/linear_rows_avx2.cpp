@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "linear/linear_format.h"
-#include "linear/linear_kernels.h"
+#include "linear/linear_kernels_avx2.h"
 
 namespace zant {
 

@@ -15,7 +15,7 @@
 #endif
 
 #include "linear/linear_format.h"
-#include "linear/linear_kernels.h"
+#include "linear/linear_kernels_avx512.h"
 
 namespace zant {
 

@@ -13,7 +13,7 @@
 #include <immintrin.h>
 
 #include "linear/linear_format.h"
-#include "linear/linear_kernels.h"
+#include "linear/linear_kernels_avx512vbmi.h"
 
 namespace zant {
 

@@ -9,7 +9,7 @@
 #include <type_traits>
 
 #include "linear/linear_format.h"
-#include "linear/linear_kernels.h"
+#include "linear/linear_kernels_sse2.h"
 
 namespace zant {
 

@@ -1,31 +1,28 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Which instruction sets the kernels may use. Detected once per processor;
-// tests pass their own to build and compare every form.
+// What the CPU and its OS let kernels use: one detection predicate per
+// instruction set, written per architecture. The registry of kernel forms
+// (processor/kernel_set.cpp) names the predicate of each set it has; the
+// predicates know nothing of which sets a build holds.
 #pragma once
 
-#if (defined(ZANT_AVX2) || defined(ZANT_AVX512)) && defined(__GNUC__) && defined(__x86_64__)
+#if defined(__x86_64__) && defined(__GNUC__)
 #include <cpuid.h>
 #define ZANT_CPUID 1
 #endif
 
 namespace zant {
 
-// Each set only together with the ones before it: a form of a later set
-// replaces forms of the earlier ones, so a set is used only where all below
-// it are.
-struct CpuFeatures {
-    bool sse2 = false;
-    bool avx2 = false;
-    bool avx512 = false;  // F, BW, DQ and VL
-    bool avx512vbmi = false;  // VBMI (byte permutes across the register)
-};
-
-// Clears the upper halves of the vector registers (vzeroupper). Legacy SSE
-// code that runs on a thread whose upper state is dirty, after VEX-encoded
-// code that did not clear it, stalls on every instruction on some CPUs; the
-// cubic halves call this at their entry. The registry's form is a no-op where
-// there is no AVX.
+// Clears register state that slows the code of other instruction sets on the
+// same thread. On x86 that is the upper halves of the vector registers
+// (vzeroupper): legacy SSE code that runs where VEX-encoded code left them
+// dirty stalls on every instruction on some CPUs; the cubic halves call this
+// at their entry. Where a set has no such state it is the registry's no-op.
 using ClearUpperStateFn = void (*)();
+
+#if defined(__x86_64__) || defined(_M_X64)
+// SSE2 is part of x86-64.
+inline bool CpuHasSse2() { return true; }
+#endif
 
 #if defined(ZANT_CPUID)
 namespace cpu_detail {
@@ -89,33 +86,18 @@ inline bool CpuHasAvx512()
     return leaf.valid && (leaf.ebx & needed) == needed;
 }
 
-// AVX-512 VBMI: leaf 7 ECX bit 1 (the register state is AVX-512's).
+// AVX-512 VBMI: leaf 7 ECX bit 1 (the register state is AVX-512's, which the
+// registry asks for first: VBMI's row follows AVX-512's).
 inline bool CpuHasAvx512Vbmi()
 {
     const cpu_detail::Leaf7 leaf = cpu_detail::ReadLeaf7();
     return leaf.valid && (leaf.ecx & (1u << 1)) != 0;
 }
+#elif defined(__x86_64__) || defined(_M_X64)
+// No CPUID access with this compiler: only the x86-64 baseline runs.
+inline bool CpuHasAvx2() { return false; }
+inline bool CpuHasAvx512() { return false; }
+inline bool CpuHasAvx512Vbmi() { return false; }
 #endif
-
-// What this build and this machine allow. SSE2 is part of x86-64, so a build
-// with the SSE2 forms always has it; AVX2 and AVX-512 are asked of the CPU and
-// the OS. A set whose forms this build lacks is reported absent.
-inline CpuFeatures DetectCpu()
-{
-    CpuFeatures cpu;
-#if defined(ZANT_SSE2) && (defined(__SSE2__) || defined(_M_X64))
-    cpu.sse2 = true;
-#endif
-#if defined(ZANT_CPUID) && defined(ZANT_AVX2)
-    cpu.avx2 = cpu.sse2 && CpuHasAvx2();
-#endif
-#if defined(ZANT_CPUID) && defined(ZANT_AVX512)
-    cpu.avx512 = cpu.avx2 && CpuHasAvx512();
-#endif
-#if defined(ZANT_CPUID) && defined(ZANT_AVX512VBMI)
-    cpu.avx512vbmi = cpu.avx512 && CpuHasAvx512Vbmi();
-#endif
-    return cpu;
-}
 
 }  // namespace zant

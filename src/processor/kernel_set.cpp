@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// SelectKernels and the scalar forms of every kernel.
+// The set table, SelectKernels and the scalar forms of every kernel.
 #include "processor/kernel_set.h"
+
+#include <iterator>
 
 namespace zant {
 
 namespace {
 
 void ClearUpperStateNone() {}
-
-}  // namespace
 
 void InitKernelsScalar(KernelSet& k)
 {
@@ -29,27 +29,56 @@ void InitKernelsScalar(KernelSet& k)
                            CubicPrepareNone,    CubicLineScalar,     nullptr};
 }
 
+}  // namespace
+
+// Each set's init function, in its file kernel_set_<name>.cpp.
+void InitKernelsSse2(KernelSet& k);
+void InitKernelsAvx2(KernelSet& k);
+void InitKernelsAvx512(KernelSet& k);
+void InitKernelsAvx512Vbmi(KernelSet& k);
+
+namespace {
+
+// The set table: one row per instruction set this build has (its CMake
+// option defines ZANT_<NAME>), in the order their init functions run. A set
+// comes after the sets whose forms it replaces and runs only where they all
+// run: on x86-64 each set's CPUs have every set before it. Row 0 holds the
+// scalar forms, which every table starts from.
+constexpr InstructionSet kRows[] = {
+    {"scalar", nullptr, InitKernelsScalar},
+#if defined(ZANT_SSE2)
+    {"sse2", CpuHasSse2, InitKernelsSse2},
+#endif
+#if defined(ZANT_AVX2)
+    {"avx2", CpuHasAvx2, InitKernelsAvx2},
+#endif
+#if defined(ZANT_AVX512)
+    {"avx512", CpuHasAvx512, InitKernelsAvx512},
+#endif
+#if defined(ZANT_AVX512VBMI)
+    {"avx512vbmi", CpuHasAvx512Vbmi, InitKernelsAvx512Vbmi},
+#endif
+};
+static_assert(std::size(kRows) - 1 <= kMostInstructionSets, "CpuFeatures has a bit per set");
+
+}  // namespace
+
+std::span<const InstructionSet> InstructionSets() { return std::span(kRows).subspan(1); }
+
+CpuFeatures DetectCpu()
+{
+    CpuFeatures cpu;
+    const std::span<const InstructionSet> sets = InstructionSets();
+    for (size_t i = 0; i < sets.size() && sets[i].detect(); ++i) cpu.sets |= uint32_t{1} << i;
+    return cpu;
+}
+
 KernelSet SelectKernels(CpuFeatures cpu)
 {
     KernelSet k{};
-    InitKernelsScalar(k);
-#if defined(ZANT_SSE2)
-    if (!cpu.sse2) return k;
-    InitKernelsSse2(k);
-#endif
-#if defined(ZANT_AVX2)
-    if (!cpu.avx2) return k;
-    InitKernelsAvx2(k);
-#endif
-#if defined(ZANT_AVX512)
-    if (!cpu.avx512) return k;
-    InitKernelsAvx512(k);
-#endif
-#if defined(ZANT_AVX512VBMI)
-    if (!cpu.avx512vbmi) return k;
-    InitKernelsAvx512Vbmi(k);
-#endif
-    (void)cpu;
+    kRows[0].init(k);
+    const std::span<const InstructionSet> sets = InstructionSets();
+    for (size_t i = 0; i < sets.size() && (cpu.sets >> i & 1) != 0; ++i) sets[i].init(k);
     return k;
 }
 

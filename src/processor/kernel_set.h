@@ -1,43 +1,55 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The one registry of kernel forms. SelectKernels fills a KernelSet with the
-// scalar forms, then lets each instruction set's init function, in order
-// (SSE2, AVX2, AVX-512, AVX-512 VBMI), overwrite the entries it has a faster form of. A
-// set's init runs only where the CPU features report that set and every set
-// before it. A new instruction set is one init file and one call here; the
-// CPU choice is an input, so tests build and compare every form.
+// scalar forms, then runs the init function of each instruction set in the
+// order of the set table (kernel_set.cpp): each assigns, by field name, the
+// forms it has over the table the sets before it filled. A set's init runs
+// only where the CPU description has that set and every set before it. A new
+// instruction set is its init file and kernel files, one row in the set table
+// and one entry in CMake's list of sets (docs/design.md, "Adding an
+// instruction set"); the CPU description is an input, so tests build and
+// compare every form.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
+#include "common/fill.h"
 #include "cubic/cubic_kernels.h"
 #include "linear/linear_kernels.h"
 #include "platform/cpu.h"
-#include "common/fill.h"
 
 namespace zant {
-
-#if defined(ZANT_AVX2)
-void ClearUpperStateAvx2();
-#endif
 
 struct KernelSet {
     FillBlackFn fillBlack;
     ClearUpperStateFn clearUpperState;
     LinearKernels linear;
     CubicKernels cubic;
+    bool operator==(const KernelSet&) const = default;
 };
 
-void InitKernelsScalar(KernelSet& k);
-#if defined(ZANT_SSE2)
-void InitKernelsSse2(KernelSet& k);
-#endif
-#if defined(ZANT_AVX2)
-void InitKernelsAvx2(KernelSet& k);
-#endif
-#if defined(ZANT_AVX512)
-void InitKernelsAvx512(KernelSet& k);
-#endif
-#if defined(ZANT_AVX512VBMI)
-void InitKernelsAvx512Vbmi(KernelSet& k);
-#endif
+// One instruction set of this build.
+struct InstructionSet {
+    const char* name;          // lower case; its CMake option and compile macro are ZANT_ and the name in capitals
+    bool (*detect)();          // the CPU and its OS have the set (platform/cpu.h)
+    void (*init)(KernelSet&);  // assigns the set's forms over the table the sets before it filled
+};
+
+// This build's instruction sets, in the order their init functions run.
+std::span<const InstructionSet> InstructionSets();
+
+// Which of this build's sets may run: bit i for InstructionSets()[i]. A set
+// runs only where every set before it does, so only the bits from bit 0 up to
+// the first clear one count; no bits is the scalar forms alone.
+struct CpuFeatures {
+    uint32_t sets = 0;
+    bool operator==(const CpuFeatures&) const = default;
+};
+constexpr size_t kMostInstructionSets = 32;
+
+// What this build and this machine allow: each set in order while its
+// detection holds.
+CpuFeatures DetectCpu();
 
 KernelSet SelectKernels(CpuFeatures cpu);
 

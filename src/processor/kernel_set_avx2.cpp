@@ -3,7 +3,13 @@
 // compiled for the baseline: it only takes the forms' addresses.
 #include "processor/kernel_set.h"
 
+#include "cubic/cubic_kernels_avx2.h"
+#include "linear/linear_kernels_avx2.h"
+
 namespace zant {
+
+// vzeroupper, in upper_state_avx2.cpp (compiled for AVX).
+void ClearUpperStateAvx2();
 
 void InitKernelsAvx2(KernelSet& k)
 {

@@ -4,6 +4,9 @@
 // addresses.
 #include "processor/kernel_set.h"
 
+#include "cubic/cubic_kernels_avx512.h"
+#include "linear/linear_kernels_avx512.h"
+
 namespace zant {
 
 void InitKernelsAvx512(KernelSet& k)

@@ -4,6 +4,9 @@
 // addresses.
 #include "processor/kernel_set.h"
 
+#include "cubic/cubic_kernels_avx512vbmi.h"
+#include "linear/linear_kernels_avx512vbmi.h"
+
 namespace zant {
 
 void InitKernelsAvx512Vbmi(KernelSet& k)

@@ -2,6 +2,10 @@
 // The SSE2 forms (every x86-64 CPU has SSE2).
 #include "processor/kernel_set.h"
 
+#include "common/fill_sse2.h"
+#include "cubic/cubic_kernels_sse2.h"
+#include "linear/linear_kernels_sse2.h"
+
 namespace zant {
 
 void InitKernelsSse2(KernelSet& k)

@@ -2,7 +2,7 @@
 // The AVX form of ClearUpperStateFn (see platform/cpu.h).
 #include <immintrin.h>
 
-#include "processor/kernel_set.h"
+#include "platform/cpu.h"
 
 namespace zant {
 

@@ -176,9 +176,9 @@ TEST(CubicScale, ScratchLayout)
 // columns are staged and filtered.
 TEST(CubicScale, LineFilterWhereItServes)
 {
-    const bool vbmi = DetectCpu().avx512vbmi;
-    EXPECT_EQ(CubicProcessor({720, 480, 720, 240, 1, 1, 1, 1})->m_cubicView.filtersLines, vbmi);
-    EXPECT_EQ(CubicProcessor({720, 480, 1920, 1080, 1, 1, 1, 1})->m_cubicView.filtersLines, vbmi);
+    const bool hasLineFilter = SelectKernels(DetectCpu()).cubic.linePrepare != &CubicPrepareNone;
+    EXPECT_EQ(CubicProcessor({720, 480, 720, 240, 1, 1, 1, 1})->m_cubicView.filtersLines, hasLineFilter);
+    EXPECT_EQ(CubicProcessor({720, 480, 1920, 1080, 1, 1, 1, 1})->m_cubicView.filtersLines, hasLineFilter);
     EXPECT_FALSE(CubicProcessor({1920, 1080, 202, 100, 1, 1, 1, 1})->m_cubicView.filtersLines);  // ratio 9.5
     EXPECT_FALSE(CubicProcessor({36, 8, 50, 17, 1, 1, 1, 1})->m_cubicView.filtersLines);        // line of 36
 }

@@ -222,10 +222,9 @@ void Runner::Create(Pair& pair, int kind)
         made = CreateVideoProcessor();
     } else {
         const uint8_t choice = m_in.U8();
-        CpuFeatures cpu;
-        cpu.sse2 = (choice & 1) && detected.sse2;
-        cpu.avx2 = (choice & 2) && cpu.sse2 && detected.avx2;
-        cpu.avx512 = (choice & 4) && cpu.avx2 && detected.avx512;
+        // Each of the first three sets of the build on or off, within what this
+        // CPU runs; a set runs only with every set before it.
+        const CpuFeatures cpu{uint32_t(choice & 7) & detected.sets};
         capability = choice & 8 ? m_in.Word() : (choice & 16 ? 0 : kCapability);
         made = new CZantVideoScaling(cpu, capability);
     }

@@ -135,7 +135,7 @@ TEST(LinearFrames, EveryPathHasItsPinnedHash)
 {
     for (const PathCase& c : kPaths) {
         Placement plan{};
-        const Output out = Scale(c.setup, CpuFeatures{false}, FillPattern, &plan);
+        const Output out = Scale(c.setup, CpuFeatures{}, FillPattern, &plan);
         EXPECT_EQ(plan.activeWidth, c.plan.activeWidth) << c.name;
         EXPECT_EQ(plan.activeHeight, c.plan.activeHeight) << c.name;
         EXPECT_EQ(plan.border, c.plan.border) << c.name;
@@ -152,9 +152,10 @@ TEST(LinearFrames, EveryPathHasItsPinnedHash)
 // Equal sizes go to the general path and copy the source exactly.
 TEST(LinearFrames, EqualSizesCopyExactly)
 {
-    for (const CpuFeatures cpu : {CpuFeatures{false}, DetectCpu()}) {
+    for (const KernelForm& form : KernelForms()) {
+        SCOPED_TRACE(form.name);
         const LinearSetup s{180, 120, 180, 120, 1, 1, 1, 1};
-        const Output out = Scale(s, cpu, RandomSource, nullptr);
+        const Output out = Scale(s, form.cpu, RandomSource, nullptr);
         std::vector<uint8_t> src(size_t(s.inH) * size_t(2 * s.inW));
         RandomSource(src.data(), s.inW, s.inH, 2 * s.inW);
         for (int32_t y = 0; y < s.inH; ++y)
@@ -166,9 +167,10 @@ TEST(LinearFrames, EqualSizesCopyExactly)
 // bytes of rows whose length is not a multiple of 16.
 TEST(LinearFrames, RowSkippingCopiesEverySecondRow)
 {
-    for (const CpuFeatures cpu : {CpuFeatures{false}, DetectCpu()}) {
+    for (const KernelForm& form : KernelForms()) {
+        SCOPED_TRACE(form.name);
         const LinearSetup s{854, 480, 854, 240, 1, 1, 1, 1};
-        const Output out = Scale(s, cpu, RandomSource, nullptr);
+        const Output out = Scale(s, form.cpu, RandomSource, nullptr);
         std::vector<uint8_t> src(size_t(s.inH) * size_t(2 * s.inW));
         RandomSource(src.data(), s.inW, s.inH, 2 * s.inW);
         for (int32_t y = 0; y < 240; ++y)
@@ -234,11 +236,12 @@ TEST(LinearFrames, SimdMatchesScalar)
     for (int32_t w = 16; w <= 50; w += 2) setups.push_back({10, 5, w, 17, 1, 1, 1, 1});  // every residue, enlarging
     for (int32_t w = 16; w <= 50; w += 2) setups.push_back({64, 40, w, 16, 1, 1, 1, 1});  // and reducing
     for (int32_t w = 16; w <= 50; w += 2) setups.push_back({w, 9, 2 * w, 20, 1, 1, 1, 1});  // source widths, doubled
+    if (KernelForms().size() < 2) GTEST_SKIP() << "this build or this CPU has no instruction set beside scalar";
     for (const LinearSetup& s : setups) {
         Placement plan{};
-        const Output scalar = Scale(s, CpuFeatures{false}, RandomSource, &plan);
+        const Output scalar = Scale(s, CpuFeatures{}, RandomSource, &plan);
         for (const KernelForm& f : KernelForms()) {
-            if (!f.cpu.sse2) continue;
+            if (f.IsScalar()) continue;
             const Output simd = Scale(s, f.cpu, RandomSource, nullptr);
             const auto d = std::mismatch(scalar.bytes.begin(), scalar.bytes.end(), simd.bytes.begin());
             ASSERT_TRUE(d.first == scalar.bytes.end())
@@ -248,7 +251,6 @@ TEST(LinearFrames, SimdMatchesScalar)
         }
     }
 }
-
 
 }  // namespace
 }  // namespace zant::test

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "guarded_buffer.h"
@@ -249,33 +251,6 @@ constexpr uint8_t kCanary = 0xA5;
 constexpr uint16_t kCanary16 = 0xA5A5;
 constexpr ptrdiff_t kBand = 32;  // canary elements around an output
 
-// The forms each kernel has beside its scalar one.
-const std::initializer_list<const char*> kGeneralForms = {"sse2"};  // source taps, gather
-const std::initializer_list<const char*> kRowForms = {"sse2", "avx2", "avx512"};  // derive, combine
-const std::initializer_list<const char*> kSse2Forms = {"sse2"};
-
-TEST(LinearKernels, SelectionFollowsTheCpu)
-{
-    const LinearKernels s = NewProcessor(CpuFeatures{})->m_kernels.linear;
-    EXPECT_EQ(s.sourceTaps, &SourceTapsScalar);
-    EXPECT_EQ(s.gatherTaps, &GatherTapsScalar);
-    EXPECT_EQ(s.deriveRecords, &DeriveRecordsScalar);
-    EXPECT_EQ(s.derivePanorama, &DerivePanoramaScalar);
-    EXPECT_EQ(s.combineLines, &CombineLinesScalar);
-    EXPECT_EQ(s.horizontalRow, &HorizontalRowScalar);
-    EXPECT_EQ(s.copyRows, &CopyRowsScalar);
-    EXPECT_FALSE(s.wideTaps);
-#if defined(ZANT_SSE2)
-    // The SSE2 combination, and it alone, runs on wide tap rows.
-    for (const KernelForm& f : KernelForms()) {
-        const LinearKernels k = SelectKernels(f.cpu).linear;
-        EXPECT_EQ(k.wideTaps, k.combineLines == &CombineLinesSse2) << f.name;
-    }
-#endif
-    // The processor scales with the best forms the detected CPU has.
-    EXPECT_EQ(NewProcessor()->m_kernels.linear.combineLines, SelectKernels(KernelForms().back().cpu).linear.combineLines);
-}
-
 // Two source lines of in_w pixels, placed once flush against a protected page
 // at the end (the lower line ends the frame) and once flush against one at the
 // front (the upper line starts it), so a read outside either crashes.
@@ -322,7 +297,7 @@ const std::vector<int32_t> kSourceWidths = {4, 6, 18, 34, 64, 720};
 
 TEST(LinearKernels, SourceTapsMatchScalar)
 {
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.sourceTaps; },
+    CheckForms([](const KernelSet& k) { return k.linear.sourceTaps; },
                                     [](SourceTapsFn scalar, SourceTapsFn candidate, const KernelForm& form) {
         for (const int32_t w : WidthsAround(16, 2, {718, 720, 1920, 1926})) {
             if (w < 4) continue;
@@ -342,13 +317,12 @@ TEST(LinearKernels, SourceTapsMatchScalar)
             }
         }
     });
-    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
 }
 
 // Tap rows gathered from a random table lying against a protected page.
 TEST(LinearKernels, GatherTapsMatchScalar)
 {
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.gatherTaps; },
+    CheckForms([](const KernelSet& k) { return k.linear.gatherTaps; },
                                     [](GatherTapsFn scalar, GatherTapsFn candidate, const KernelForm& form) {
         uint32_t state = 5150;
         for (const int32_t inW : kSourceWidths)
@@ -370,14 +344,13 @@ TEST(LinearKernels, GatherTapsMatchScalar)
                                [&] { candidate(actual.data() + kBand, table.data(), col.data(), padded); });
             }
     });
-    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
 }
 
 // A tap row straight from a line is the gathered one, for random indices on
 // lines lying against a protected page at either end.
 TEST(LinearKernels, ExpandLineMatchesTheGather)
 {
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.expandLine; },
+    CheckForms([](const KernelSet& k) { return k.linear.expandLine; },
                                     [](ExpandLineFn scalar, ExpandLineFn candidate, const KernelForm& form) {
         uint32_t state = 4242;
         for (const int32_t inW : {4, 6, 18, 34, 720, 1920})
@@ -403,7 +376,6 @@ TEST(LinearKernels, ExpandLineMatchesTheGather)
                                [&] { candidate(table.data(), lines.front.data(), col.data(), padded); });
             }
     });
-    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
 }
 
 // Wide tap rows, gathered or expanded from a line, are the byte rows with each
@@ -412,12 +384,13 @@ TEST(LinearKernels, ExpandLineMatchesTheGather)
 // the bytes the expansion may read past it), into canary-banded rows.
 TEST(LinearKernels, WideTapRowsAreTheByteRowsReordered)
 {
+    int checked = 0;
     for (const bool fromLine : {false, true}) {
         SCOPED_TRACE(fromLine ? "expanded from the line" : "gathered");
         const auto pick = [fromLine](const KernelSet& k) {
             return std::make_pair(fromLine ? nullptr : k.linear.gatherWide, fromLine ? k.linear.expandLineWide : nullptr);
         };
-        const auto checked = CheckForms(pick, [fromLine](auto scalar, auto candidate, const KernelForm& form) {
+        checked += CheckEachForm(pick, [fromLine](auto scalar, auto candidate, const KernelForm& form) {
             uint32_t state = 2718;
             for (const int32_t inW : {4, 6, 18, 34, 720, 1920})
                 for (const int32_t width : WidthsAround(32, 2, {718, 1280, 1920})) {
@@ -464,97 +437,76 @@ TEST(LinearKernels, WideTapRowsAreTheByteRowsReordered)
                     }
                 }
         });
-        EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
     }
+    SkipUnlessChecked(checked);
 }
 
 // The split-line expansion gives the gather's tap row wherever the windows
-// fit: every enlargement, and reductions up to about 16 / 15, with c = 1, the
-// last odd index and the last index in the row.
+// fit, with c = 1, the last odd index and the last index in the row: windows
+// of 16 columns for every enlargement and equal widths (and reductions up to
+// about 16 / 15), narrow windows of 8 for reductions up to 2. Every form of
+// the split and of the expansion, the scalar ones included, on a line ending
+// against a protected page; each form's split planes are the scalar ones.
 TEST(LinearKernels, WindowedExpansionEqualsTheGather)
 {
-    std::vector<std::string> expanded;  // each form once, scalar included
-    ExpandWindowsFn previous = nullptr;
-    for (const KernelForm& form : KernelForms()) {
-        const LinearKernels k = SelectKernels(form.cpu).linear;
-        const LinearKernels scalar = SelectKernels(CpuFeatures{}).linear;
-        if (k.expandWindows == previous) continue;
-        previous = k.expandWindows;
-        expanded.push_back(form.name);
-        for (const int32_t inW : {4, 6, 34, 64, 720, 1280})
-            for (const int32_t width : WidthsAround(32, 2, {720, 1440, 1920})) {
-                if (width < inW) continue;  // enlargements and equal widths
-                SCOPED_TRACE(testing::Message() << form.name << " in_w " << inW << ", width " << width);
-                const int32_t padded = PaddedColumns(width);
-                std::vector<uint32_t> col(static_cast<size_t>(padded));
-                const int64_t step = (int64_t{inW - 1} << 16) / (width > 1 ? width - 1 : 1);
-                for (int32_t i = 0; i < width; ++i) col[size_t(i)] = uint32_t((step * i) >> 16);
-                col[size_t(width) - 1] = uint32_t(inW - 2);
-                for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
-                std::vector<ColumnWindow> windows(size_t(padded / kWindowColumns));
-                ASSERT_TRUE(BuildColumnWindows(col.data(), padded, kWindowColumns, windows.data()));
-                GuardedLines lines(inW, uint32_t(inW + width));
-                const uint8_t* line = lines.back.data() + lines.lineBytes;  // ends against the guard page
-                std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), gathered(size_t(kTapRuns * padded));
-                scalar.sourceTaps(table.data(), line, inW);
-                scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
-                std::vector<uint8_t> planes(LineTapBytes(inW, width, false), 0), splitScalar = planes;
-                std::vector<uint8_t> taps(gathered.size() + 2 * kBand, kCanary);
-                k.splitLine(planes.data(), line, inW);
-                scalar.splitLine(splitScalar.data(), line, inW);
-                ASSERT_TRUE(SameElements(splitScalar, planes)) << "split planes";
-                k.expandWindows(taps.data() + kBand, planes.data(), inW, windows.data(), padded);
-                std::vector<uint8_t> expected(gathered.size() + 2 * kBand, kCanary);
-                std::copy(gathered.begin(), gathered.end(), expected.begin() + kBand);
-                ASSERT_TRUE(SameElements(expected, taps, kBand));
-                if (inW == 720 && width == 1920)
-                    TimeKernel("linear split and windows 720 -> 1920", form,
-                               [&] { scalar.sourceTaps(table.data(), line, inW);
-                                     scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded); },
-                               [&] { k.splitLine(planes.data(), line, inW);
-                                     k.expandWindows(taps.data() + kBand, planes.data(), inW, windows.data(), padded); });
-            }
+    struct Case {
+        const char* name;
+        int32_t columns;
+        ExpandWindowsFn LinearKernels::*expand;
+        std::vector<int32_t> sourceWidths;
+        std::vector<int32_t> largeWidths;
+        bool reductions;  // reductions up to 2; otherwise enlargements and equal widths
+    };
+    const Case cases[] = {
+        {"windows", kWindowColumns, &LinearKernels::expandWindows, {4, 6, 34, 64, 720, 1280}, {720, 1440, 1920}, false},
+        {"narrow windows", kNarrowColumns, &LinearKernels::expandNarrowWindows, {34, 64, 720, 1920}, {640, 1280, 1440},
+         true},
+    };
+    const LinearKernels scalar = SelectKernels(CpuFeatures{}).linear;
+    int checked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto check = [&](const LinearKernels& k, const KernelForm& form) {
+            std::vector<int32_t> widths = WidthsAround(32, 2, {});
+            widths.insert(widths.end(), c.largeWidths.begin(), c.largeWidths.end());
+            for (const int32_t inW : c.sourceWidths)
+                for (const int32_t width : widths) {
+                    if (c.reductions ? width >= inW || 2 * width < inW + 2 : width < inW) continue;
+                    SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width);
+                    const int32_t padded = PaddedColumns(width);
+                    std::vector<uint32_t> col(static_cast<size_t>(padded));
+                    const int64_t step = (int64_t{inW - 1} << 16) / (width > 1 ? width - 1 : 1);
+                    for (int32_t i = 0; i < width; ++i) col[size_t(i)] = uint32_t((step * i) >> 16);
+                    col[size_t(width) - 1] = uint32_t(inW - 2);
+                    for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
+                    std::vector<ColumnWindow> windows(size_t(padded / c.columns));
+                    ASSERT_TRUE(BuildColumnWindows(col.data(), padded, c.columns, windows.data()));
+                    GuardedLines lines(inW, uint32_t(inW + width));
+                    const uint8_t* line = lines.back.data() + lines.lineBytes;  // ends against the guard page
+                    std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), gathered(size_t(kTapRuns * padded));
+                    scalar.sourceTaps(table.data(), line, inW);
+                    scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
+                    std::vector<uint8_t> planes(LineTapBytes(inW, width, false), 0), splitScalar = planes;
+                    k.splitLine(planes.data(), line, inW);
+                    scalar.splitLine(splitScalar.data(), line, inW);
+                    ASSERT_TRUE(SameElements(splitScalar, planes)) << "split planes";
+                    std::vector<uint8_t> taps(gathered.size() + 2 * kBand, kCanary), expected = taps;
+                    (k.*c.expand)(taps.data() + kBand, planes.data(), inW, windows.data(), padded);
+                    std::copy(gathered.begin(), gathered.end(), expected.begin() + kBand);
+                    ASSERT_TRUE(SameElements(expected, taps, kBand));
+                    if (inW == 720 && width == 1920)
+                        TimeKernel("linear split and windows 720 -> 1920", form,
+                                   [&] { scalar.sourceTaps(table.data(), line, inW);
+                                         scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded); },
+                                   [&] { k.splitLine(planes.data(), line, inW);
+                                         (k.*c.expand)(taps.data() + kBand, planes.data(), inW, windows.data(), padded); });
+                }
+        };
+        check(scalar, AllForms().front());  // the scalar forms are held to the gather too
+        checked += CheckEachForm([&](const KernelSet& k) { return std::pair(k.linear.splitLine, k.linear.*c.expand); },
+                                 [&](auto, auto, const KernelForm& form) { check(SelectKernels(form.cpu).linear, form); });
     }
-    EXPECT_EQ(expanded, ExpectedForms({"scalar", "avx2", "avx512"}));
-}
-
-// Narrow windows give the gather's tap row for reductions up to 2.
-TEST(LinearKernels, NarrowWindowedExpansionEqualsTheGather)
-{
-    std::vector<std::string> expanded;
-    ExpandWindowsFn previous = nullptr;
-    for (const KernelForm& form : KernelForms()) {
-        const LinearKernels k = SelectKernels(form.cpu).linear;
-        const LinearKernels scalar = SelectKernels(CpuFeatures{}).linear;
-        if (k.expandNarrowWindows == previous) continue;
-        previous = k.expandNarrowWindows;
-        expanded.push_back(form.name);
-        for (const int32_t inW : {34, 64, 720, 1920})
-            for (const int32_t width : WidthsAround(32, 2, {640, 1280, 1440})) {
-                if (width >= inW || 2 * width < inW + 2) continue;  // reductions up to 2
-                SCOPED_TRACE(testing::Message() << form.name << " in_w " << inW << ", width " << width);
-                const int32_t padded = PaddedColumns(width);
-                std::vector<uint32_t> col(static_cast<size_t>(padded));
-                const int64_t step = (int64_t{inW - 1} << 16) / (width - 1);
-                for (int32_t i = 0; i < width; ++i) col[size_t(i)] = uint32_t((step * i) >> 16);
-                col[size_t(width) - 1] = uint32_t(inW - 2);
-                for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
-                std::vector<ColumnWindow> windows(size_t(padded / kNarrowColumns));
-                ASSERT_TRUE(BuildColumnWindows(col.data(), padded, kNarrowColumns, windows.data()));
-                GuardedLines lines(inW, uint32_t(inW + width));
-                const uint8_t* line = lines.back.data() + lines.lineBytes;
-                std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), gathered(size_t(kTapRuns * padded));
-                scalar.sourceTaps(table.data(), line, inW);
-                scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
-                std::vector<uint8_t> planes(LineTapBytes(inW, width, false), 0);
-                k.splitLine(planes.data(), line, inW);
-                std::vector<uint8_t> taps(gathered.size() + 2 * kBand, kCanary), expected = taps;
-                k.expandNarrowWindows(taps.data() + kBand, planes.data(), inW, windows.data(), padded);
-                std::copy(gathered.begin(), gathered.end(), expected.begin() + kBand);
-                ASSERT_TRUE(SameElements(expected, taps, kBand));
-            }
-    }
-    EXPECT_EQ(expanded, ExpectedForms({"scalar", "avx2"}));
+    SkipUnlessChecked(checked);
 }
 
 // Cases of the packed-line expansion: lines from shorter than a window (read
@@ -621,7 +573,7 @@ TEST(LinearKernels, PackedExpansionEqualsTheGather)
 // Every form of the packed-line expansion against its scalar rule on the same cases.
 TEST(LinearKernels, PackedExpansionMatchesScalar)
 {
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.expandPacked; },
+    CheckForms([](const KernelSet& k) { return k.linear.expandPacked; },
                                     [](ExpandPackedFn scalar, ExpandPackedFn candidate, const KernelForm& form) {
         ForPackedCases([&](int32_t inW, const std::vector<uint32_t>& col, int32_t groups,
                            const std::vector<PackedWindow>& windows, bool uniform) {
@@ -644,7 +596,6 @@ TEST(LinearKernels, PackedExpansionMatchesScalar)
             }
         });
     });
-    EXPECT_EQ(checked, ExpectedForms({"avx512vbmi"}));
 }
 
 // The horizontal rule straight from a packed line is the expansion and then the
@@ -654,12 +605,13 @@ TEST(LinearKernels, PackedExpansionMatchesScalar)
 // macropixel inside one, and off the macropixels.
 TEST(LinearKernels, HorizontalPackedIsTheExpansionThenTheRule)
 {
+    int checked = 0;
     for (const bool streaming : {false, true}) {
         SCOPED_TRACE(streaming ? "streaming" : "ordinary stores");
         const auto pick = [streaming](const KernelSet& k) {
             return streaming ? k.linear.horizontalPackedStreaming : k.linear.horizontalPacked;
         };
-        const auto checked = CheckForms(pick, [](HorizontalPackedFn scalar, HorizontalPackedFn candidate, const KernelForm& form) {
+        checked += CheckEachForm(pick, [](HorizontalPackedFn scalar, HorizontalPackedFn candidate, const KernelForm& form) {
             uint32_t state = 1066;
             ForPackedCases([&](int32_t inW, const std::vector<uint32_t>& col, int32_t groups,
                                const std::vector<PackedWindow>& windows, bool uniform) {
@@ -706,8 +658,8 @@ TEST(LinearKernels, HorizontalPackedIsTheExpansionThenTheRule)
                 }
             });
         });
-        EXPECT_EQ(checked, ExpectedForms({"avx512vbmi"}));
     }
+    SkipUnlessChecked(checked);
 }
 
 // A reduction by more than 16 / 15 leaves some block of sixteen columns wider
@@ -750,7 +702,7 @@ TEST(LinearKernels, DerivedRecordsFollowTheRule)
                 const Record r = BilinearRecord(uint64_t(fx), fy);
                 for (int32_t t = 0; t < kRecordRuns; ++t)
                     ASSERT_EQ(records[size_t(t * count + fx)], r.w[t]) << form.name << " fx " << fx << " fy " << fy;
-                if (!form.cpu.sse2 && ((uint64_t(fx) * (0x10000 - fy) + (1u << 23)) >> 24) != r.w[1]) ++corrected;
+                if (form.IsScalar() && ((uint64_t(fx) * (0x10000 - fy) + (1u << 23)) >> 24) != r.w[1]) ++corrected;
             }
         }
     }
@@ -760,7 +712,7 @@ TEST(LinearKernels, DerivedRecordsFollowTheRule)
 // The panorama rule for every pair the mapping makes and every row fraction.
 TEST(LinearKernels, DerivedPanoramaRecordsFollowTheRule)
 {
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.derivePanorama; },
+    CheckForms([](const KernelSet& k) { return k.linear.derivePanorama; },
                                     [](DeriveRecordsFn scalar, DeriveRecordsFn candidate, const KernelForm&) {
         constexpr int32_t count = kColumnBlock;
         std::vector<uint16_t> terms = PanoramaTerms(count, 0, 0);
@@ -777,12 +729,11 @@ TEST(LinearKernels, DerivedPanoramaRecordsFollowTheRule)
             ASSERT_TRUE(SameElements(expected, actual)) << "fy " << fy;
         }
     });
-    EXPECT_EQ(checked, ExpectedForms(kRowForms));
 }
 
 TEST(LinearKernels, DeriveRecordsMatchScalarOnEveryWidth)
 {
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.deriveRecords; },
+    CheckForms([](const KernelSet& k) { return k.linear.deriveRecords; },
                                     [](DeriveRecordsFn scalar, DeriveRecordsFn candidate, const KernelForm& form) {
         uint32_t state = 77;
         for (const int32_t width : WidthsAround(32, 2, {1920, 3840})) {
@@ -800,7 +751,6 @@ TEST(LinearKernels, DeriveRecordsMatchScalarOnEveryWidth)
                            [&] { candidate(actual.data(), terms.data(), fy, padded); });
         }
     });
-    EXPECT_EQ(checked, ExpectedForms(kRowForms));
 }
 
 // The tap rows of two lines (upper, then lower) of `padded` columns, random
@@ -826,9 +776,10 @@ struct TapPlanes {
 // fractions 0, 0xFFFF and random ones.
 TEST(LinearKernels, CombineLinesMatchesScalar)
 {
+    int checked = 0;
     for (const bool panorama : {false, true}) {
         SCOPED_TRACE(panorama ? "panorama" : "two-dimensional");
-        const auto checked = CheckForms([panorama](const KernelSet& k) { return panorama ? k.linear.combinePanorama : k.linear.combineLines; },
+        checked += CheckEachForm([panorama](const KernelSet& k) { return panorama ? k.linear.combinePanorama : k.linear.combineLines; },
                                         [panorama](CombineLinesFn scalar, CombineLinesFn candidate, const KernelForm& form) {
             uint32_t state = 999;
             for (const int32_t width : WidthsAround(32, 2, {718, 854, 1920})) {
@@ -883,54 +834,77 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
                 }
             }
         });
-        EXPECT_EQ(checked, ExpectedForms(kRowForms));
     }
+    SkipUnlessChecked(checked);
 }
 
-// A pair form against two calls of the scalar row combination: random tap
-// planes against a protected page, random column fractions (0 and 0xFFFF
-// among them), and row fraction pairs of every row kind (the first row, the
-// exact rows with fy mod 256 = 128, the rest), each row in its own banded
-// output row.
-TEST(LinearKernels, CombineRowPairMatchesScalar)
+// A pair form against two calls of the scalar row combination, on byte tap
+// rows (combineRowPair) and on wide ones (combineWidePair): random tap planes
+// against a protected page, random column fractions (0 and 0xFFFF among
+// them), and row fraction pairs of every row kind (the first row, the exact
+// rows with fy mod 256 = 128, the rest) paired every way, each row in its own
+// banded output row.
+template <class PairFn>
+int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name)
 {
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.combineRowPair; },
-                                    [](CombineRowPairFn, CombineRowPairFn candidate, const KernelForm& form) {
+    constexpr bool wide = std::is_same_v<PairFn, CombineWidePairFn>;
+    SCOPED_TRACE(name);
+    return CheckEachForm([slot](const KernelSet& k) { return k.linear.*slot; }, [name](PairFn, PairFn candidate, const KernelForm& form) {
         uint32_t state = 4242;
         for (const int32_t width : WidthsAround(64, 2, {718, 1920, 3840})) {
             SCOPED_TRACE(testing::Message() << "width " << width);
             const int32_t padded = PaddedColumns(width);
             TapPlanes taps(padded, state);
-            uint8_t* upper = taps.upper();
-            uint8_t* lower = taps.lower();
+            // The candidate's rows: the tap planes, or the same rows wide, lying against a protected page too.
+            GuardedBuffer wideBytes(wide ? 2 * taps.bytes * sizeof(uint16_t) : 1);
+            const auto rows = [&] {
+                if constexpr (wide) {
+                    uint16_t* upper = reinterpret_cast<uint16_t*>(wideBytes.data());
+                    const std::vector<uint16_t> wideUpper = Widened(taps.upper(), padded);
+                    const std::vector<uint16_t> wideLower = Widened(taps.lower(), padded);
+                    std::copy(wideUpper.begin(), wideUpper.end(), upper);
+                    std::copy(wideLower.begin(), wideLower.end(), upper + taps.bytes);
+                    return std::pair<const uint16_t*, const uint16_t*>(upper, upper + taps.bytes);
+                } else {
+                    return std::pair<const uint8_t*, const uint8_t*>(taps.upper(), taps.lower());
+                }
+            }();
             const std::vector<uint16_t> terms = TwoDimensionalTerms(padded, [&](int32_t i) {
                 return i % 7 == 0 ? 0u : i % 11 == 0 ? 0xFFFFu : uint32_t(Lcg16(state));
             });
-            const uint32_t fys[][2] = {
-                {0, 0x7FFF}, {0x80, 0x8080}, {0xFFFF, 0x1280}, {0x4480, 0x3333}, {Lcg16(state), Lcg16(state)}};
+            const uint32_t fys[][2] = {{0, 0x7FFF},      {0x80, 0x8080}, {0xFFFF, 0x1280},
+                                       {0x4480, 0x3333}, {0x3333, 0},    {Lcg16(state), Lcg16(state)}};
             for (const auto& fy : fys) {
                 const size_t rowBytes = 2 * size_t(width) + 2 * kBand;
                 std::vector<uint8_t> expected(2 * rowBytes, kCanary), actual = expected;
                 for (int32_t r = 0; r < 2; ++r)
-                    CombineLinesScalar(expected.data() + r * rowBytes + kBand, upper, lower, terms.data(), fy[r], padded,
-                                       width);
-                candidate(actual.data() + kBand, actual.data() + rowBytes + kBand, upper, lower, terms.data(), fy[0], fy[1],
-                          padded, width);
+                    CombineLinesScalar(expected.data() + r * rowBytes + kBand, taps.upper(), taps.lower(), terms.data(),
+                                       fy[r], padded, width);
+                candidate(actual.data() + kBand, actual.data() + rowBytes + kBand, rows.first, rows.second, terms.data(),
+                          fy[0], fy[1], padded, width);
                 ASSERT_TRUE(SameElements(expected, actual, kBand)) << "fy " << fy[0] << ", " << fy[1];
             }
             if (width == 3840) {
                 std::vector<uint8_t> out(4 * size_t(width));
-                TimeKernel("linear combine row pair 3840", form,
+                TimeKernel(std::string("linear ") + name + " 3840", form,
                            [&] {
                                for (int32_t r = 0; r < 2; ++r)
-                                   CombineLinesScalar(out.data() + r * 2 * width, upper, lower, terms.data(), 777 + r,
-                                                      padded, width);
+                                   CombineLinesScalar(out.data() + r * 2 * width, taps.upper(), taps.lower(), terms.data(),
+                                                      777 + r, padded, width);
                            },
-                           [&] { candidate(out.data(), out.data() + 2 * width, upper, lower, terms.data(), 777, 778, padded, width); });
+                           [&] {
+                               candidate(out.data(), out.data() + 2 * width, rows.first, rows.second, terms.data(), 777,
+                                         778, padded, width);
+                           });
             }
         }
     });
-    EXPECT_EQ(checked, ExpectedForms({"avx2", "avx512"}));
+}
+
+TEST(LinearKernels, CombineRowPairMatchesScalar)
+{
+    SkipUnlessChecked(CheckRowPairForms(&LinearKernels::combineRowPair, "combine row pair") +
+                      CheckRowPairForms(&LinearKernels::combineWidePair, "combine wide pair"));
 }
 
 // The streaming forms against the scalar rows, one row at a time (both rules)
@@ -942,7 +916,7 @@ TEST(LinearKernels, CombineRowPairMatchesScalar)
 // keeps its canary.
 TEST(LinearKernels, CombineStreamingMatchesScalar)
 {
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.combineLinesStreaming; },
+    CheckForms([](const KernelSet& k) { return k.linear.combineLinesStreaming; },
                                     [](CombineLinesFn, CombineLinesFn candidate, const KernelForm& form) {
         const LinearKernels forms = SelectKernels(form.cpu).linear;
         const CombineRowPairFn pair = forms.combineRowPairStreaming;
@@ -1001,61 +975,14 @@ TEST(LinearKernels, CombineStreamingMatchesScalar)
             }
         }
     });
-    EXPECT_EQ(checked, ExpectedForms({"avx512"}));
 }
 
-// The same on wide tap rows, against two scalar rows each; the row kinds of
-// both rules' rows (the first, fy mod 256 = 128, the rest) paired every way.
-TEST(LinearKernels, CombineWidePairMatchesScalar)
-{
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.combineWidePair; },
-                                    [](CombineWidePairFn, CombineWidePairFn candidate, const KernelForm& form) {
-        uint32_t state = 2424;
-        for (const int32_t width : WidthsAround(32, 2, {718, 1920})) {
-            SCOPED_TRACE(testing::Message() << "width " << width);
-            const int32_t padded = PaddedColumns(width);
-            TapPlanes taps(padded, state);
-            GuardedBuffer wideBytes(2 * taps.bytes * sizeof(uint16_t));
-            uint16_t* upper = reinterpret_cast<uint16_t*>(wideBytes.data());
-            uint16_t* lower = upper + taps.bytes;
-            const std::vector<uint16_t> wideUpper = Widened(taps.upper(), padded), wideLower = Widened(taps.lower(), padded);
-            std::copy(wideUpper.begin(), wideUpper.end(), upper);
-            std::copy(wideLower.begin(), wideLower.end(), lower);
-            const std::vector<uint16_t> terms = TwoDimensionalTerms(padded, [&](int32_t i) {
-                return i % 7 == 0 ? 0u : i % 11 == 0 ? 0xFFFFu : uint32_t(Lcg16(state));
-            });
-            const uint32_t fys[][2] = {{0, 0x7FFF},    {0x80, 0x8080}, {0xFFFF, 0x1280},
-                                       {0x4480, 0x3333}, {0x3333, 0},  {Lcg16(state), Lcg16(state)}};
-            for (const auto& fy : fys) {
-                const size_t rowBytes = 2 * size_t(width) + 2 * kBand;
-                std::vector<uint8_t> expected(2 * rowBytes, kCanary), actual = expected;
-                for (int32_t r = 0; r < 2; ++r)
-                    CombineLinesScalar(expected.data() + r * rowBytes + kBand, taps.upper(), taps.lower(), terms.data(),
-                                       fy[r], padded, width);
-                candidate(actual.data() + kBand, actual.data() + rowBytes + kBand, upper, lower, terms.data(), fy[0],
-                          fy[1], padded, width);
-                ASSERT_TRUE(SameElements(expected, actual, kBand)) << "fy " << fy[0] << ", " << fy[1];
-            }
-            if (width == 1920) {
-                std::vector<uint8_t> out(4 * size_t(width));
-                TimeKernel("linear combine wide pair 1920", form,
-                           [&] {
-                               for (int32_t r = 0; r < 2; ++r)
-                                   CombineWideScalar(out.data() + r * 2 * width, upper, lower, terms.data(), 777 + r,
-                                                     padded, width);
-                           },
-                           [&] { candidate(out.data(), out.data() + 2 * width, upper, lower, terms.data(), 777, 778, padded, width); });
-            }
-        }
-    });
-    EXPECT_EQ(checked, ExpectedForms(kGeneralForms));
-}
-
-// As above for the horizontal-only kernel, with pairs in 4096ths (the extreme
-// pairs (4096, 0) and (0, 4096) among them) and one guarded source line.
+// The horizontal-only kernel against its scalar form, with pairs in 4096ths
+// (the extreme pairs (4096, 0) and (0, 4096) among them), over a guarded
+// source line.
 TEST(LinearKernels, HorizontalRowMatchesScalar)
 {
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.horizontalRow; },
+    CheckForms([](const KernelSet& k) { return k.linear.horizontalRow; },
                                     [](HorizontalRowFn scalar, HorizontalRowFn candidate, const KernelForm& form) {
         uint32_t state = 777;
         for (const int32_t inW : kSourceWidths)
@@ -1082,14 +1009,13 @@ TEST(LinearKernels, HorizontalRowMatchesScalar)
                                [&] { std::vector<uint8_t> o(2560); candidate(o.data(), lines.front.data(), col.data(), pairs.data(), width); });
             }
     });
-    EXPECT_EQ(checked, ExpectedForms(kSse2Forms));
 }
 
 // The horizontal rule from tap planes (any sample value, extremes included)
 // and right-hand weights 0 .. 4096, both ends among them.
 TEST(LinearKernels, HorizontalPlanesMatchScalar)
 {
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.horizontalPlanes; },
+    CheckForms([](const KernelSet& k) { return k.linear.horizontalPlanes; },
                                     [](HorizontalPlanesFn scalar, HorizontalPlanesFn candidate, const KernelForm& form) {
         uint32_t state = 4242;
         for (const int32_t width : WidthsAround(16, 2, {1024, 1280})) {
@@ -1112,13 +1038,14 @@ TEST(LinearKernels, HorizontalPlanesMatchScalar)
                            [&] { candidate(actual.data() + kBand, taps.data(), a1.data(), padded, width); });
         }
     });
-    EXPECT_EQ(checked, ExpectedForms({"avx2", "avx512"}));
 }
 
 TEST(LinearKernels, FixedRatioRowsMatchScalar)
 {
+    int checked = 0;
     for (const bool to640 : {true, false}) {
-        const auto checked = CheckForms([to640](const KernelSet& k) { return to640 ? k.linear.row720To640 : k.linear.row720To704; },
+        SCOPED_TRACE(to640 ? "720 to 640" : "720 to 704");
+        checked += CheckEachForm([to640](const KernelSet& k) { return to640 ? k.linear.row720To640 : k.linear.row720To704; },
                                         [to640](FixedRowFn scalar, FixedRowFn candidate, const KernelForm&) {
             const size_t bytes = to640 ? 1280 : 1408;
             for (uint32_t seed = 1; seed <= 8; ++seed) {
@@ -1131,15 +1058,15 @@ TEST(LinearKernels, FixedRatioRowsMatchScalar)
                 }
             }
         });
-        EXPECT_EQ(checked, ExpectedForms(kSse2Forms)) << (to640 ? "720 to 640" : "720 to 704");
     }
+    SkipUnlessChecked(checked);
 }
 
 // Row lengths of every residue of 16 and the tails of 854- and 718-pixel rows;
 // between rows the destination keeps its canaries.
 TEST(LinearKernels, CopyRowsMatchesScalar)
 {
-    const auto checked = CheckForms([](const KernelSet& k) { return k.linear.copyRows; },
+    CheckForms([](const KernelSet& k) { return k.linear.copyRows; },
                                     [](CopyRowsFn scalar, CopyRowsFn candidate, const KernelForm&) {
         for (const int32_t rowBytes : WidthsAround(16, 1, {1436, 1440, 1708})) {
             constexpr int32_t rows = 3;
@@ -1161,7 +1088,6 @@ TEST(LinearKernels, CopyRowsMatchesScalar)
             ASSERT_TRUE(std::all_of(untouched.begin(), untouched.end(), [](uint8_t b) { return b == kCanary; }));
         }
     });
-    EXPECT_EQ(checked, ExpectedForms(kSse2Forms));
 }
 
 // The whole general row, all four kernels of a form together, over guarded lines.

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "kernel_check.h"
 #include "linear/linear_helpers.h"
 #include "linear/linear_format.h"
 #include "linear/linear_kernels.h"
@@ -42,7 +43,7 @@ LinearSetup Wide(int32_t stretch, int32_t linear)
 
 TEST(LinearTables, EqualSizesAreTheIdentityWithForcedLastColumnAndRow)
 {
-    const auto p = NewLinearScaler(Equal(18, 16, 18, 16), CpuFeatures{false});
+    const auto p = NewLinearScaler(Equal(18, 16, 18, 16), CpuFeatures{});
     const LinearFrame& f = p->Frame();
     for (int32_t j = 0; j < 16; ++j) {
         EXPECT_EQ(f.rowIndex[j], uint32_t(j < 15 ? j : 14));
@@ -78,7 +79,7 @@ TEST(LinearTables, HorizontalOnlyPairs)
     }
     for (size_t i = 0; i < 640; ++i) EXPECT_EQ(pairs[2 * i] + pairs[2 * i + 1], 4096);
     // Through a scaler whose sizes take the horizontal-only path.
-    const auto p = NewLinearScaler(Equal(720, 480, 1280, 480), CpuFeatures{false});
+    const auto p = NewLinearScaler(Equal(720, 480, 1280, 480), CpuFeatures{});
     const LinearFrame& f = p->Frame();
     ASSERT_EQ(f.path, LinearPath::kHorizontal);
     EXPECT_EQ(f.colIndex[1279], 718u);
@@ -99,7 +100,7 @@ TEST(LinearTables, OnlyThePathsTablesAreBuilt)
                           Case{Equal(720, 480, 1280, 480), LinearPath::kHorizontal, true, true, false, true},
                           Case{Equal(720, 480, 1440, 1080), LinearPath::kGeneral, true, false, true, true},
                           Case{Wide(0, 50), LinearPath::kGeneral, true, false, true, true}}) {
-        const auto p = NewLinearScaler(c.setup, CpuFeatures{false});
+        const auto p = NewLinearScaler(c.setup, CpuFeatures{});
         const LinearFrame& f = p->Frame();
         EXPECT_EQ(f.path, c.path) << c.setup.outW << "x" << c.setup.outH;
         EXPECT_EQ(f.colIndex != nullptr, c.index);
@@ -144,21 +145,21 @@ TEST(LinearTables, PackedWindowsOfTheFewestGroupsThatFit)
                           Case{Equal(1920, 1080, 480, 270), 4, 0}, Case{Equal(1920, 1080, 400, 270), 0, 0},
                           Case{Wide(0, 50), 1, 0}}) {
         SCOPED_TRACE(testing::Message() << c.setup.inW << " to " << c.setup.outW);
-        const auto p = NewLinearScaler(c.setup, CpuFeatures{true, true, true, true});
+        const auto p = NewLinearScaler(c.setup, CpuThrough("avx512vbmi"));
         const LinearFrame& f = p->Frame();
         EXPECT_EQ(f.packedGroups, c.groups);
         EXPECT_EQ(f.windowColumns, c.windowColumns);
         // Outputs of 1 MiB or more stream, the horizontal-only rows (1.2 MB here) among them.
         EXPECT_EQ(f.streamOutput, f.path == LinearPath::kHorizontal || c.setup.outW * c.setup.outH >= 1 << 19);
         // Without the form, the split line's windows serve where they fit.
-        EXPECT_EQ(NewLinearScaler(c.setup, CpuFeatures{true, true, true, false})->Frame().packedGroups, 0);
+        EXPECT_EQ(NewLinearScaler(c.setup, CpuBefore("avx512vbmi"))->Frame().packedGroups, 0);
     }
 }
 #endif
 
 TEST(LinearTables, TwoDimensionalRecordsWithTheSumCorrection)
 {
-    const auto p = NewLinearScaler(Equal(720, 480, 1440, 1080), CpuFeatures{false});
+    const auto p = NewLinearScaler(Equal(720, 480, 1440, 1080), CpuFeatures{});
     ASSERT_EQ(p->Frame().width, 1440);
     ASSERT_EQ(p->Frame().height, 1080);
     EXPECT_EQ(p->Frame().colIndex[1], 0u);
@@ -176,7 +177,7 @@ TEST(LinearTables, TwoDimensionalRecordsWithTheSumCorrection)
 TEST(LinearTables, OnlyEqualHeightsSelectWeightPairs)
 {
     // 720 x 480 to 720 x 479 changes the height: records, although the width is unchanged.
-    const auto p = NewLinearScaler(Equal(720, 480, 720, 479), CpuFeatures{false});
+    const auto p = NewLinearScaler(Equal(720, 480, 720, 479), CpuFeatures{});
     ASSERT_EQ(p->Frame().height, 479);
     EXPECT_EQ(RecordAt(*p, 0, 0), (Record{256, 0, 0, 0}));
     EXPECT_EQ(RecordAt(*p, 719, 0), (Record{0, 256, 0, 0}));
@@ -189,7 +190,7 @@ TEST(LinearTables, UniformTablesStayInRange)
     for (const LinearSetup s : {Equal(720, 480, 1440, 1080), Equal(1920, 1080, 1280, 720), Equal(4, 4, 16, 16),
                                 Equal(6, 4, 18, 17), Equal(32768, 4, 16, 16), Equal(4, 32768, 22, 17),
                                 Equal(720, 576, 640, 480), Equal(854, 480, 718, 333)}) {
-        const auto p = NewLinearScaler(s, CpuFeatures{false});
+        const auto p = NewLinearScaler(s, CpuFeatures{});
         ASSERT_TRUE(p->Built()) << s.inW << "x" << s.inH;
         const int32_t a = p->Frame().width, h = p->Frame().height;
         for (int32_t i = 0; i < a; ++i) {
@@ -347,7 +348,7 @@ TEST(PanoramaMapping, RangeCheckAgreesWithEveryColumn)
 
 TEST(PanoramaTables, BuiltFromTheMappingWithTruncatedRecords)
 {
-    const auto p = NewLinearScaler(Wide(0, 50), CpuFeatures{false});
+    const auto p = NewLinearScaler(Wide(0, 50), CpuFeatures{});
     ASSERT_TRUE(p->Frame().panorama);
     ASSERT_EQ(p->Frame().width, 1920);
     ASSERT_EQ(p->Frame().height, 1080);
@@ -376,7 +377,7 @@ TEST(PanoramaTables, BuiltFromTheMappingWithTruncatedRecords)
 // Unchanged height with a changed width: still four-weight records, never pairs.
 TEST(PanoramaTables, UnchangedHeightKeepsRecords)
 {
-    const auto p = NewLinearScaler({720, 480, 854, 480, 4, 3, 16, 9, 0, 50, 0}, CpuFeatures{false});
+    const auto p = NewLinearScaler({720, 480, 854, 480, 4, 3, 16, 9, 0, 50, 0}, CpuFeatures{});
     ASSERT_TRUE(p->Frame().panorama);
     ASSERT_EQ(p->Frame().width, 854);
     ASSERT_EQ(p->Frame().height, 480);
