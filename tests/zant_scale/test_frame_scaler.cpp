@@ -69,8 +69,14 @@ TEST(FrameScalerFields, EachFieldIsItsOwnPictureAndEachBarTwiceTheFieldPlans)
         const int32_t ow = c.plan.outputFrame[0], oh = c.plan.outputFrame[1];
         const int32_t srcStride = 2 * w + c.padding, dstStride = 2 * ow + c.padding;
         GuardedBuffer source(size_t(srcStride) * h), output(size_t(dstStride) * oh);
+        // Noise, its luma bright (136..235) in the top field and dark
+        // (16..115) in the bottom field: neither scaler leaves a field's
+        // range unless it blends the fields.
         std::mt19937 random(7);
-        for (size_t i = 0; i < source.size(); ++i) source.data()[i] = uint8_t(16 + random() % 220);
+        for (size_t i = 0; i < source.size(); ++i) {
+            const bool bottom = i / size_t(srcStride) % 2 == 1;
+            source.data()[i] = uint8_t(i % 2 ? 16 + random() % 225 : (bottom ? 16 : 136) + random() % 100);
+        }
         std::fill_n(output.data(), output.size(), uint8_t(0xee));
 
         FrameScaler fields;
@@ -94,6 +100,10 @@ TEST(FrameScalerFields, EachFieldIsItsOwnPictureAndEachBarTwiceTheFieldPlans)
             const uint8_t* row = output.data() + ptrdiff_t(y) * dstStride;
             const bool bar = y < c.top || y >= oh - c.top;
             EXPECT_EQ(BlackRow(row, ow), bar) << "row " << y;
+            int mixed = 0;
+            for (int32_t x = c.left; !bar && x < ow - c.left; ++x)
+                mixed += y % 2 ? row[2 * x] > 115 : row[2 * x] < 135;
+            EXPECT_EQ(mixed, 0) << "row " << y << " blends the fields";
             if (!bar && c.left) {
                 EXPECT_TRUE(BlackRow(row, c.left) && row[2 * c.left] != 0 &&
                             BlackRow(row + 2 * (ow - c.left), c.left) && row[2 * (ow - c.left) - 2] != 0)
