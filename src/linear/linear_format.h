@@ -68,11 +68,11 @@ inline void SplitColumnTerms(uint16_t* terms, int32_t padded)
 }
 
 // 0x10000 - fx where that fits 16 bits, 0xFFFF for fx = 0 (whose row kernels
-// mend the difference where it matters; see BilinearRow in linear_rows_sse2.cpp).
+// mend the difference where it matters; see BilinearRow in linear_rows_simd.h).
 constexpr uint16_t ComplementTerm(uint32_t fx) { return fx == 0 ? 0xFFFF : uint16_t(uint32_t(kPositionOne) - fx); }
 
 // The row kinds the SIMD forms of the two-dimensional rule tell apart, each
-// with its own sequence (BilinearRow in linear_rows_sse2.cpp): the first row
+// with its own sequence (BilinearRow in linear_rows_simd.h): the first row
 // (fy = 0), the rows where fy mod 256 = 128, whose fx = 0 columns need the
 // exact 0x10000 - fx, and the rest.
 enum class RowKind { kFirst, kExact, kFast };

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // SSE2 forms of the general path's kernels and of the horizontal-only row
-// kernel; the same bytes as their scalar forms in linear_rows.cpp.
+// kernel; the same bytes as their scalar forms in linear_rows.cpp. The
+// derived records and the row combination are the shared bodies of
+// linear_rows_simd.h on SSE2; the source taps, the gathers and expansions
+// (of byte and of wide tap rows, which SSE2 needs for lack of a byte
+// shuffle) and the horizontal-only row are SSE2's own.
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
-#include <array>
 #include <cstring>
-#include <type_traits>
 
+#include "common/simd_sse2.h"
 #include "linear/linear_format.h"
 #include "linear/linear_kernels_sse2.h"
+#include "linear/linear_rows_simd.h"
 
 namespace zant {
 
@@ -193,263 +197,6 @@ void ExpandWideParity(uint16_t* taps, size_t n, const uint8_t* line, const uint3
     StoreU(taps + kTapV1 * n, _mm_srli_epi16(select(w3, w1), 8));
 }
 
-// A rounded weight from the high half hi of its 32-bit product:
-// (P + 2^23) >> 24 = ((P >> 16) + 128) >> 8 = ((hi >> 7) + 1) >> 1, the last
-// form the unsigned average with zero, which cannot overflow.
-inline __m128i RoundedWeight(__m128i hi) { return _mm_avg_epu16(_mm_srli_epi16(hi, 7), _mm_setzero_si128()); }
-
-struct Weights {
-    __m128i w0, w1, w2, w3;
-};
-
-// The two-dimensional rule in 16-bit lanes (see BilinearRecord), fx, fy < 2^16:
-//   w3 = rounded(hi(fx fy))   w2 = rounded(hi((0x10000 - fx) fy))   w1 = rounded(hi(fx (0x10000 - fy)))
-// where hi is the high half of the 16 x 16-bit product. 0x10000 - fx is the
-// 16-bit negation of fx except at fx = 0, where it is 0x10000 and the high
-// half of 0x10000 fy is fy itself; likewise a row with fy = 0 takes fx. Three
-// roundings up sum to 257 at most (each adds at most one half), and a sum of
-// 257 always has w1 >= 1: were w1 = 0, w2 + w3 would round two terms whose
-// exact sum is fy / 256 < 256, so at most 256. So the correction of the rule
-// only ever takes one from w1, and exactly where w1 exceeds 256 - w2 - w3:
-// the corrected w1 is the smaller of the two, and w0 what is left.
-// Rows come in three kinds. A row with fy = 0 has w2 = w3 = 0 and w1 the
-// rounded fx itself (the high half of fx 0x10000), so nothing to correct.
-// Other rows take 0x10000 - fx from the complement plane, which holds 0xFFFF
-// in place of 0x10000 where fx = 0: its high half with fy is then fy - 1
-// instead of fy, which rounds the same except where fy mod 256 = 128; such
-// rows take the exact form, which puts fy there.
-template <RowKind Kind>
-struct BilinearRow {
-    __m128i fy, gy;
-    explicit BilinearRow(uint32_t f)
-        : fy(_mm_set1_epi16(int16_t(f))), gy(_mm_set1_epi16(int16_t(uint32_t(kPositionOne) - f)))
-    {
-    }
-    // The records of the columns whose fx and complement terms are given.
-    Weights From(__m128i fx, __m128i gx) const
-    {
-        const __m128i one = _mm_set1_epi16(kRecordOne), zero = _mm_setzero_si128();
-        if constexpr (Kind == RowKind::kFirst) {
-            const __m128i w1 = RoundedWeight(fx);
-            return {_mm_sub_epi16(one, w1), w1, zero, zero};
-        } else {
-            __m128i hi2 = _mm_mulhi_epu16(gx, fy);
-            if constexpr (Kind == RowKind::kExact) {
-                const __m128i fxZero = _mm_cmpeq_epi16(fx, zero);
-                hi2 = _mm_or_si128(_mm_andnot_si128(fxZero, hi2), _mm_and_si128(fxZero, fy));
-            }
-            const __m128i w3 = RoundedWeight(_mm_mulhi_epu16(fx, fy));
-            const __m128i w2 = RoundedWeight(hi2);
-            const __m128i rest = _mm_sub_epi16(one, _mm_add_epi16(w2, w3));  // 0 .. 256
-            const __m128i w1 = _mm_min_epi16(RoundedWeight(_mm_mulhi_epu16(fx, gy)), rest);
-            return {_mm_sub_epi16(rest, w1), w1, w2, w3};
-        }
-    }
-    Weights At(const uint16_t* colTerms, size_t n, size_t i) const
-    {
-        return From(LoadU(colTerms + kTermFraction * n + i), LoadU(colTerms + kTermComplement * n + i));
-    }
-};
-
-// The panorama rule (see PanoramaRecord) with the terms 16 c0 and 16 c1:
-// (c gy) >> 12 = hi(16 c gy) for gy < 2^16, and 16 c itself for gy = 2^16,
-// the first row (fy = 0), which has its own form.
-template <bool First>
-struct PanoramaRow {
-    __m128i fy, gy;
-    explicit PanoramaRow(uint32_t f)
-        : fy(_mm_set1_epi16(int16_t(f))), gy(_mm_set1_epi16(int16_t(uint32_t(kPositionOne) - f)))
-    {
-    }
-    Weights From(__m128i left, __m128i right) const
-    {
-        if constexpr (First) {
-            const __m128i zero = _mm_setzero_si128();
-            return {left, right, zero, zero};
-        } else {
-            return {_mm_mulhi_epu16(left, gy), _mm_mulhi_epu16(right, gy), _mm_mulhi_epu16(left, fy),
-                    _mm_mulhi_epu16(right, fy)};
-        }
-    }
-    Weights At(const uint16_t* colTerms, size_t n, size_t i) const
-    {
-        return From(LoadU(colTerms + kTermLeft * n + i), LoadU(colTerms + kTermRight * n + i));
-    }
-};
-
-template <class Row>
-void DeriveRow(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
-{
-    const Row row(fy);
-    const size_t n = size_t(padded);
-    for (size_t i = 0; i < n; i += 8) {
-        const Weights w = row.At(colTerms, n, i);
-        StoreU(records + i, w.w0);
-        StoreU(records + n + i, w.w1);
-        StoreU(records + 2 * n + i, w.w2);
-        StoreU(records + 3 * n + i, w.w3);
-    }
-}
-
-// The samples of one parity of a block (Parity 0: lane m holds column 2m of
-// the block; 1: column 2m + 1) of a tap plane, at `at` = plane start + block
-// start: from byte rows by a mask or a shift, from wide rows as they are.
-template <int Parity>
-__m128i SamplesOf(const uint8_t* taps, size_t at)
-{
-    const __m128i b = LoadU(taps + at);
-    return Parity == 0 ? _mm_and_si128(b, _mm_set1_epi16(0x00ff)) : _mm_srli_epi16(b, 8);
-}
-
-template <int Parity>
-__m128i SamplesOf(const uint16_t* taps, size_t at)
-{
-    return LoadU(taps + at + Parity * (kSplitColumns / 2));
-}
-
-struct Terms {
-    __m128i y, u, v;
-};
-
-// The terms of one parity of a block for each of Rows (one row, or the two
-// rows of a line pair, whose samples are then loaded once).
-template <int Parity, class Tap, class... Rows>
-[[gnu::always_inline]] inline std::array<Terms, sizeof...(Rows)> ParityTerms(const Tap* upper, const Tap* lower,
-                                                                             const uint16_t* split, size_t n,
-                                                                             size_t i, const Rows&... rows)
-{
-    constexpr size_t half = kSplitColumns / 2;
-    const __m128i fx = LoadU(split + Parity * half), gx = LoadU(split + n + Parity * half);
-    const std::array<Weights, sizeof...(Rows)> w = {rows.From(fx, gx)...};
-    std::array<Terms, sizeof...(Rows)> out;
-    const auto term = [&](int32_t t, int shift, __m128i Terms::*field) {
-        const __m128i a = SamplesOf<Parity>(upper, t * n + i), b = SamplesOf<Parity>(upper, (t + 1) * n + i);
-        const __m128i c = SamplesOf<Parity>(lower, t * n + i), d = SamplesOf<Parity>(lower, (t + 1) * n + i);
-        for (size_t r = 0; r < sizeof...(Rows); ++r) {
-            const __m128i p0 = _mm_add_epi16(_mm_mullo_epi16(a, w[r].w0), _mm_mullo_epi16(b, w[r].w1));
-            const __m128i p1 = _mm_add_epi16(_mm_mullo_epi16(c, w[r].w2), _mm_mullo_epi16(d, w[r].w3));
-            out[r].*field = _mm_add_epi16(_mm_srli_epi16(p0, shift), _mm_srli_epi16(p1, shift));
-        }
-    };
-    term(kTapY0, 1, &Terms::y);
-    term(kTapU0, 2, &Terms::u);
-    term(kTapV0, 2, &Terms::v);
-    return out;
-}
-
-// A macropixel's chroma is (T_K(2m) + T_K(2m + 1)) >> 7, one add of the two
-// parities' registers; put in the high byte, (s >> 7) << 8 = (s << 1) &
-// 0xFF00 for s < 32768. The even words Y(2m) | U << 8 and the odd ones
-// Y(2m + 1) | V << 8 interleave to the bytes Y0 U Y1 V.
-inline void StoreBlock(uint8_t* out, const Terms& even, const Terms& odd)
-{
-    const __m128i highByte = _mm_set1_epi16(int16_t(0xFF00));
-    const auto chroma = [&](__m128i e, __m128i o) { return _mm_and_si128(_mm_slli_epi16(_mm_add_epi16(e, o), 1), highByte); };
-    const __m128i lo = _mm_or_si128(_mm_srli_epi16(even.y, 7), chroma(even.u, odd.u));
-    const __m128i hi = _mm_or_si128(_mm_srli_epi16(odd.y, 7), chroma(even.v, odd.v));
-    StoreU(out, _mm_unpacklo_epi16(lo, hi));
-    StoreU(out + 16, _mm_unpackhi_epi16(lo, hi));
-}
-
-// Sixteen columns of the rule as 32 output bytes, with the even columns
-// (lane m: column 2m of the block) and the odd ones in separate registers:
-// their samples come from SamplesOf and their records from the reordered
-// column terms. Products of a sample and a weight, and the sums S0, S1, P0,
-// P1, stay below 65536; the halved and quartered terms and their sums below
-// 32768. One parity at a time, so that its weights and terms stay in
-// registers.
-template <class Row, class Tap>
-[[gnu::always_inline]] inline void CombineBlock(uint8_t* out, const Tap* upper, const Tap* lower,
-                                                const uint16_t* colTerms, size_t n, size_t i, const Row& row)
-{
-    const uint16_t* split = colTerms + kTermSplit * n + i;
-    const Terms even = ParityTerms<0>(upper, lower, split, n, i, row)[0];
-    const Terms odd = ParityTerms<1>(upper, lower, split, n, i, row)[0];
-    StoreBlock(out, even, odd);
-}
-
-// The same block of two rows of one line pair.
-template <class Row0, class Row1, class Tap>
-[[gnu::always_inline]] inline void CombinePairBlock(uint8_t* out0, uint8_t* out1, const Tap* upper, const Tap* lower,
-                                                    const uint16_t* colTerms, size_t n, size_t i, const Row0& row0,
-                                                    const Row1& row1)
-{
-    const uint16_t* split = colTerms + kTermSplit * n + i;
-    const auto even = ParityTerms<0>(upper, lower, split, n, i, row0, row1);
-    const auto odd = ParityTerms<1>(upper, lower, split, n, i, row0, row1);
-    StoreBlock(out0, even[0], odd[0]);
-    StoreBlock(out1, even[1], odd[1]);
-}
-
-template <class Row, class Tap>
-void CombineRow(uint8_t* dst, const Tap* upper, const Tap* lower, const uint16_t* colTerms, uint32_t fy,
-                int32_t padded, int32_t width)
-{
-    const Row row(fy);
-    const size_t n = size_t(padded);
-    int32_t i = 0;
-    for (; i + kSplitColumns <= width; i += kSplitColumns)
-        CombineBlock(dst + 2 * size_t(i), upper, lower, colTerms, n, size_t(i), row);
-    if (i == width) return;
-    // Two to fourteen columns left: the whole block is computed from the
-    // padded planes, and only the bytes of the row are stored.
-    alignas(16) uint8_t last[2 * kSplitColumns];
-    CombineBlock(last, upper, lower, colTerms, n, size_t(i), row);
-    std::memcpy(dst + 2 * size_t(i), last, 2 * size_t(width - i));
-}
-
-// Two rows of one line pair, of the kinds Row0 and Row1.
-template <class Row0, class Row1>
-void CombinePairRow(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
-                    uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
-{
-    const Row0 row0(fy0);
-    const Row1 row1(fy1);
-    const size_t n = size_t(padded);
-    int32_t i = 0;
-    for (; i + kSplitColumns <= width; i += kSplitColumns)
-        CombinePairBlock(dst0 + 2 * size_t(i), dst1 + 2 * size_t(i), upper, lower, colTerms, n, size_t(i), row0, row1);
-    if (i == width) return;
-    alignas(16) uint8_t last[2][2 * kSplitColumns];
-    CombinePairBlock(last[0], last[1], upper, lower, colTerms, n, size_t(i), row0, row1);
-    std::memcpy(dst0 + 2 * size_t(i), last[0], 2 * size_t(width - i));
-    std::memcpy(dst1 + 2 * size_t(i), last[1], 2 * size_t(width - i));
-}
-
-template <template <class> class Kernel, class... Args>
-void ForPanoramaRow(uint32_t fy, Args... args)
-{
-    if (fy == 0) return Kernel<PanoramaRow<true>>::Run(fy, args...);
-    return Kernel<PanoramaRow<false>>::Run(fy, args...);
-}
-
-template <class Row>
-struct DeriveWith {
-    static void Run(uint32_t fy, uint16_t* records, const uint16_t* colTerms, int32_t padded)
-    {
-        DeriveRow<Row>(records, colTerms, fy, padded);
-    }
-};
-
-template <class Row>
-struct CombineWith {
-    template <class Tap>
-    static void Run(uint32_t fy, uint8_t* dst, const Tap* upper, const Tap* lower, const uint16_t* colTerms,
-                    int32_t padded, int32_t width)
-    {
-        CombineRow<Row>(dst, upper, lower, colTerms, fy, padded, width);
-    }
-};
-
-template <class Row0, class Row1>
-struct CombinePairWith {
-    static void Run(uint32_t fy0, uint32_t fy1, uint8_t* dst0, uint8_t* dst1, const uint16_t* upper,
-                    const uint16_t* lower, const uint16_t* colTerms, int32_t padded, int32_t width)
-    {
-        CombinePairRow<Row0, Row1>(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
-    }
-};
-
 }  // namespace
 
 // Blocks of eight indices while the block and the macropixel after it lie in
@@ -502,44 +249,52 @@ void ExpandLineWideSse2(uint16_t* taps, const uint8_t* line, const uint32_t* col
     }
 }
 
+namespace {
+
+using Rules = LinearSimd<Sse2>;
+// The combination in split blocks of 16 columns, their terms from the reordered planes.
+using Rows = Rules::Combines<Rules::Combination<Rules::Split<Rules::SplitPlaneTerms>>>;
+
+}  // namespace
+
 void DeriveRecordsSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
-    ForRowKind<BilinearRow, DeriveWith>(fy, records, colTerms, padded);
+    Rules::DeriveRecords(records, colTerms, fy, padded);
 }
 
 void DerivePanoramaSse2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
 {
-    ForPanoramaRow<DeriveWith>(fy, records, colTerms, padded);
+    Rules::DerivePanorama(records, colTerms, fy, padded);
 }
 
 void CombineLinesSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                       int32_t padded, int32_t width)
 {
-    ForRowKind<BilinearRow, CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
+    Rows::Lines(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 void CombinePanoramaSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                          uint32_t fy, int32_t padded, int32_t width)
 {
-    ForPanoramaRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
+    Rows::Panorama(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 void CombineWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms, uint32_t fy,
                      int32_t padded, int32_t width)
 {
-    ForRowKind<BilinearRow, CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
+    Rows::Lines(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 void CombineWidePairSse2(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
                          const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
-    ForRowPair<BilinearRow, CombineWith, CombinePairWith>(fy0, fy1, dst0, dst1, upper, lower, colTerms, padded, width);
+    Rows::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
 }
 
 void CombinePanoramaWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
                              uint32_t fy, int32_t padded, int32_t width)
 {
-    ForPanoramaRow<CombineWith>(fy, dst, upper, lower, colTerms, padded, width);
+    Rows::Panorama(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 namespace {

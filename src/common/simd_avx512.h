@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// AVX-512 (F, BW) for the kernels' shared bodies (see simd_sse2.h): one
+// vector of 32 16-bit lanes in four 128-bit lanes, which the packs, unpacks
+// and byte shuffles work within; masked stores for a row's last bytes.
+// Included only by files compiled for AVX-512.
+#pragma once
+
+#include <immintrin.h>
+
+// GCC 12's shift intrinsics pass _mm512_undefined_epi32(), a deliberately
+// uninitialised value, as the unused merge source, and then warn about it
+// where they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include <cstdint>
+
+namespace zant {
+namespace {
+
+struct Avx512 {
+    using V = __m512i;
+    static constexpr int32_t kLanes = 32;  // 16-bit lanes
+    static constexpr int32_t kBytes = 64;
+    static constexpr int32_t kRegisters = 32;  // vector registers
+    static constexpr bool kByteShuffle = true;
+
+    static V Zero() { return _mm512_setzero_si512(); }
+    static V Set16(int16_t x) { return _mm512_set1_epi16(x); }
+    static V Set32(int32_t x) { return _mm512_set1_epi32(x); }
+    static V Load(const void* p) { return _mm512_loadu_si512(p); }
+    static void Store(void* p, V v) { _mm512_storeu_si512(p, v); }
+    // The first `bytes` bytes of v (0 < bytes <= kBytes), under a mask.
+    static __mmask64 FirstBytes(int32_t bytes)
+    {
+        return bytes >= 64 ? ~__mmask64{0} : (__mmask64{1} << bytes) - 1;
+    }
+    static void StorePart(uint8_t* p, V v, int32_t bytes) { _mm512_mask_storeu_epi8(p, FirstBytes(bytes), v); }
+    static V LoadWidened(const uint8_t* p)
+    {
+        return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    }
+    static V BroadcastLane(__m128i lane) { return _mm512_broadcast_i32x4(lane); }
+
+    static V And(V a, V b) { return _mm512_and_si512(a, b); }
+    static V Or(V a, V b) { return _mm512_or_si512(a, b); }
+    // a | (b & mask): one ternary logic step.
+    static V OrAnd(V a, V b, V mask) { return _mm512_ternarylogic_epi32(a, b, mask, 0xF8); }
+    static V SelectWhereZero(V x, V ifZero, V otherwise)
+    {
+        return _mm512_mask_mov_epi16(otherwise, _mm512_cmpeq_epi16_mask(x, Zero()), ifZero);
+    }
+
+    static V Add16(V a, V b) { return _mm512_add_epi16(a, b); }
+    static V Sub16(V a, V b) { return _mm512_sub_epi16(a, b); }
+    static V Mullo16(V a, V b) { return _mm512_mullo_epi16(a, b); }
+    static V MulhiU16(V a, V b) { return _mm512_mulhi_epu16(a, b); }
+    static V AvgU16(V a, V b) { return _mm512_avg_epu16(a, b); }
+    static V Min16(V a, V b) { return _mm512_min_epi16(a, b); }
+    static V Madd16(V a, V b) { return _mm512_madd_epi16(a, b); }
+    static V Add32(V a, V b) { return _mm512_add_epi32(a, b); }
+    template <int N>
+    static V Srl16(V a) { return _mm512_srli_epi16(a, N); }
+    template <int N>
+    static V Sll16(V a) { return _mm512_slli_epi16(a, N); }
+    template <int N>
+    static V Srl32(V a) { return _mm512_srli_epi32(a, N); }
+    template <int N>
+    static V Sll32(V a) { return _mm512_slli_epi32(a, N); }
+    template <int N>
+    static V Sra32(V a) { return _mm512_srai_epi32(a, N); }
+
+    static V PacksI32(V a, V b) { return _mm512_packs_epi32(a, b); }
+    static V PackusI16(V a, V b) { return _mm512_packus_epi16(a, b); }
+    static V UnpackLo16(V a, V b) { return _mm512_unpacklo_epi16(a, b); }
+    static V UnpackHi16(V a, V b) { return _mm512_unpackhi_epi16(a, b); }
+    static V ShuffleBytes(V a, V order) { return _mm512_shuffle_epi8(a, order); }
+
+    // The even (Parity 0) or the odd words of the 64 words of a, then b.
+    template <int Parity>
+    static V EvenOddWords(V a, V b)
+    {
+        alignas(64) static constexpr uint16_t kWords[2][32] = {
+            {0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30,
+             32, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 54, 56, 58, 60, 62},
+            {1,  3,  5,  7,  9,  11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31,
+             33, 35, 37, 39, 41, 43, 45, 47, 49, 51, 53, 55, 57, 59, 61, 63}};
+        return _mm512_permutex2var_epi16(a, _mm512_load_si512(kWords[Parity]), b);
+    }
+
+    // The words of lo and hi interleaved (lo[0], hi[0], lo[1], ...), in
+    // order across first and second: the in-lane interleave leaves the
+    // 16-byte quarters in the order 0, 2, 1, 3 of each pair, which two
+    // permutations of 64-bit quarters mend.
+    static void InterleaveWords(V lo, V hi, V& first, V& second)
+    {
+        const V low = _mm512_unpacklo_epi16(lo, hi), high = _mm512_unpackhi_epi16(lo, hi);
+        first = _mm512_permutex2var_epi64(low, _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0), high);
+        second = _mm512_permutex2var_epi64(low, _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4), high);
+    }
+};
+
+}  // namespace
+}  // namespace zant
