@@ -85,12 +85,8 @@ TEST(Lifecycle, AllocationFailureLeavesNoTables)
             }
             EXPECT_EQ(result, S_FALSE) << failAt;
             EXPECT_FALSE(p->TablesInPlace());
-            EXPECT_EQ(p->Linear(), nullptr);
-            EXPECT_EQ(p->m_pColIndex, nullptr);
-            EXPECT_EQ(p->m_pRowIndex, nullptr);
-            EXPECT_EQ(p->m_pColCubic, nullptr);
-            EXPECT_EQ(p->m_pRowCubic, nullptr);
-            EXPECT_EQ(p->m_pPlanar, nullptr);
+            EXPECT_EQ(p->Linear(), nullptr) << "no scaler is held";
+            EXPECT_EQ(p->Cubic(), nullptr);
             EXPECT_LT(LiveBlockCount(), blocksBefore) << "every table of the set is released";
             EXPECT_EQ(p->m_nActiveWidth, 1440) << "the plan is kept";
 

@@ -255,14 +255,15 @@ TEST(Planner, ProcessorHoldsTheTablesOfItsAlgorithm)
             EXPECT_NE(f.colTerms, nullptr);
             EXPECT_NE(f.rowTerms, nullptr);
         }
-        EXPECT_EQ(p->m_pColIndex != nullptr, cubic);
-        EXPECT_EQ(p->m_pRowIndex != nullptr, cubic);
-        EXPECT_EQ(p->m_pColCubic != nullptr, cubic);
-        EXPECT_EQ(p->m_pRowCubic != nullptr, cubic);
-        EXPECT_EQ(p->m_pPlanar != nullptr, cubic) << "the cubic scratch comes with the tables";
+        ASSERT_EQ(p->Cubic() != nullptr, cubic);
         if (cubic) {
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_pColCubic) % 16, 0u);
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_pRowCubic) % 16, 0u);
+            ASSERT_TRUE(p->Cubic()->Built());
+            const CubicFrameView& v = p->Cubic()->View();
+            EXPECT_NE(v.columns.index, nullptr);
+            EXPECT_NE(v.rowIndex, nullptr);
+            EXPECT_NE(v.scratch, nullptr) << "the cubic scratch comes with the tables";
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(v.columns.weights) % 16, 0u);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(v.rowCubic) % 16, 0u);
         }
     }
 }

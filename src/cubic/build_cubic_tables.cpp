@@ -3,9 +3,9 @@
 #include <bit>
 #include <cstddef>
 
+#include "cubic/cubic_scaler.h"
 #include "cubic/cubic_tables.h"
 #include "platform/float_env.h"
-#include "processor/video_scaling.h"
 
 namespace zant {
 
@@ -68,14 +68,14 @@ void BuildCubicAxis(int32_t sourceSize, int32_t outputSize, uint32_t* index, int
     }
 }
 
-void CZantVideoScaling::BuildCubicTables()
+void CCubicScaler::BuildCubicTables(const Plan& plan)
 {
     // The single-precision steps must round the same on every host thread,
     // whatever rounding, denormal or trap settings the host runs with.
     const CDefaultFloatScope defaultFloat;
-    BuildCubicAxis(m_nInputHeight, m_nActiveHeight, m_pRowIndex, m_pRowCubic);
-    BuildCubicAxis(m_nInputWidth, m_nActiveWidth, m_pColIndex, m_pColCubic);
-    PlanCubicFrame();
+    BuildCubicAxis(plan.inHeight, plan.activeHeight, m_pRowIndex.get(), m_pRowCubic.get());
+    BuildCubicAxis(plan.inWidth, plan.activeWidth, m_pColIndex.get(), m_pColCubic.get());
+    PlanCubicFrame(plan);
 }
 
 }  // namespace zant

@@ -2,10 +2,10 @@
 // The cubic scaler's per-configuration frame plan and the plain view of the
 // plan, tables and kernels that the frame driver runs on.
 //
-// Scratch block (m_pPlanar), allocated with the tables by Initialize, one
-// 16-byte aligned block; the offsets below count from its first cache-line
-// boundary (CubicFrameView::scratch), so every region, plane row and h row
-// starts on one:
+// Scratch block (m_pPlanar), allocated with the tables by CCubicScaler::Build,
+// one 16-byte aligned block; the offsets below count from its first
+// cache-line boundary (CubicFrameView::scratch), so every region, plane row
+// and h row starts on one:
 //
 //   halfOffset[0], [1]   each half's own region: one staged line (Y, U and V
 //                        rows, planeStride bytes apart), then its ring of four
@@ -60,7 +60,7 @@ struct CubicHalf {
 };
 
 // Everything a cubic frame reads, fixed once per configuration: the driver
-// gets this, not the processor.
+// gets this, not the scaler that owns it.
 struct CubicFrameView {
     CubicKernels kernels;
     ClearUpperStateFn clearUpperState;

@@ -17,11 +17,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/output_stores.h"
 #include "cubic/cubic_kernels.h"
 #include "cubic/cubic_layout.h"
+#include "cubic/cubic_scaler.h"
 #include "cubic/cubic_tables.h"
-#include "common/output_stores.h"
-#include "processor/video_scaling.h"
 
 namespace zant {
 
@@ -59,26 +59,52 @@ CubicLayout CubicLayout::For(int32_t inputWidth, int32_t activeWidth, uint64_t p
     return layout;
 }
 
-CubicLayout CZantVideoScaling::CubicScratchLayout() const
+bool CCubicScaler::Build(const Plan& plan, const CubicKernels& kernels, FillBlackFn fillBlack,
+                         ClearUpperStateFn clearUpperState)
 {
+    ReleaseTables();
+    CubicFrameView& v = m_cubicView;
+    v.kernels = kernels;
+    v.clearUpperState = clearUpperState;
+    v.fillBlack = fillBlack;
     // The prepared data is the line filter's or, where that form has none or
     // the columns do not suit it, the horizontal pass's.
-    const CubicKernels& k = m_kernels.cubic;
-    return CubicLayout::For(InputWidth(), m_nActiveWidth,
-                            std::max(k.linePreparedBytes(m_nActiveWidth), k.preparedBytes(m_nActiveWidth)));
+    const int32_t width = plan.activeWidth;
+    v.layout = CubicLayout::For(plan.inWidth, width,
+                                std::max(kernels.linePreparedBytes(width), kernels.preparedBytes(width)));
+    const uint64_t columns = uint64_t(width), rows = uint64_t(plan.activeHeight);
+    m_pColIndex = AllocElements<uint32_t>(columns);
+    m_pRowIndex = AllocElements<uint32_t>(rows);
+    m_pColCubic = AllocAligned<int16_t>(8 * columns);
+    m_pRowCubic = AllocAligned<int16_t>(8 * rows);
+    m_pPlanar = AllocAligned<uint8_t>(v.layout.totalBytes);
+    if (!(m_pColIndex && m_pRowIndex && m_pColCubic && m_pRowCubic && m_pPlanar)) {
+        ReleaseTables();
+        return false;
+    }
+    BuildCubicTables(plan);
+    m_worker.Start();
+    m_bBuilt = true;
+    return true;
 }
 
-void CZantVideoScaling::PlanCubicFrame()
+void CCubicScaler::ReleaseTables()
+{
+    m_bBuilt = false;
+    m_pColIndex.reset();
+    m_pRowIndex.reset();
+    m_pColCubic.reset();
+    m_pRowCubic.reset();
+    m_pPlanar.reset();
+}
+
+void CCubicScaler::PlanCubicFrame(const Plan& plan)
 {
     CubicFrameView& v = m_cubicView;
-    v.kernels = m_kernels.cubic;
-    v.clearUpperState = m_kernels.clearUpperState;
-    v.fillBlack = m_kernels.fillBlack;
-    v.rowIndex = m_pRowIndex;
-    v.rowCubic = m_pRowCubic;
-    v.layout = CubicScratchLayout();
-    v.scratch = AlignScratch(m_pPlanar);
-    v.columns = CubicColumns{m_pColIndex, m_pColCubic, m_nActiveWidth, InputWidth(), nullptr};
+    v.rowIndex = m_pRowIndex.get();
+    v.rowCubic = m_pRowCubic.get();
+    v.scratch = AlignScratch(m_pPlanar.get());
+    v.columns = CubicColumns{m_pColIndex.get(), m_pColCubic.get(), plan.activeWidth, plan.inWidth, nullptr};
     // Prepared in the first region, then copied to the second.
     uint8_t* prepared = v.scratch + v.layout.preparedOffset;
     const uint64_t preparedBytes = v.layout.halfOffset[1] - kCubicRegionGap - v.layout.preparedOffset;
@@ -87,16 +113,16 @@ void CZantVideoScaling::PlanCubicFrame()
     if (v.filtersLines || (room && v.kernels.prepare(v.columns, prepared))) {
         v.columns.prepared = prepared;
         // Only the bytes of the form that serves: the rest of the copy stays untouched.
-        const uint64_t used = v.filtersLines ? v.kernels.linePreparedBytes(m_nActiveWidth)
-                                             : v.kernels.preparedBytes(m_nActiveWidth);
+        const uint64_t used = v.filtersLines ? v.kernels.linePreparedBytes(plan.activeWidth)
+                                             : v.kernels.preparedBytes(plan.activeWidth);
         std::memcpy(prepared + v.layout.halfOffset[1], prepared, size_t(used));
     }
     // Large outputs stored past the cache, as the bilinear scaler stores them (StreamsOutput).
-    v.streams = v.kernels.verticalStream && StreamsOutput(m_nActiveWidth, m_nActiveHeight);
+    v.streams = v.kernels.verticalStream && StreamsOutput(plan.activeWidth, plan.activeHeight);
     v.vertical = v.streams ? v.kernels.verticalStream : v.kernels.vertical;
-    v.rows = m_nActiveHeight;
-    m_worker.ResetSplit(m_nActiveHeight);
-    v.border = ActiveAreaBorder();
+    v.rows = plan.activeHeight;
+    m_worker.ResetSplit(plan.activeHeight);
+    v.border = ActiveAreaBorder(plan);
 }
 
 void RunCubicHalf(const CubicFrameView& v, const CubicHalf& half, uint8_t* dst, const uint8_t* src,
@@ -152,7 +178,7 @@ void RunCubicHalf(const CubicFrameView& v, const CubicHalf& half, uint8_t* dst, 
     if (v.streams) FenceStreamedStores();  // before the half reports its rows done
 }
 
-void CZantVideoScaling::ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
+void CCubicScaler::ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
     // Without a worker (its thread or events could not be created) this
     // thread does the lower half itself, so no frame waits forever.
@@ -164,16 +190,15 @@ void CZantVideoScaling::ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t src
         ScaleCubicLowerHalf(dst, src, srcStride, dstStride);
 }
 
-void CZantVideoScaling::ScaleCubicLowerHalf(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
+void CCubicScaler::ScaleCubicLowerHalf(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
     if (!dst) return;  // the stop's last pass
     RunCubicHalf(m_cubicView, CubicHalfOf(m_cubicView, m_worker.JobSplit(), 1), dst, src, srcStride, dstStride);
 }
 
-void CZantVideoScaling::LowerHalfOf(void* processor, uint8_t* dst, const uint8_t* src, int32_t srcStride,
-                                    int32_t dstStride)
+void CCubicScaler::LowerHalfOf(void* scaler, uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
-    static_cast<CZantVideoScaling*>(processor)->ScaleCubicLowerHalf(dst, src, srcStride, dstStride);
+    static_cast<CCubicScaler*>(scaler)->ScaleCubicLowerHalf(dst, src, srcStride, dstStride);
 }
 
 }  // namespace zant

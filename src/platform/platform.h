@@ -109,24 +109,6 @@ T* NewElements(uint64_t count)
     return static_cast<T*>(AllocBlock(count * sizeof(T)));
 }
 
-template <class T>
-void ReleaseElements(T*& elements)
-{
-    if (elements) {
-        FreeBlock(elements);
-        elements = nullptr;
-    }
-}
-
-template <class T>
-void ReleaseAligned(T*& block)
-{
-    if (block) {
-        AlignedFree16(block);
-        block = nullptr;
-    }
-}
-
 // Owning handles of these blocks: the block goes with its handle. An element
 // array is a block of NewElements; an aligned array one of AlignedAlloc16.
 struct BlockRelease {

@@ -42,7 +42,7 @@ int32_t CZantVideoScaling::ProcessFrameLinear(const uint8_t* src, uint8_t* dst, 
 
 int32_t CZantVideoScaling::ProcessFrameCubic(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride)
 {
-    if (uint8_t* active = PrepareFrame(dst, dstStride)) ScaleCubic(active, src, srcStride, dstStride);
+    if (uint8_t* active = PrepareFrame(dst, dstStride)) Cubic()->ScaleCubic(active, src, srcStride, dstStride);
     return S_OK;
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// Initialize and Uninitialize: plan the output frame, build the tables of the
-// current algorithm, start and stop the cubic worker.
+// Initialize and Uninitialize: plan the output frame, build the current
+// algorithm's scaler (which starts the cubic worker), release it.
 #include "processor/planner.h"
 #include "processor/video_scaling.h"
 
@@ -28,53 +28,47 @@ int32_t CZantVideoScaling::Initialize()
 int32_t CZantVideoScaling::Uninitialize()
 {
     CLockGuard hold(m_csLock);
-    m_worker.Stop();
-    ReleaseTables();
-    m_bInitializeFailed = false;  // a frame without tables is now no failure
+    m_scaler.emplace<std::monostate>();  // a cubic scaler stops its worker first
+    m_bInitializeFailed = false;         // a frame without tables is now no failure
     return S_OK;
 }
 
 bool CZantVideoScaling::BuildScaler(const Plan& plan)
 {
-    if (!IsCubic()) {
-        if (m_scaler.emplace<CLinearScaler>().Build(plan, m_kernels.linear, m_kernels.fillBlack)) return true;
-        m_scaler.emplace<std::monostate>();
+    if (IsCubic()) {
+        // A cubic scaler that is held keeps its worker (ReleaseTables).
+        CCubicScaler* cubic = Cubic();
+        if (!cubic) cubic = &m_scaler.emplace<CCubicScaler>();
+        if (cubic->Build(plan, m_kernels.cubic, m_kernels.fillBlack, m_kernels.clearUpperState)) return true;
+        if (!cubic->Worker().Running()) m_scaler.emplace<std::monostate>();
         return false;
     }
-    const uint64_t width = uint64_t(m_nActiveWidth);
-    const uint64_t height = uint64_t(m_nActiveHeight);
-    m_pColIndex = NewElements<uint32_t>(width);
-    m_pRowIndex = NewElements<uint32_t>(height);
-    m_pColCubic = static_cast<int16_t*>(AlignedAlloc16(8 * width));
-    m_pRowCubic = static_cast<int16_t*>(AlignedAlloc16(8 * height));
-    m_pPlanar = static_cast<uint8_t*>(AlignedAlloc16(CubicScratchLayout().totalBytes));
-    if (!(m_pColIndex && m_pRowIndex && m_pColCubic && m_pRowCubic && m_pPlanar)) {
-        ReleaseTables();
-        return false;
-    }
-    BuildCubicTables();
-    m_worker.Start();
-    return true;
+    if (m_scaler.emplace<CLinearScaler>().Build(plan, m_kernels.linear, m_kernels.fillBlack)) return true;
+    m_scaler.emplace<std::monostate>();
+    return false;
 }
 
 CLinearScaler* CZantVideoScaling::Linear() { return std::get_if<CLinearScaler>(&m_scaler); }
 
 const CLinearScaler* CZantVideoScaling::Linear() const { return std::get_if<CLinearScaler>(&m_scaler); }
 
+CCubicScaler* CZantVideoScaling::Cubic() { return std::get_if<CCubicScaler>(&m_scaler); }
+
+const CCubicScaler* CZantVideoScaling::Cubic() const { return std::get_if<CCubicScaler>(&m_scaler); }
+
 bool CZantVideoScaling::TablesInPlace() const
 {
     if (!IsCubic()) return Linear() != nullptr;
-    return m_pColIndex && m_pRowIndex && m_pColCubic && m_pRowCubic && m_pPlanar;
+    const CCubicScaler* cubic = Cubic();
+    return cubic && cubic->Built();
 }
 
 void CZantVideoScaling::ReleaseTables()
 {
-    m_scaler.emplace<std::monostate>();
-    ReleaseElements(m_pColIndex);
-    ReleaseElements(m_pRowIndex);
-    ReleaseAligned(m_pPlanar);
-    ReleaseAligned(m_pColCubic);
-    ReleaseAligned(m_pRowCubic);
+    if (CCubicScaler* cubic = Cubic())
+        cubic->ReleaseTables();
+    else
+        m_scaler.emplace<std::monostate>();
 }
 
 }  // namespace zant

@@ -13,11 +13,8 @@ CZantVideoScaling::CZantVideoScaling(CpuFeatures cpu, int32_t capability)
 {
 }
 
-CZantVideoScaling::~CZantVideoScaling()
-{
-    m_worker.Stop();
-    ReleaseTables();
-}
+// As Uninitialize: a cubic scaler stops its worker before its tables go.
+CZantVideoScaling::~CZantVideoScaling() { m_scaler.emplace<std::monostate>(); }
 
 #if ZANT_SLOT0_DELETING_DESTRUCTOR
 void* CZantVideoScaling::ScalarDeletingDestructor(uint32_t flags)

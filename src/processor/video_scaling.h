@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // CZantVideoScaling: the one processor class the factory creates.
 //
-// The class is internal: the host sees it as CZantBaseVideoProcessor. Its
-// fields are public so that the scalers (member functions defined in
-// src/linear and src/cubic) and the tests read them by name.
+// The class is internal: the host sees it as CZantBaseVideoProcessor. It
+// holds the lock, the property fields, the plan and the current algorithm's
+// scaler (src/linear, src/cubic), which owns its tables, scratch and, for the
+// cubic scaler, its worker; it plans, builds the scaler and dispatches frames
+// to it. Its fields are public so that the tests read them by name.
 //
 // Threads. Every operation may be called from any host thread. Writes of the
 // configuration and of the plan happen under m_csLock. The fields that are
@@ -18,9 +20,9 @@
 #include <cstdint>
 #include <variant>
 
+#include "common/fill.h"
 #include "common/plan.h"
-#include "common/split_worker.h"
-#include "cubic/cubic_layout.h"
+#include "cubic/cubic_scaler.h"
 #include "linear/linear_scaler.h"
 #include "platform/cpu.h"
 #include "platform/platform.h"
@@ -67,18 +69,14 @@ public:
     int32_t ProcessFrameLinear(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride);
     int32_t ProcessFrameCubic(const uint8_t* src, uint8_t* dst, int32_t srcStride, int32_t dstStride);
 
-    // The bilinear scaler, where it is the current one and built.
+    // The bilinear scaler, where it is the one held (it is always built).
     CLinearScaler* Linear();
     const CLinearScaler* Linear() const;
-
-    // Cubic scaler (src/cubic).
-    void BuildCubicTables();
-    CubicLayout CubicScratchLayout() const;  // m_pPlanar's layout for the current plan
-    void PlanCubicFrame();  // m_cubicView, from the cubic tables; BuildCubicTables' last step
-    void ScaleCubic(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
-    void ScaleCubicLowerHalf(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride);
-    static void LowerHalfOf(void* processor, uint8_t* dst, const uint8_t* src, int32_t srcStride,
-                            int32_t dstStride);  // the worker's entry: ScaleCubicLowerHalf
+    // The cubic scaler, where it is the one held: with its tables, or without
+    // them after an Initialize that failed while its worker ran (the worker
+    // lives until Uninitialize).
+    CCubicScaler* Cubic();
+    const CCubicScaler* Cubic() const;
 
     // Format and input size, read and written atomically (see the note at the top).
     int32_t Format() const;
@@ -86,8 +84,8 @@ public:
     int32_t InputHeight() const;
 
     bool IsCubic() const { return m_nAlgorithm.load() != SCALING_LINEAR; }
-    bool TablesInPlace() const;  // the full table set of m_nAlgorithm exists
-    void ReleaseTables();
+    bool TablesInPlace() const;  // the scaler of m_nAlgorithm is held and built
+    void ReleaseTables();        // the scaler's tables go; a running cubic worker is left running
 
     // m_nFormat, m_nInputWidth and m_nInputHeight are the root's.
     CRecursiveLock m_csLock;
@@ -116,20 +114,9 @@ public:
     // then fail instead of reporting a picture they did not write.
     bool m_bInitializeFailed = false;
 
-    // The scaler of the current algorithm, or none (no plan yet, or after
-    // Uninitialize).
-    std::variant<std::monostate, CLinearScaler> m_scaler;
-
-    // Cubic tables; null when absent.
-    uint32_t* m_pColIndex = nullptr;
-    uint32_t* m_pRowIndex = nullptr;
-    uint8_t* m_pPlanar = nullptr;     // AlignedAlloc16, cubic: the two halves' scratch (cubic_layout.h)
-    int16_t* m_pColCubic = nullptr;   // AlignedAlloc16, 4 weights per column
-    int16_t* m_pRowCubic = nullptr;   // AlignedAlloc16, 4 weights per row
-    CubicFrameView m_cubicView{};     // valid while the cubic tables are in place
-
-    // The cubic worker: the lower half of every cubic frame on its own thread.
-    CSplitWorker m_worker{&LowerHalfOf, this};
+    // The scaler of the current algorithm, or none (no plan yet, after
+    // Uninitialize, or after an Initialize that failed).
+    std::variant<std::monostate, CLinearScaler, CCubicScaler> m_scaler;
 
     int32_t m_nCornerQuad[8] = {};
 

@@ -2,31 +2,40 @@
 
 #include "cubic_reference.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace zant::test {
 
 std::vector<uint8_t> ReferenceCubicArea(const CZantVideoScaling& p, const uint8_t* src, int32_t srcStride)
 {
-    const int32_t width = p.m_nActiveWidth, height = p.m_nActiveHeight;
+    EXPECT_TRUE(p.Cubic() && p.Cubic()->Built());
+    return ReferenceCubicArea(*p.Cubic(), src, srcStride);
+}
+
+std::vector<uint8_t> ReferenceCubicArea(const CCubicScaler& scaler, const uint8_t* src, int32_t srcStride)
+{
+    const CubicFrameView& v = scaler.View();
+    const int32_t width = v.columns.count, height = v.rows;
     auto sample = [&](int plane, uint32_t line, uint32_t x) -> int32_t {
         const uint8_t* b = src + ptrdiff_t(line) * srcStride;
         if (plane == 0) return b[2 * x];
         return b[4 * (x / 2) + (plane == 1 ? 1 : 3)];
     };
     auto h = [&](int plane, uint32_t line, int32_t j) {
-        const uint32_t c = p.m_pColIndex[j];
-        const int16_t* w = p.m_pColCubic + 4 * j;
+        const uint32_t c = v.columns.index[j];
+        const int16_t* w = v.columns.weights + 4 * j;
         return ((sample(plane, line, c - 1) * w[0] + sample(plane, line, c) * w[1]) >> 1) +
                ((sample(plane, line, c + 1) * w[2] + sample(plane, line, c + 2) * w[3]) >> 1);
     };
     std::vector<uint8_t> area(size_t(height) * 2 * size_t(width));
     for (int32_t r = 0; r < height; ++r) {
-        const uint32_t l = p.m_pRowIndex[r];
-        const int16_t* w = p.m_pRowCubic + 4 * r;
+        const uint32_t l = v.rowIndex[r];
+        const int16_t* w = v.rowCubic + 4 * r;
         auto top = [&](int plane, int32_t j) { return h(plane, l - 1, j) * w[0] + h(plane, l, j) * w[1]; };
         auto bottom = [&](int plane, int32_t j) { return h(plane, l + 1, j) * w[2] + h(plane, l + 2, j) * w[3]; };
-        auto limit = [](int32_t v) { return uint8_t(std::clamp(v, 0, 255)); };
+        auto limit = [](int32_t value) { return uint8_t(std::clamp(value, 0, 255)); };
         uint8_t* out = area.data() + size_t(r) * 2 * size_t(width);
         for (int32_t m = 0; m < width / 2; ++m) {
             const int32_t j = 2 * m;

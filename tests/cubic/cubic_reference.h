@@ -13,8 +13,10 @@
 
 namespace zant::test {
 
-// The active area as the rules define it: m_nActiveHeight rows of
-// 2 * m_nActiveWidth bytes, from the processor's cubic tables.
+// The active area as the rules define it: the active height's rows of twice
+// the active width's bytes, from the cubic scaler's tables.
+std::vector<uint8_t> ReferenceCubicArea(const CCubicScaler& scaler, const uint8_t* src, int32_t srcStride);
+// The same from a processor's cubic scaler.
 std::vector<uint8_t> ReferenceCubicArea(const CZantVideoScaling& p, const uint8_t* src, int32_t srcStride);
 
 struct CubicSetup {

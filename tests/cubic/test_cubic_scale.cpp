@@ -130,16 +130,16 @@ TEST(CubicScale, HalvesOf576LinesInto480)
 {
     auto p = CubicProcessor({720, 576, 720, 480, 4, 3, 4, 3});
     ASSERT_EQ(p->m_nActiveHeight, 480);
-    EXPECT_EQ(p->m_pRowIndex[239], 286u);
-    EXPECT_EQ(p->m_pRowIndex[240], 287u);  // lines 286 .. 288 are read by both halves
+    const uint32_t* rowIndex = p->Cubic()->View().rowIndex;
+    EXPECT_EQ(rowIndex[239], 286u);
+    EXPECT_EQ(rowIndex[240], 287u);  // lines 286 .. 288 are read by both halves
 }
 
 // The scratch comes with the tables: no frame allocates, the first included.
 TEST(CubicScale, FramesAllocateNothing)
 {
     auto p = CubicProcessor({720, 480, 1920, 1080, 4, 3, 16, 9});
-    ASSERT_NE(p->m_pPlanar, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_pPlanar) % 16, 0u);
+    ASSERT_NE(p->Cubic()->View().scratch, nullptr);
     GuardedFrame src(720, 480, 1440);
     FillRandom(src, 3);
     ScopedAllocSpy spy;
@@ -167,9 +167,10 @@ TEST(CubicScale, ScratchLayout)
     EXPECT_EQ(b.totalBytes, CubicLayout::For(720, 718, 0).totalBytes + 2 * 128);
     // A 1920x1080 to 3840x2160 processor: tables and scratch well within 1 MiB.
     auto p = CubicProcessor({1920, 1080, 3840, 2160, 1, 1, 1, 1});
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_cubicView.scratch) % 64, 0u);
+    const CubicFrameView& v = p->Cubic()->View();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(v.scratch) % 64, 0u);
     const uint64_t tables = (4 + 8) * uint64_t(3840 + 2160);
-    EXPECT_LT(p->CubicScratchLayout().totalBytes + tables, uint64_t(1) << 20);
+    EXPECT_LT(v.layout.totalBytes + tables, uint64_t(1) << 20);
 }
 
 // The line filter serves the columns it suits, where the CPU has it; other
@@ -177,10 +178,10 @@ TEST(CubicScale, ScratchLayout)
 TEST(CubicScale, LineFilterWhereItServes)
 {
     const bool hasLineFilter = SelectKernels(DetectCpu()).cubic.linePrepare != &CubicPrepareNone;
-    EXPECT_EQ(CubicProcessor({720, 480, 720, 240, 1, 1, 1, 1})->m_cubicView.filtersLines, hasLineFilter);
-    EXPECT_EQ(CubicProcessor({720, 480, 1920, 1080, 1, 1, 1, 1})->m_cubicView.filtersLines, hasLineFilter);
-    EXPECT_FALSE(CubicProcessor({1920, 1080, 202, 100, 1, 1, 1, 1})->m_cubicView.filtersLines);  // ratio 9.5
-    EXPECT_FALSE(CubicProcessor({36, 8, 50, 17, 1, 1, 1, 1})->m_cubicView.filtersLines);        // line of 36
+    EXPECT_EQ(CubicProcessor({720, 480, 720, 240, 1, 1, 1, 1})->Cubic()->View().filtersLines, hasLineFilter);
+    EXPECT_EQ(CubicProcessor({720, 480, 1920, 1080, 1, 1, 1, 1})->Cubic()->View().filtersLines, hasLineFilter);
+    EXPECT_FALSE(CubicProcessor({1920, 1080, 202, 100, 1, 1, 1, 1})->Cubic()->View().filtersLines);  // ratio 9.5
+    EXPECT_FALSE(CubicProcessor({36, 8, 50, 17, 1, 1, 1, 1})->Cubic()->View().filtersLines);        // line of 36
 }
 
 // Whole output frames (border, active area and row padding) through

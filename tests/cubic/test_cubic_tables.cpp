@@ -51,6 +51,7 @@ TEST(CubicTables, ProcessorTablesOf720x480Into640x480)
     ASSERT_EQ(SetScalingMode(*p, SCALING_CUBIC), S_OK);
     ASSERT_EQ(p->m_nActiveWidth, 640);
     ASSERT_EQ(p->m_nActiveHeight, 480);
+    const CubicFrameView& v = p->Cubic()->View();
     auto entry = [](const int16_t* table, int k) {
         return Weights{table[4 * k], table[4 * k + 1], table[4 * k + 2], table[4 * k + 3]};
     };
@@ -58,18 +59,18 @@ TEST(CubicTables, ProcessorTablesOf720x480Into640x480)
     const struct { int k; uint32_t index; Weights w; } columns[] = {
         {0, 1, {43, 170, 43, 0}}, {1, 2, {29, 167, 60, 0}}, {2, 3, {19, 157, 79, 1}}, {639, 716, {0, 60, 167, 29}}};
     for (const auto& c : columns) {
-        EXPECT_EQ(p->m_pColIndex[c.k], c.index) << "column " << c.k;
-        EXPECT_EQ(entry(p->m_pColCubic, c.k), c.w) << "column " << c.k;
+        EXPECT_EQ(v.columns.index[c.k], c.index) << "column " << c.k;
+        EXPECT_EQ(entry(v.columns.weights, c.k), c.w) << "column " << c.k;
     }
     // Equal sizes are not an identity mapping: the picture spans source lines 1 .. 478.
     const struct { int k; uint32_t index; Weights w; } rows[] = {
         {0, 1, {43, 170, 43, 0}}, {1, 1, {0, 43, 171, 42}}, {2, 2, {0, 44, 171, 41}}};
     for (const auto& r : rows) {
-        EXPECT_EQ(p->m_pRowIndex[r.k], r.index) << "row " << r.k;
-        EXPECT_EQ(entry(p->m_pRowCubic, r.k), r.w) << "row " << r.k;
+        EXPECT_EQ(v.rowIndex[r.k], r.index) << "row " << r.k;
+        EXPECT_EQ(entry(v.rowCubic, r.k), r.w) << "row " << r.k;
     }
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_pColCubic) % 16, 0u);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(p->m_pRowCubic) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(v.columns.weights) % 16, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(v.rowCubic) % 16, 0u);
 }
 
 TEST(CubicTables, InvariantsOverSizes)
@@ -225,11 +226,12 @@ CubicTableCopy BuildUnder(const std::function<void()>& enter, FloatEnvironment* 
     }
 
     EXPECT_TRUE(p->TablesInPlace());
-    const size_t w = size_t(p->m_nActiveWidth), h = size_t(p->m_nActiveHeight);
-    return CubicTableCopy{{p->m_pColIndex, p->m_pColIndex + w},
-                          {p->m_pRowIndex, p->m_pRowIndex + h},
-                          {p->m_pColCubic, p->m_pColCubic + 4 * w},
-                          {p->m_pRowCubic, p->m_pRowCubic + 4 * h}};
+    const CubicFrameView& v = p->Cubic()->View();
+    const size_t w = size_t(v.columns.count), h = size_t(v.rows);
+    return CubicTableCopy{{v.columns.index, v.columns.index + w},
+                          {v.rowIndex, v.rowIndex + h},
+                          {v.columns.weights, v.columns.weights + 4 * w},
+                          {v.rowCubic, v.rowCubic + 4 * h}};
 }
 
 struct EnvironmentCase {

@@ -89,8 +89,9 @@ bool WorkerGone(const CSplitWorker& w)
     return w.m_bWorkerStopped.load() == 1 && !w.m_hWorker && !w.m_hStartEvent && !w.m_hDoneEvent;
 }
 
-bool WorkerRuns(const CZantVideoScaling& p) { return WorkerRuns(p.m_worker); }
-bool WorkerGone(const CZantVideoScaling& p) { return WorkerGone(p.m_worker); }
+// A processor's worker is its cubic scaler's.
+bool WorkerRuns(const CZantVideoScaling& p) { return p.Cubic() && WorkerRuns(p.Cubic()->Worker()); }
+bool WorkerGone(const CZantVideoScaling& p) { return !p.Cubic() || WorkerGone(p.Cubic()->Worker()); }
 
 const CubicSetup kSmall{64, 48, 96, 72, 4, 3, 4, 3};
 
@@ -100,10 +101,16 @@ TEST(CubicWorker, StartsOnceAndEndsWithUninitialize)
     auto p = CubicProcessor(kSmall);
     ASSERT_TRUE(WorkerRuns(*p));
     EXPECT_EQ(LiveThreadCount(), threads + 1);
-    const ThreadHandle worker = p->m_worker.m_hWorker;
+    const ThreadHandle worker = p->Cubic()->Worker().m_hWorker;
     EXPECT_EQ(p->Initialize(), S_OK);
-    EXPECT_EQ(p->m_worker.m_hWorker, worker) << "a running worker is left running";
+    EXPECT_EQ(p->Cubic()->Worker().m_hWorker, worker) << "a running worker is left running";
     EXPECT_EQ(LiveThreadCount(), threads + 1);
+    {
+        ScopedAllocSpy spy(0);  // also by an Initialize that cannot allocate
+        EXPECT_EQ(p->Initialize(), S_FALSE);
+    }
+    EXPECT_FALSE(p->TablesInPlace());
+    EXPECT_EQ(p->Cubic()->Worker().m_hWorker, worker);
 
     EXPECT_EQ(p->Uninitialize(), S_OK);
     EXPECT_TRUE(WorkerGone(*p));
@@ -258,7 +265,7 @@ TEST(CubicWorker, TwoThreadsGiveTheBytesOfOne)
                                         << setup.outH);
         auto split = CubicProcessor(setup);
         auto single = CubicProcessor(setup);
-        single->m_worker.Stop();
+        single->Cubic()->Worker().Stop();
         ASSERT_TRUE(WorkerRuns(*split));
         ASSERT_TRUE(WorkerGone(*single));
         GuardedFrame src(setup.inW, setup.inH, 2 * setup.inW + 4);
@@ -309,7 +316,7 @@ TEST(CubicWorker, BytesDoNotDependOnTheSplit)
     for (const CubicSetup& setup : setups) {
         auto split = CubicProcessor(setup);
         auto single = CubicProcessor(setup);
-        single->m_worker.Stop();
+        single->Cubic()->Worker().Stop();
         ASSERT_TRUE(WorkerRuns(*split));
         GuardedFrame src(setup.inW, setup.inH, 2 * setup.inW + 4);
         FillRandom(src, 7);
@@ -318,9 +325,9 @@ TEST(CubicWorker, BytesDoNotDependOnTheSplit)
         for (const bool upperSlower : {true, false}) {
             SCOPED_TRACE(testing::Message() << setup.outW << "x" << setup.outH << (upperSlower ? " low" : " high"));
             for (int step = 0; step < 60; ++step)
-                split->m_worker.m_cubicSplit.Update(upperSlower ? 1000 : 1, upperSlower ? 1 : 1000);
-            const int32_t rows = split->m_cubicView.rows;
-            EXPECT_EQ(split->m_worker.m_cubicSplit.Row(), upperSlower ? rows / 4 : rows - rows / 4);
+                split->Cubic()->Worker().m_cubicSplit.Update(upperSlower ? 1000 : 1, upperSlower ? 1 : 1000);
+            const int32_t rows = split->Cubic()->View().rows;
+            EXPECT_EQ(split->Cubic()->Worker().m_cubicSplit.Row(), upperSlower ? rows / 4 : rows - rows / 4);
             Frame a(setup.outW, setup.outH, 2 * setup.outW + 8, 0x11);
             ASSERT_EQ(split->ProcessFrame(src.data(), a.bytes.data(), src.stride, a.stride), S_OK);
             ASSERT_EQ(a.bytes, expected.bytes);

@@ -254,12 +254,14 @@ void Runner::Delete(Pair& pair)
     CheckThreads();
 }
 
+bool HasWorker(const CZantVideoScaling& p) { return p.Cubic() && p.Cubic()->Worker().m_hWorker != nullptr; }
+
 // Every live thread is the worker of a live processor.
 void Runner::CheckThreads() const
 {
     int workers = 0;
     for (const Pair& pair : m_pairs)
-        if (pair.fast) workers += (pair.fast->m_worker.m_hWorker != nullptr) + (pair.scalar->m_worker.m_hWorker != nullptr);
+        if (pair.fast) workers += HasWorker(*pair.fast) + HasWorker(*pair.scalar);
     CHECK(LiveThreadCount() == workers);
 }
 
