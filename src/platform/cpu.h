@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // What the CPU and its OS let kernels use: one detection predicate per
-// instruction set, written per architecture. The registry of kernel forms
+// instruction set that not every CPU of its architecture has, written per
+// architecture (CPUID on x86-64). The registry of kernel forms
 // (processor/kernel_set.cpp) names the predicate of each set it has; the
-// predicates know nothing of which sets a build holds.
+// predicates know nothing of which sets a build holds. A set that is part of
+// its architecture's baseline (SSE2 on x86-64, Advanced SIMD on AArch64)
+// needs none.
 #pragma once
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -18,11 +21,6 @@ namespace zant {
 // dirty stalls on every instruction on some CPUs; the cubic halves call this
 // at their entry. Where a set has no such state it is the registry's no-op.
 using ClearUpperStateFn = void (*)();
-
-#if defined(__x86_64__) || defined(_M_X64)
-// SSE2 is part of x86-64.
-inline bool CpuHasSse2() { return true; }
-#endif
 
 #if defined(ZANT_CPUID)
 namespace cpu_detail {

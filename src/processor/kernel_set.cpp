@@ -42,12 +42,13 @@ namespace {
 // The set table: one row per instruction set this build has (its CMake
 // option defines ZANT_<NAME>), in the order their init functions run. A set
 // comes after the sets whose forms it replaces and runs only where they all
-// run: on x86-64 each set's CPUs have every set before it. Row 0 holds the
-// scalar forms, which every table starts from.
+// run. A build holds the sets of one architecture, so its rows are one chain:
+// on x86-64 each set's CPUs have every set before it. Row 0 holds the scalar
+// forms, which every table starts from.
 constexpr InstructionSet kRows[] = {
     {"scalar", nullptr, InitKernelsScalar},
 #if defined(ZANT_SSE2)
-    {"sse2", CpuHasSse2, InitKernelsSse2},
+    {"sse2", nullptr, InitKernelsSse2},
 #endif
 #if defined(ZANT_AVX2)
     {"avx2", CpuHasAvx2, InitKernelsAvx2},
@@ -69,7 +70,7 @@ CpuFeatures DetectCpu()
 {
     CpuFeatures cpu;
     const std::span<const InstructionSet> sets = InstructionSets();
-    for (size_t i = 0; i < sets.size() && sets[i].detect(); ++i) cpu.sets |= uint32_t{1} << i;
+    for (size_t i = 0; i < sets.size() && (!sets[i].detect || sets[i].detect()); ++i) cpu.sets |= uint32_t{1} << i;
     return cpu;
 }
 

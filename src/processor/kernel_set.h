@@ -31,7 +31,7 @@ struct KernelSet {
 // One instruction set of this build.
 struct InstructionSet {
     const char* name;          // lower case; its CMake option and compile macro are ZANT_ and the name in capitals
-    bool (*detect)();          // the CPU and its OS have the set (platform/cpu.h)
+    bool (*detect)();          // the CPU and its OS have the set (platform/cpu.h); null: every CPU it builds for has it
     void (*init)(KernelSet&);  // assigns the set's forms over the table the sets before it filled
 };
 
