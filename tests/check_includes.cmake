@@ -1,0 +1,32 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# The direction of includes between the folders of src: the processor uses
+# both scalers and what they share; a scaler uses src/common and
+# src/platform, never the processor or the other scaler; src/common uses
+# src/platform alone. Run as cmake -DSOURCE=<src folder> -P check_includes.cmake.
+cmake_minimum_required(VERSION 3.25)
+set(allowed_processor processor common linear cubic platform)
+set(allowed_linear linear common platform)
+set(allowed_cubic cubic common platform)
+set(allowed_common common platform)
+set(allowed_platform platform)
+set(faults "")
+foreach(folder processor linear cubic common platform)
+  file(GLOB files ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cpp)
+  if(NOT files)
+    message(FATAL_ERROR "no sources in ${SOURCE}/${folder}")
+  endif()
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "^#include \"[a-z_]+/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${line}")
+      if(NOT target IN_LIST allowed_${folder})
+        file(RELATIVE_PATH name ${SOURCE} ${file})
+        list(APPEND faults "${name}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  list(JOIN faults "\n  " listing)
+  message(FATAL_ERROR "includes against the direction of the folders:\n  ${listing}")
+endif()
