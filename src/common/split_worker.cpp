@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
@@ -92,11 +95,42 @@ void CSplitWorker::CloseHandles()
     }
 }
 
+bool CSplitWorker::Inherited() const
+{
+#if defined(_WIN32)
+    return false;
+#else
+    // getpid() asks the kernel each time (glibc has cached no process id
+    // since 2.25): about 0.13 us, once per cubic frame.
+    return m_nWorkerProcess != int64_t{getpid()};
+#endif
+}
+
+void CSplitWorker::LeaveInherited()
+{
+    // The thread these handles name exists only in the parent, and the
+    // events' locks may have been held by it at the fork: joining, detaching
+    // or signalling them, even freeing them, could block for ever or is
+    // undefined. They are dropped as they are: a thread record and two
+    // events stay allocated in this process for good (under a leak checker,
+    // a leak at its exit), the price of using the processor here.
+    m_hWorker = nullptr;
+    m_hStartEvent = nullptr;
+    m_hDoneEvent = nullptr;
+    m_bWorkerStopped.store(1);
+}
+
 void CSplitWorker::Start()
 {
-    if (m_bWorkerStopped.load() != 1) return;  // a worker runs already and is left running
+    if (m_bWorkerStopped.load() != 1) {
+        if (!Inherited()) return;  // a worker runs already and is left running
+        LeaveInherited();
+    }
     // Cleared before the thread exists: the routine ends at once when it finds the flag set.
     m_bWorkerStopped.store(0);
+#if !defined(_WIN32)
+    m_nWorkerProcess = getpid();
+#endif
     m_hStartEvent = CreateAutoResetEvent();
     m_hDoneEvent = CreateAutoResetEvent();
     if (m_hStartEvent && m_hDoneEvent) m_hWorker = StartThread(&CubicWorkerProc, this);
@@ -110,6 +144,10 @@ void CSplitWorker::Start()
 void CSplitWorker::Stop()
 {
     if (m_bWorkerStopped.load() != 0) return;
+    if (Inherited()) {
+        LeaveInherited();  // nothing to end here
+        return;
+    }
     m_bWorkerStopped.store(1);
     m_pJobDst = nullptr;  // the worker's last pass does no work
     SetEvent(m_hStartEvent);
@@ -121,6 +159,12 @@ bool CSplitWorker::StartJob(uint8_t* dst, const uint8_t* src, int32_t srcStride,
 {
     m_nJobSplit = m_cubicSplit.Row();
     if (m_bWorkerStopped.load() != 0) return false;
+    if (Inherited()) {
+        // The first frame in a forked process starts this process's worker;
+        // where it cannot be had, this frame and the later ones do both halves.
+        Start();
+        if (m_bWorkerStopped.load() != 0) return false;
+    }
     m_nJobDstStride = dstStride;
     m_pJobSrc = src;
     m_pJobDst = dst;

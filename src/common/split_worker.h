@@ -25,6 +25,15 @@
 //
 // Without a worker (its thread or events could not be created) StartJob
 // reports so, and the frame's thread does the lower half itself.
+//
+// Processes that fork. A child of fork() has only the thread that forked, so
+// a worker inherited from its parent does not exist there: waiting for it
+// would never end and joining it is undefined. The worker remembers the
+// process that started it; in any other process it is left behind (never
+// joined, signalled or freed, see split_worker.cpp), and a new one is started
+// there when first needed: by the next start, or by the next frame, which
+// does both halves itself if that fails. No process-wide fork handler is
+// involved, so each processor finds out on its own. Windows has no fork.
 #pragma once
 
 #include <atomic>
@@ -77,7 +86,8 @@ public:
     void Start();
     // Ends a running worker and closes its thread and events.
     void Stop();
-    bool Running() const { return m_bWorkerStopped.load() == 0; }
+    // A worker of this process runs (one left from a parent process does not count).
+    bool Running() const { return m_bWorkerStopped.load() == 0 && !Inherited(); }
 
     // Frames of rows rows start again at the middle.
     void ResetSplit(int32_t rows) { m_cubicSplit.Reset(rows); }
@@ -115,9 +125,17 @@ public:
     // only hand-off of the data.
     std::atomic<uint32_t> m_nJobsStarted{0};
     std::atomic<uint32_t> m_nJobsDone{0};
+#if !defined(_WIN32)
+    int64_t m_nWorkerProcess = 0;  // the id of the process that started the worker
+#endif
 
 private:
     void CloseHandles();
+    // Whether the running worker was started by another process: before a
+    // fork() that made this one. Asked only while the flag says it runs.
+    bool Inherited() const;
+    // Forgets an inherited worker, its thread and its events, as if none ran.
+    void LeaveInherited();
 };
 
 }  // namespace zant
