@@ -19,6 +19,7 @@ struct Avx2 {
     static constexpr int32_t kBytes = 32;
     static constexpr int32_t kRegisters = 16;  // vector registers
     static constexpr bool kByteShuffle = true;
+    static constexpr bool kMaskedLoads = false;  // none of byte or word granularity
 
     static V Zero() { return _mm256_setzero_si256(); }
     static V Set16(int16_t x) { return _mm256_set1_epi16(x); }
@@ -34,8 +35,6 @@ struct Avx2 {
     {
         return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     }
-    // The 16 bytes of `lane` in both 128-bit lanes.
-    static V BroadcastLane(__m128i lane) { return _mm256_broadcastsi128_si256(lane); }
 
     static V And(V a, V b) { return _mm256_and_si256(a, b); }
     static V Or(V a, V b) { return _mm256_or_si256(a, b); }
@@ -66,9 +65,17 @@ struct Avx2 {
 
     static V PacksI32(V a, V b) { return _mm256_packs_epi32(a, b); }
     static V PackusI16(V a, V b) { return _mm256_packus_epi16(a, b); }
+    // The bytes of a, then of b, in order across the vector: the in-lane pack
+    // leaves the quarters in the order 0, 2, 1, 3, which one permute mends.
+    static V PackusI16Across(V a, V b) { return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xd8); }
     static V UnpackLo16(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
     static V UnpackHi16(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
     static V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    // The 16 bytes in every 128-bit lane.
+    static V RepeatLane(const uint8_t (&bytes)[16])
+    {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+    }
     static V ShuffleBytes(V a, V order) { return _mm256_shuffle_epi8(a, order); }
 };
 

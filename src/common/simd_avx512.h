@@ -26,6 +26,7 @@ struct Avx512 {
     static constexpr int32_t kBytes = 64;
     static constexpr int32_t kRegisters = 32;  // vector registers
     static constexpr bool kByteShuffle = true;
+    static constexpr bool kMaskedLoads = true;  // fault-suppressing: masked-off bytes are not read
 
     static V Zero() { return _mm512_setzero_si512(); }
     static V Set16(int16_t x) { return _mm512_set1_epi16(x); }
@@ -38,11 +39,39 @@ struct Avx512 {
         return bytes >= 64 ? ~__mmask64{0} : (__mmask64{1} << bytes) - 1;
     }
     static void StorePart(uint8_t* p, V v, int32_t bytes) { _mm512_mask_storeu_epi8(p, FirstBytes(bytes), v); }
+    // Stores for rows written with streaming stores, which must not touch a
+    // line being streamed, not even with masked-off lanes (an ordinary store
+    // into such a line makes the CPU read it back from memory). The first
+    // `words` 16-bit words of v (0 < words < 32), moved across lanes so that
+    // they end at lineEnd, a 64-byte boundary: one masked store into the line
+    // before it, whose masked-off lanes lie before the words and are neither
+    // written nor faulted on.
+    static void StoreWordsEndingAt(uint8_t* lineEnd, V v, int32_t words)
+    {
+        const int32_t shift = kLanes - words;  // lane k of the store holds word k - shift
+        const V moved = _mm512_permutexvar_epi16(_mm512_sub_epi16(WordIndex(), Set16(int16_t(shift))), v);
+        _mm512_mask_storeu_epi16(lineEnd - kBytes, __mmask32(~uint32_t{0} << shift), moved);
+    }
+    // Words from .. from + words - 1 of v (words <= 32 - from) at p, moved
+    // down to start there: the store covers only p's line and the ones after.
+    static void StoreWordsFrom(uint8_t* p, V v, int32_t from, int32_t words)
+    {
+        const V moved = _mm512_permutexvar_epi16(_mm512_add_epi16(WordIndex(), Set16(int16_t(from))), v);
+        _mm512_mask_storeu_epi16(p, __mmask32((uint64_t{1} << words) - 1), moved);
+    }
+    static V WordIndex()
+    {
+        return _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10,
+                                9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    }
+
+    // The first `bytes` bytes at p, the rest of the vector zero; no byte past
+    // them is read.
+    static V LoadPart(const void* p, int32_t bytes) { return _mm512_maskz_loadu_epi8(FirstBytes(bytes), p); }
     static V LoadWidened(const uint8_t* p)
     {
         return _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
     }
-    static V BroadcastLane(__m128i lane) { return _mm512_broadcast_i32x4(lane); }
 
     static V And(V a, V b) { return _mm512_and_si512(a, b); }
     static V Or(V a, V b) { return _mm512_or_si512(a, b); }
@@ -76,6 +105,11 @@ struct Avx512 {
     static V PackusI16(V a, V b) { return _mm512_packus_epi16(a, b); }
     static V UnpackLo16(V a, V b) { return _mm512_unpacklo_epi16(a, b); }
     static V UnpackHi16(V a, V b) { return _mm512_unpackhi_epi16(a, b); }
+    // The 16 bytes in every 128-bit lane.
+    static V RepeatLane(const uint8_t (&bytes)[16])
+    {
+        return _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
+    }
     static V ShuffleBytes(V a, V order) { return _mm512_shuffle_epi8(a, order); }
 
     // The even (Parity 0) or the odd words of the 64 words of a, then b.

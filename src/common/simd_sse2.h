@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // SSE2 for the kernels' shared bodies (linear/linear_rows_simd.h,
-// cubic/cubic_vertical_simd.h): one vector of eight 16-bit lanes, and thin
+// cubic/cubic_kernels_simd.h): one vector of eight 16-bit lanes, and thin
 // wrappers over the intrinsics those bodies are written in. Included only by
 // files compiled for SSE2; everything has internal linkage, so no file
 // compiled for another set shares a definition with them.
@@ -21,6 +21,7 @@ struct Sse2 {
     static constexpr int32_t kBytes = 16;
     static constexpr int32_t kRegisters = 16;  // vector registers
     static constexpr bool kByteShuffle = false;  // no pshufb before SSSE3
+    static constexpr bool kMaskedLoads = false;
 
     static V Zero() { return _mm_setzero_si128(); }
     static V Set16(int16_t x) { return _mm_set1_epi16(x); }
@@ -65,6 +66,8 @@ struct Sse2 {
     // Within each 128-bit lane, as the instructions do.
     static V PacksI32(V a, V b) { return _mm_packs_epi32(a, b); }
     static V PackusI16(V a, V b) { return _mm_packus_epi16(a, b); }
+    // The bytes of a, then of b, in order across the vector.
+    static V PackusI16Across(V a, V b) { return _mm_packus_epi16(a, b); }
     static V UnpackLo16(V a, V b) { return _mm_unpacklo_epi16(a, b); }
     static V UnpackHi16(V a, V b) { return _mm_unpackhi_epi16(a, b); }
     static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }

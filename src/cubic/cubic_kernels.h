@@ -32,9 +32,11 @@
 // set without such a form, frames stage and filter.
 //
 // Widths. Every kernel serves any count (the filter kernels any even count);
-// the SIMD forms process whole vector steps and finish with the scalar form.
-// No kernel reads a table entry, a source byte or an h element beyond its
-// count, nor writes beyond it.
+// the SIMD forms process whole vector steps and finish with a narrower or the
+// scalar form, or, where the set has masked loads, with one step whose loads
+// and stores are masked to the count (common/row_steps.h). No kernel reads a
+// table entry, a source byte or an h element beyond its count, nor writes
+// beyond it.
 //
 // Columns. The horizontal pass reads its columns through CubicColumns: the
 // index and weight tables, and what the form's prepare step derived from them

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // AVX2 forms of the cubic kernels; each gives the bytes of its scalar form in
-// cubic_kernels_scalar.cpp and finishes the width with the SSE2 or the scalar
-// form. 256-bit operations work on two 128-bit lanes; the lane notes say
-// which columns sit where.
+// cubic_kernels_scalar.cpp. Staging and the vertical pass are the shared
+// bodies of cubic_kernels_simd.h on AVX2; staging finishes the width with
+// the SSE2 form, the others with the scalar one. 256-bit operations work on
+// two 128-bit lanes; the lane notes say which columns sit where.
 #include <immintrin.h>
 
 #include <cstring>
 
+#include "common/simd_avx2.h"
 #include "cubic/cubic_kernels_avx2.h"
+#include "cubic/cubic_kernels_simd.h"
 #include "cubic/cubic_kernels_sse2.h"
 #include "cubic/cubic_windows.h"
 
@@ -23,29 +26,13 @@ __m128i Load128(const void* p) { return _mm_loadu_si128(static_cast<const __m128
 
 }  // namespace
 
-// 32 pixels per step. Source lanes (bytes): Y0 U0 Y1 V0 Y2 U1 Y3 V1 ...; the
-// in-lane packs leave the quarters of 8 pixels in the order 0 2 1 3, which one
-// 64-bit permute puts back.
+// 32 pixels per step (cubic_kernels_simd.h), then the last ones by the SSE2
+// form (16 more, then the rule).
 void CubicStageAvx2(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count)
 {
-    const __m256i lowByte = _mm256_set1_epi16(0x00ff);
-    const __m256i zero = _mm256_setzero_si256();
-    int32_t x = 0;
-    for (; x + 32 <= count; x += 32) {
-        const __m256i a = Load(src + 2 * ptrdiff_t{x});       // pixels x .. x+15
-        const __m256i b = Load(src + 2 * ptrdiff_t{x} + 32);  // pixels x+16 .. x+31
-        const __m256i y = _mm256_permute4x64_epi64(
-            _mm256_packus_epi16(_mm256_and_si256(a, lowByte), _mm256_and_si256(b, lowByte)), 0xd8);
-        // U0 V0 U1 V1 .. U15 V15
-        const __m256i uv =
-            _mm256_permute4x64_epi64(_mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8)), 0xd8);
-        const __m256i u = _mm256_packus_epi16(_mm256_and_si256(uv, lowByte), zero);  // U0..U7 0.. | U8..U15 0..
-        const __m256i v = _mm256_packus_epi16(_mm256_srli_epi16(uv, 8), zero);
-        Store(staged + x, y);
-        Store(staged + planeStride + x, _mm256_unpacklo_epi8(u, u));  // U0 U0 .. U7 U7 | U8 U8 .. U15 U15
-        Store(staged + 2 * planeStride + x, _mm256_unpacklo_epi8(v, v));
-    }
-    CubicStageSse2(src + 2 * ptrdiff_t{x}, staged + x, planeStride, count - x);  // 16 more, then the rule
+    CubicStageSimd<Avx2>::Line(src, staged, planeStride, count, [&](int32_t x, int32_t rest) {
+        CubicStageSse2(src + 2 * ptrdiff_t{x}, staged + x, planeStride, rest);
+    });
 }
 
 uint64_t CubicPreparedBytesAvx2(int32_t count)
@@ -159,64 +146,12 @@ void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const Cub
     CubicHorizontalScalar(staged, planeStride, rest, h + j, hStride);
 }
 
-// 16 columns (32 output bytes) per step, the SSE2 form's arithmetic in both
-// lanes: lane 0 has columns 0-7 of the step, lane 1 columns 8-15, so every
-// in-lane pack and unpack keeps the output in order. The two shifted partial
-// sums are packed to 16 bits before they are added: each is at most 32640, so
-// the packs are exact and their sum, at most 65280, is exact in an unsigned
-// 16-bit lane, where a logical shift by 7 ends the rule.
+// 16 columns (32 output bytes) per step, then the last ones by the scalar
+// form (cubic_kernels_simd.h).
 void CubicVerticalAvx2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                        int32_t count, uint8_t* dst)
 {
-    auto pairOf = [](int16_t low, int16_t high) {
-        return _mm256_set1_epi32(int32_t(uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16)));
-    };
-    const __m256i r01 = pairOf(rowCubic[0], rowCubic[1]);
-    const __m256i r23 = pairOf(rowCubic[2], rowCubic[3]);
-    const __m256i r0 = _mm256_set1_epi16(rowCubic[0]);
-    const __m256i r1 = _mm256_set1_epi16(rowCubic[1]);
-    const __m256i r2 = _mm256_set1_epi16(rowCubic[2]);
-    const __m256i r3 = _mm256_set1_epi16(rowCubic[3]);
-    // In locals, so that the stores to dst do not make the compiler reload them.
-    const int16_t* const h0 = rows[0];
-    const int16_t* const h1 = rows[1];
-    const int16_t* const h2 = rows[2];
-    const int16_t* const h3 = rows[3];
-
-    // Chroma: a multiply-add of one h row against a splatted weight adds the
-    // two columns of each pair; 8 pairs, one per 32-bit lane; T >> 9 and B >> 9.
-    auto top = [&](ptrdiff_t offset) {
-        return _mm256_srai_epi32(
-            _mm256_add_epi32(_mm256_madd_epi16(Load(h0 + offset), r0), _mm256_madd_epi16(Load(h1 + offset), r1)), 9);
-    };
-    auto bottom = [&](ptrdiff_t offset) {
-        return _mm256_srai_epi32(
-            _mm256_add_epi32(_mm256_madd_epi16(Load(h2 + offset), r2), _mm256_madd_epi16(Load(h3 + offset), r3)), 9);
-    };
-    auto finish = [](__m256i t, __m256i b) { return _mm256_srli_epi16(_mm256_add_epi16(t, b), 7); };
-
-    int32_t j = 0;
-    for (; j + 16 <= count; j += 16) {
-        const __m256i y0 = Load(h0 + j), y1 = Load(h1 + j);
-        const __m256i y2 = Load(h2 + j), y3 = Load(h3 + j);
-        // Luma: (h_a(j), h_b(j)) against (Ra, Rb); lo has columns 0-3 | 8-11, hi 4-7 | 12-15.
-        const __m256i topLo = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(y0, y1), r01), 8);
-        const __m256i topHi = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(y0, y1), r01), 8);
-        const __m256i botLo = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(y2, y3), r23), 8);
-        const __m256i botHi = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(y2, y3), r23), 8);
-        // Y0 .. Y7 | Y8 .. Y15
-        const __m256i luma = finish(_mm256_packs_epi32(topLo, topHi), _mm256_packs_epi32(botLo, botHi));
-
-        // U0..U3 V0..V3 | U4..U7 V4..V7, then U0 V0 U1 V1 .. | U4 V4 ..
-        const ptrdiff_t u = hStride + j, v = 2 * hStride + j;
-        const __m256i uThenV = finish(_mm256_packs_epi32(top(u), top(v)), _mm256_packs_epi32(bottom(u), bottom(v)));
-        const __m256i uv = _mm256_unpacklo_epi16(uThenV, _mm256_srli_si256(uThenV, 8));
-        // The unsigned packs limit every value to 0..255; bytes Y0 U0 Y1 V0 ..
-        Store(dst + 2 * ptrdiff_t{j},
-              _mm256_unpacklo_epi8(_mm256_packus_epi16(luma, luma), _mm256_packus_epi16(uv, uv)));
-    }
-    const int16_t* const rest[kCubicLines] = {h0 + j, h1 + j, h2 + j, h3 + j};
-    CubicVerticalScalar(rest, hStride, rowCubic, count - j, dst + 2 * ptrdiff_t{j});
+    CubicVerticalSimd<Avx2>(rows, hStride, rowCubic).Row(0, count, dst);
 }
 
 }  // namespace zant

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // AVX-512 (F, BW) forms of the cubic kernels; each gives the bytes of its
-// scalar form in cubic_kernels_scalar.cpp and finishes the width with the
-// AVX2 form. 512-bit operations work on four 128-bit lanes; lane k of a step
-// holds columns 8k .. 8k+7, so every in-lane pack and unpack keeps the output
-// in order.
+// scalar form in cubic_kernels_scalar.cpp. The vertical pass is the shared
+// body of cubic_kernels_simd.h on AVX-512, with its streaming stores here;
+// the horizontal pass finishes the width with the AVX2 form. 512-bit
+// operations work on four 128-bit lanes; lane k of a step holds columns
+// 8k .. 8k+7, so every in-lane pack and unpack keeps the output in order.
 #include <immintrin.h>
 
 #include <cstring>
 
+#include "common/simd_avx512.h"
 #include "cubic/cubic_kernels_avx2.h"
 #include "cubic/cubic_kernels_avx512.h"
+#include "cubic/cubic_kernels_simd.h"
 #include "cubic/cubic_windows.h"
 #include "common/output_stores.h"
 
@@ -17,8 +20,6 @@ namespace zant {
 
 namespace {
 
-__m512i Load(const void* p) { return _mm512_loadu_si512(p); }
-void Store(void* p, __m512i v) { _mm512_storeu_si512(p, v); }
 // Arithmetic right shift of 32-bit lanes. The zero-masked form with every lane
 // selected: GCC 12's unmasked one starts from an undefined register, which
 // its -Wmaybe-uninitialized reports.
@@ -85,7 +86,7 @@ void HorizontalPair(const uint8_t* staged, ptrdiff_t planeStride, const uint8_t*
             const __m512i right = _mm512_madd_epi16(_mm512_shuffle_epi8(window, maskRight[reg]), weightRight[reg]);
             half[reg] = _mm512_add_epi32(ShiftRight<1>(left), ShiftRight<1>(right));
         }
-        Store(h + plane * hStride,
+        Avx512::Store(h + plane * hStride,
               _mm512_maskz_permutexvar_epi64(__mmask8(0xff), order, _mm512_packs_epi32(half[0], half[1])));
     }
 }
@@ -120,109 +121,33 @@ void CubicHorizontalAvx512(const uint8_t* staged, ptrdiff_t planeStride, const C
     CubicHorizontalAvx2(staged, planeStride, rest, h + j, hStride);
 }
 
-namespace {
-
-// The vertical pass of one row, 32 columns (64 output bytes) per step: the
-// arithmetic of the SSE2 form (cubic_kernels_sse2.cpp) in each of the four
-// lanes, except that the two shifted partial sums are packed to 16 bits
-// before they are added: each is at most 32640, so the packs are exact and
-// their sum, at most 65280, is exact in an unsigned 16-bit lane, where a
-// logical shift by 7 ends the rule.
-class VerticalRow {
-public:
-    VerticalRow(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic)
-        : h0_(rows[0]), h1_(rows[1]), h2_(rows[2]), h3_(rows[3]), hStride_(hStride),
-          r01_(PairOf(rowCubic[0], rowCubic[1])), r23_(PairOf(rowCubic[2], rowCubic[3])),
-          r0_(_mm512_set1_epi16(rowCubic[0])), r1_(_mm512_set1_epi16(rowCubic[1])),
-          r2_(_mm512_set1_epi16(rowCubic[2])), r3_(_mm512_set1_epi16(rowCubic[3]))
-    {
-    }
-
-    // The 64 output bytes of columns j .. j+31.
-    __m512i Step(int32_t j) const
-    {
-        const __m512i y0 = Load(h0_ + j), y1 = Load(h1_ + j);
-        const __m512i y2 = Load(h2_ + j), y3 = Load(h3_ + j);
-        const __m512i topLo = ShiftRight<8>(_mm512_madd_epi16(_mm512_unpacklo_epi16(y0, y1), r01_));
-        const __m512i topHi = ShiftRight<8>(_mm512_madd_epi16(_mm512_unpackhi_epi16(y0, y1), r01_));
-        const __m512i botLo = ShiftRight<8>(_mm512_madd_epi16(_mm512_unpacklo_epi16(y2, y3), r23_));
-        const __m512i botHi = ShiftRight<8>(_mm512_madd_epi16(_mm512_unpackhi_epi16(y2, y3), r23_));
-        // Per lane: Y of its 8 columns.
-        const __m512i luma = Finish(_mm512_packs_epi32(topLo, topHi), _mm512_packs_epi32(botLo, botHi));
-        // Per lane: U of its 4 pairs, then V of its 4 pairs.
-        const ptrdiff_t u = hStride_ + j, v = 2 * hStride_ + j;
-        const __m512i uThenV = Finish(_mm512_packs_epi32(Top(u), Top(v)), _mm512_packs_epi32(Bottom(u), Bottom(v)));
-        // The unsigned pack limits every value to 0..255; per lane the bytes
-        // Y0 .. Y7 U0 .. U3 V0 .. V3, shuffled to Y0 U0 Y1 V0 Y2 U1 ..
-        const __m512i order = _mm512_maskz_broadcast_i32x4(
-            __mmask16(0xffff), _mm_setr_epi8(0, 8, 1, 12, 2, 9, 3, 13, 4, 10, 5, 14, 6, 11, 7, 15));
-        return _mm512_shuffle_epi8(_mm512_packus_epi16(luma, uThenV), order);
-    }
-
-private:
-    static __m512i PairOf(int16_t low, int16_t high)
-    {
-        return _mm512_set1_epi32(int32_t(uint32_t(uint16_t(low)) | (uint32_t(uint16_t(high)) << 16)));
-    }
-    static __m512i Finish(__m512i t, __m512i b) { return _mm512_srli_epi16(_mm512_add_epi16(t, b), 7); }
-    // Chroma: a multiply-add of one h row against a splatted weight adds the
-    // two columns of each pair; 16 pairs, one per 32-bit lane; T >> 9 and B >> 9.
-    __m512i Top(ptrdiff_t offset) const
-    {
-        return ShiftRight<9>(
-            _mm512_add_epi32(_mm512_madd_epi16(Load(h0_ + offset), r0_), _mm512_madd_epi16(Load(h1_ + offset), r1_)));
-    }
-    __m512i Bottom(ptrdiff_t offset) const
-    {
-        return ShiftRight<9>(
-            _mm512_add_epi32(_mm512_madd_epi16(Load(h2_ + offset), r2_), _mm512_madd_epi16(Load(h3_ + offset), r3_)));
-    }
-
-    const int16_t* h0_;
-    const int16_t* h1_;
-    const int16_t* h2_;
-    const int16_t* h3_;
-    ptrdiff_t hStride_;
-    __m512i r01_, r23_, r0_, r1_, r2_, r3_;
-};
-
-// Columns first .. count-1 of the row, the rest after the whole steps by the AVX2 form.
-void FinishRow(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic, int32_t first,
-               int32_t count, uint8_t* dst)
-{
-    const int16_t* const rest[kCubicLines] = {rows[0] + first, rows[1] + first, rows[2] + first, rows[3] + first};
-    CubicVerticalAvx2(rest, hStride, rowCubic, count - first, dst + 2 * ptrdiff_t{first});
-}
-
-}  // namespace
-
+// 32 columns (64 output bytes) per step, then the last ones as one padded
+// step under masks (cubic_kernels_simd.h).
 void CubicVerticalAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                          int32_t count, uint8_t* dst)
 {
-    const VerticalRow row(rows, hStride, rowCubic);
-    int32_t j = 0;
-    for (; j + 32 <= count; j += 32) Store(dst + 2 * ptrdiff_t{j}, row.Step(j));
-    FinishRow(rows, hStride, rowCubic, j, count, dst);
+    CubicVerticalSimd<Avx512>(rows, hStride, rowCubic).Row(0, count, dst);
 }
 
 // As CubicVerticalAvx512, with the 64-byte blocks of the row that lie on
 // cache-line boundaries stored past the cache: the columns before the first
-// boundary, and every column where the row cannot reach one (its address not
-// a multiple of 4), go through the cache as the plain form stores them.
+// boundary are one padded step moved to end at it (Avx512::StoreWordsEndingAt)
+// and those after the last whole block one that starts from the last, so no
+// ordinary store touches a streamed line; a row that cannot reach a boundary
+// (its address not a multiple of 4, or too short) is stored as the plain form
+// stores it.
 void CubicVerticalStreamAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                                int32_t count, uint8_t* dst)
 {
+    using Vertical = CubicVerticalSimd<Avx512>;
+    const Vertical row(rows, hStride, rowCubic);
     const int32_t lead = StreamHeadColumns(dst);
-    if (lead < 0 || lead + 32 > count) {
-        CubicVerticalAvx512(rows, hStride, rowCubic, count, dst);
-        return;
-    }
-    const VerticalRow row(rows, hStride, rowCubic);
-    FinishRow(rows, hStride, rowCubic, 0, lead, dst);
+    if (lead < 0 || lead + Vertical::kColumns > count) return row.Row(0, count, dst);
+    if (lead > 0) Avx512::StoreWordsEndingAt(dst + 2 * ptrdiff_t{lead}, row.Step<true>(0, lead), lead);
     int32_t j = lead;
-    for (; j + 32 <= count; j += 32)
+    for (; j + Vertical::kColumns <= count; j += Vertical::kColumns)
         _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + 2 * ptrdiff_t{j}), row.Step(j));
-    FinishRow(rows, hStride, rowCubic, j, count, dst);
+    if (j < count) row.Last(j, count - j, dst);
 }
 
 }  // namespace zant

@@ -36,20 +36,11 @@ using Plain = Rules::Combination<Wide, Block>;
 // The head and the tail of a streamed row, each one block computed where it
 // reads only inside the padded planes (a head from column 0, a tail as the
 // block that ends at the row's end; width >= 64 here) and moved across lanes
-// so that the store, under a mask of its columns, ends at the row's first
-// line boundary (its masked-off lanes lie before the row and are neither
-// written nor faulted on) or starts at its last one. No store touches a
-// streamed line, not even with masked-off lanes: an ordinary store into a
-// line still being streamed makes the CPU read that line back from memory
-// (a pillarboxed 1920x1080 frame, whose rows start mid-line, took twice as
-// long with the same buffers).
+// so that its store ends at the row's first line boundary or starts at its
+// last one (Avx512::StoreWordsEndingAt, StoreWordsFrom): no store touches a
+// streamed line (a pillarboxed 1920x1080 frame, whose rows start mid-line,
+// took twice as long with the same buffers when one did).
 struct Streaming {
-    static __m512i LaneIndex()
-    {
-        return _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10,
-                                9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
-    }
-
     template <size_t Rows, class... RowKinds>
     static void Run(const std::array<uint8_t*, Rows> dst, const uint8_t* upper, const uint8_t* lower,
                     const uint16_t* colTerms, int32_t padded, int32_t width, const RowKinds... rows)
@@ -61,12 +52,8 @@ struct Streaming {
             return Plain::Run(dst, upper, lower, colTerms, padded, width, rows...);
         const size_t n = size_t(padded);
         if (head > 0) {
-            const int32_t shift = Block::kColumns - head;  // lane k of the store holds column k - shift
             const auto block = Block::Combine(upper, lower, colTerms, n, 0, rows...);
-            const __m512i moved = _mm512_sub_epi16(LaneIndex(), _mm512_set1_epi16(int16_t(shift)));
-            for (size_t r = 0; r < Rows; ++r)
-                _mm512_mask_storeu_epi16(dst[r] + 2 * size_t(head) - 64, __mmask32(~uint32_t{0} << shift),
-                                         _mm512_permutexvar_epi16(moved, block[r][0]));
+            for (size_t r = 0; r < Rows; ++r) Avx512::StoreWordsEndingAt(dst[r] + 2 * size_t(head), block[r][0], head);
         }
         int32_t i = head;
         for (; i + Wide::kColumns <= width; i += Wide::kColumns) {
@@ -80,12 +67,10 @@ struct Streaming {
             for (size_t r = 0; r < Rows; ++r) Avx512::Store(dst[r] + 2 * size_t(i), out[r][0]);
         }
         if (i == width) return;
-        const int32_t last = width - Block::kColumns;  // lane k of the store holds lane k + (i - last) of this block
+        const int32_t last = width - Block::kColumns;  // the block that ends at the row's end
         const auto block = Block::Combine(upper, lower, colTerms, n, size_t(last), rows...);
-        const __m512i moved = _mm512_add_epi16(LaneIndex(), _mm512_set1_epi16(int16_t(i - last)));
         for (size_t r = 0; r < Rows; ++r)
-            _mm512_mask_storeu_epi16(dst[r] + 2 * size_t(i), __mmask32((uint64_t{1} << (width - i)) - 1),
-                                     _mm512_permutexvar_epi16(moved, block[r][0]));
+            Avx512::StoreWordsFrom(dst[r] + 2 * size_t(i), block[r][0], i - last, width - i);
     }
 };
 
