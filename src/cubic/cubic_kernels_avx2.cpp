@@ -130,9 +130,7 @@ void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const Cub
         CubicHorizontalSse2(staged, planeStride, columns, h, hStride);
         return;
     }
-    const int32_t count = columns.count;
-    int32_t j = 0;
-    for (; j + kBlockColumns <= count; j += kBlockColumns) {
+    const auto step = [&](int32_t j) {
         const uint8_t* block = columns.prepared + kBlockBytes * size_t(j / kBlockColumns);
         int32_t shared;
         std::memcpy(&shared, block + kShared, sizeof shared);
@@ -140,10 +138,10 @@ void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const Cub
             HorizontalBlock<true>(staged, planeStride, block, h + j, hStride);
         else
             HorizontalBlock<false>(staged, planeStride, block, h + j, hStride);
-    }
-    const CubicColumns rest{columns.index + j, columns.weights + 4 * ptrdiff_t{j}, count - j, columns.inputWidth,
-                            nullptr};
-    CubicHorizontalScalar(staged, planeStride, rest, h + j, hStride);
+    };
+    EachStep<kBlockColumns>(0, columns.count, step, [&](int32_t j, int32_t) {
+        CubicHorizontalScalar(staged, planeStride, ColumnsFrom(columns, j, nullptr), h + j, hStride);
+    });
 }
 
 // 16 columns (32 output bytes) per step, then the last ones by the scalar

@@ -60,8 +60,11 @@ __m512i Windows(const uint8_t* row, const int32_t* a, const int32_t* b)
 // register A joins the two blocks' registers A (columns 0-7 and 16-23),
 // register B their registers B (8-15 and 24-31); the arithmetic is the AVX2
 // form's.
+// Out of line: inlined into the row's loop, its four planes' addresses
+// spilled to vector registers and the pass took 1.3 times as long.
 template <bool kSharedWindows>
-void HorizontalPair(const uint8_t* staged, ptrdiff_t planeStride, const uint8_t* p, int16_t* h, ptrdiff_t hStride)
+[[gnu::noinline]] void HorizontalPair(const uint8_t* staged, ptrdiff_t planeStride, const uint8_t* p, int16_t* h,
+                                      ptrdiff_t hStride)
 {
     using namespace cubic_windows;
     const uint8_t* q = p + kBlockBytes;
@@ -104,10 +107,9 @@ void CubicHorizontalAvx512(const uint8_t* staged, ptrdiff_t planeStride, const C
         CubicHorizontalAvx2(staged, planeStride, columns, h, hStride);
         return;
     }
-    const int32_t count = columns.count;
-    int32_t j = 0;
-    for (; j + 2 * kBlockColumns <= count; j += 2 * kBlockColumns) {
-        const uint8_t* p = columns.prepared + kBlockBytes * size_t(j / kBlockColumns);
+    const auto blockOf = [&](int32_t j) { return columns.prepared + kBlockBytes * size_t(j / kBlockColumns); };
+    const auto step = [&](int32_t j) {
+        const uint8_t* p = blockOf(j);
         int32_t shared[2];
         std::memcpy(&shared[0], p + kShared, sizeof(int32_t));
         std::memcpy(&shared[1], p + kBlockBytes + kShared, sizeof(int32_t));
@@ -115,10 +117,10 @@ void CubicHorizontalAvx512(const uint8_t* staged, ptrdiff_t planeStride, const C
             HorizontalPair<true>(staged, planeStride, p, h + j, hStride);
         else
             HorizontalPair<false>(staged, planeStride, p, h + j, hStride);
-    }
-    const CubicColumns rest{columns.index + j, columns.weights + 4 * ptrdiff_t{j}, count - j, columns.inputWidth,
-                            columns.prepared + kBlockBytes * size_t(j / kBlockColumns)};
-    CubicHorizontalAvx2(staged, planeStride, rest, h + j, hStride);
+    };
+    EachStep<2 * kBlockColumns>(0, columns.count, step, [&](int32_t j, int32_t) {
+        CubicHorizontalAvx2(staged, planeStride, ColumnsFrom(columns, j, blockOf(j)), h + j, hStride);
+    });
 }
 
 // 32 columns (64 output bytes) per step, then the last ones as one padded

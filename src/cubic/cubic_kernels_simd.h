@@ -17,6 +17,10 @@
 // writes count bytes of each plane row: after the whole steps, the rest is
 // the caller's (a narrower form's, or the scalar form's).
 //
+// Horizontal passes. Each set's own (see above); they too run whole steps
+// (EachStep) and hand the rest to a narrower or the scalar form
+// (ColumnsFrom).
+//
 // Vertical pass. One step is S::kLanes columns (2 S::kLanes output bytes, one vector): lane
 // k of 128 bits holds columns 8k .. 8k+7, so every in-lane pack and unpack
 // keeps the output in order. Luma: the h rows of two lines are interleaved
@@ -44,6 +48,13 @@
 
 namespace zant {
 namespace {
+
+// The columns from column j on, with the form's prepared data of them (or
+// null): what a horizontal pass hands the form that finishes its row.
+inline CubicColumns ColumnsFrom(const CubicColumns& columns, int32_t j, const uint8_t* prepared)
+{
+    return {columns.index + j, columns.weights + 4 * ptrdiff_t{j}, columns.count - j, columns.inputWidth, prepared};
+}
 
 template <class S>
 struct CubicStageSimd {

@@ -32,7 +32,7 @@ void CubicStageSse2(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, 
     });
 }
 
-// 8 columns per step. A column's tap group, widened to 16-bit lanes, lines up
+// 8 columns per step, then the last ones by the scalar form. A column's tap group, widened to 16-bit lanes, lines up
 // with its weight entry: t0 t1 t2 t3 | t0' t1' t2' t3' against
 // C0 C1 C2 C3 | C0' C1' C2' C3' (one aligned 16-byte unit per column pair),
 // so one multiply-add gives the two tap pairs of both columns in 32-bit lanes.
@@ -44,8 +44,7 @@ void CubicHorizontalSse2(const uint8_t* staged, ptrdiff_t planeStride, const Cub
     const int32_t count = columns.count;
     const __m128i zero = _mm_setzero_si128();
     const __m128i ones = _mm_set1_epi16(1);
-    int32_t j = 0;
-    for (; j + 8 <= count; j += 8) {
+    const auto step = [&](int32_t j) {
         const __m128i* weights = reinterpret_cast<const __m128i*>(colCubic + 4 * ptrdiff_t{j});
         const __m128i w01 = _mm_load_si128(weights + 0);  // columns j, j+1
         const __m128i w23 = _mm_load_si128(weights + 1);
@@ -71,9 +70,10 @@ void CubicHorizontalSse2(const uint8_t* staged, ptrdiff_t planeStride, const Cub
             const __m128i h4567 = _mm_madd_epi16(_mm_packs_epi32(_mm_srai_epi32(p45, 1), _mm_srai_epi32(p67, 1)), ones);
             Sse2::Store(h + plane * hStride + j, _mm_packs_epi32(h0123, h4567));
         }
-    }
-    const CubicColumns rest{colIndex + j, colCubic + 4 * ptrdiff_t{j}, count - j, columns.inputWidth, nullptr};
-    CubicHorizontalScalar(staged, planeStride, rest, h + j, hStride);
+    };
+    EachStep<8>(0, count, step, [&](int32_t j, int32_t) {
+        CubicHorizontalScalar(staged, planeStride, ColumnsFrom(columns, j, nullptr), h + j, hStride);
+    });
 }
 
 // 8 columns (16 output bytes) per step, then the last ones by the scalar

@@ -343,19 +343,22 @@ __m128i HorizontalPair(const uint8_t* src, const uint32_t* colIndex, const uint1
 void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
                        int32_t width)
 {
-    int32_t i = 0;
-    for (; i + 8 <= width; i += 8) {
+    const auto step = [&](int32_t i) {
         const __m128i lo = HorizontalPair(src, colIndex + i, pairs + 2 * size_t(i));
         const __m128i hi = HorizontalPair(src, colIndex + i + 4, pairs + 2 * size_t(i + 4));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * size_t(i)), _mm_unpacklo_epi64(lo, hi));
-    }
-    if (i + 4 <= width) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 2 * size_t(i)),
-                         HorizontalPair(src, colIndex + i, pairs + 2 * size_t(i)));
-        i += 4;
-    }
-    // A last single macropixel by the rule itself.
-    if (i < width) HorizontalRowScalar(dst + 2 * size_t(i), src, colIndex + i, pairs + 2 * size_t(i), width - i);
+    };
+    // The last 2 .. 6 columns: a half step where four are left, then a last
+    // single macropixel by the rule itself.
+    EachStep<8>(0, width, step, [&](int32_t i, int32_t rest) {
+        if (rest >= 4) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 2 * size_t(i)),
+                             HorizontalPair(src, colIndex + i, pairs + 2 * size_t(i)));
+            i += 4;
+            rest -= 4;
+        }
+        if (rest > 0) HorizontalRowScalar(dst + 2 * size_t(i), src, colIndex + i, pairs + 2 * size_t(i), rest);
+    });
 }
 
 }  // namespace zant
