@@ -227,7 +227,7 @@ bool CLinearScaler::Build(const Plan& plan, const LinearKernels& kernels, FillBl
     };
     allocate(m_pColIndex, n.colIndex);
     allocate(m_pRowIndex, n.rowIndex);
-    allocate(m_pPixelWeight, n.pairs);
+    allocate(m_pPixelWeight, n.pixelWeight);
     allocate(m_pRightWeights, n.rightWeights);
     allocate(m_pColTerms, n.colTerms);
     allocate(m_pRowTerms, n.rowTerms);
@@ -276,7 +276,7 @@ void CLinearScaler::BuildLinearTables(const Plan& plan)
     f.padded = PaddedColumns(s.width);
     f.colIndex = colIndex;
     f.rowIndex = m_pRowIndex.get();
-    f.pairs = pairs;
+    f.pixelWeight = pairs;
     f.rightWeights = rightWeights;
     f.colTerms = colTerms;
     f.rowTerms = m_pRowTerms.get();
@@ -316,7 +316,7 @@ void CLinearScaler::BuildLinearTables(const Plan& plan)
     ChooseExpansion(f, colIndex, m_pPackedWindows.get(), m_pColWindows.get(), m_kernels);
     // The split planes' padding is loaded by the windows but never used; it
     // is cleared once so that every byte a kernel loads is defined.
-    std::memset(m_pLineTaps.get(), 0, LineTapBytes(s.inW, s.width, m_kernels.wideTaps));
+    std::memset(m_pLineTaps.get(), 0, LineTapBytes(s.inW, s.width, m_kernels.wordTaps));
 }
 
 }  // namespace zant

@@ -29,7 +29,7 @@ LinearPath ChooseLinearPath(int32_t inW, int32_t inH, int32_t width, int32_t hei
 struct LinearTableSizes {
     uint64_t colIndex;      // uint32
     uint64_t rowIndex;      // uint32
-    uint64_t pairs;         // uint16, m_pPixelWeight
+    uint64_t pixelWeight;   // uint16, m_pPixelWeight
     uint64_t rightWeights;  // uint16
     uint64_t colTerms;      // uint16
     uint64_t rowTerms;      // uint16
@@ -66,7 +66,7 @@ struct LinearFrame {
     int32_t padded;         // PaddedColumns(width)
     const uint32_t* colIndex;
     const uint32_t* rowIndex;
-    const uint16_t* pairs;
+    const uint16_t* pixelWeight;
     const uint16_t* rightWeights;  // horizontal-only path: a1 of every padded column
     const uint16_t* colTerms;
     const uint16_t* rowTerms;

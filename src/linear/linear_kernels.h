@@ -163,44 +163,44 @@ bool BuildPackedWindows(const uint32_t* colIndex, int32_t padded, int32_t source
 using ExpandPackedFn = void (*)(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
                                 int32_t groups, int32_t padded);
 
-// Wide tap rows. A combination in 16-bit lanes that has no byte shuffle to
+// Word tap rows. A combination in 16-bit lanes that has no byte shuffle to
 // widen its samples with (the SSE2 one) would widen both lines' samples again
-// for every output row; its kernel set keeps its tap rows wide instead, so a
-// line is widened once, when it is expanded. A wide tap row has the same
-// kTapRuns planes of `padded` entries, in 16 bits, with each block of
+// for every output row; its kernel set keeps its tap rows in 16-bit words
+// instead, so a line is widened once, when it is expanded. A word tap row has
+// the same kTapRuns planes of `padded` entries, in 16 bits, with each block of
 // kSplitColumns columns reordered as SplitColumnTerms reorders the column
 // terms: its even columns first, then its odd ones. Column i of a plane is
-// entry WideTapIndex(i).
-constexpr size_t WideTapIndex(size_t i)
+// entry WordTapIndex(i).
+constexpr size_t WordTapIndex(size_t i)
 {
     constexpr size_t block = kSplitColumns, half = kSplitColumns / 2;
     return i / block * block + (i % 2) * half + i % block / 2;
 }
 
-// The gather, the expansion from a line and the combination, on wide tap rows:
+// The gather, the expansion from a line and the combination, on word tap rows:
 // the same bytes out as their byte-row forms, and the same reads, except that
-// the expansion may read up to kWideLineOverread bytes past the line's end.
+// the expansion may read up to kWordLineOverread bytes past the line's end.
 // Every line of a frame but its last is followed by that many bytes of the
 // frame (strides cover the line); the driver expands the last from a copy.
-using GatherWideFn = void (*)(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
-constexpr int32_t kWideLineOverread = 4;
-using ExpandLineWideFn = void (*)(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
-using CombineWideFn = void (*)(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
-                               uint32_t fy, int32_t padded, int32_t width);
+using GatherWordsFn = void (*)(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
+constexpr int32_t kWordLineOverread = 4;
+using ExpandLineWordsFn = void (*)(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
+using CombineWordsFn = void (*)(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                                uint32_t fy, int32_t padded, int32_t width);
 
-// Two output rows of one line pair on wide tap rows, as CombineRowPairFn on
+// Two output rows of one line pair on word tap rows, as CombineRowPairFn on
 // byte rows; a kernel set without a form of it leaves the slot empty.
-using CombineWidePairFn = void (*)(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
+using CombineWordPairFn = void (*)(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
                                    const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
 
-// Bytes of the general path's scratch block: two tap rows (of bytes, or wide),
-// then the source tap table or the split planes of one line (which also hold
-// a line's copy and kWideLineOverread bytes after it).
-constexpr uint64_t LineTapBytes(int32_t inW, int32_t width, bool wideTaps)
+// Bytes of the general path's scratch block: two tap rows (of bytes or of
+// words), then the source tap table or the split planes of one line (which also hold
+// a line's copy and kWordLineOverread bytes after it).
+constexpr uint64_t LineTapBytes(int32_t inW, int32_t width, bool wordTaps)
 {
     const uint64_t table = uint64_t(inW - 1) * kSourceTapBytes;
     const uint64_t planes = LumaPlaneBytes(inW) + 2 * ChromaPlaneBytes(inW);
-    const uint64_t entry = wideTaps ? sizeof(uint16_t) : 1;
+    const uint64_t entry = wordTaps ? sizeof(uint16_t) : 1;
     return uint64_t(PaddedColumns(width)) * (2 * kTapRuns) * entry + (table > planes ? table : planes);
 }
 
@@ -209,8 +209,8 @@ constexpr uint64_t LineTapBytes(int32_t inW, int32_t width, bool wideTaps)
 // Horizontal-only path, one output row from one source line, with the weight
 // pairs in 4096ths (2 * width entries). Reads, per column, bytes 2c .. 2c + 3
 // for an even c and 2c - 2 .. 2c + 5 for an odd one.
-using HorizontalRowFn = void (*)(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
-                                 int32_t width);
+using HorizontalRowFn = void (*)(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex,
+                                 const uint16_t* pixelWeight, int32_t width);
 
 // The same rule from a tap row (kTapRuns planes of `padded` bytes, the
 // columns' samples) and the pairs' right-hand weights a1 in 4096ths (`padded`
@@ -259,12 +259,12 @@ struct LinearKernels {
     HorizontalPlanesFn horizontalPlanes;
     ExpandLineFn expandLine;
     CombineRowPairFn combineRowPair;  // two-dimensional rule; may be empty
-    bool wideTaps;  // the general path runs on wide tap rows, through the three entries below
-    GatherWideFn gatherWide;
-    ExpandLineWideFn expandLineWide;
-    CombineWideFn combineWide;          // two-dimensional rule
-    CombineWideFn combinePanoramaWide;  // panorama rule
-    CombineWidePairFn combineWidePair;  // two-dimensional rule; may be empty
+    bool wordTaps;  // the general path runs on word tap rows, through the three entries below
+    GatherWordsFn gatherWords;
+    ExpandLineWordsFn expandLineWords;
+    CombineWordsFn combineWords;          // two-dimensional rule
+    CombineWordsFn combinePanoramaWords;  // panorama rule
+    CombineWordPairFn combineWordPair;  // two-dimensional rule; may be empty
     CombineLinesFn combineLinesStreaming;      // two-dimensional rule; may be empty
     CombineRowPairFn combineRowPairStreaming;  // two-dimensional rule; empty where combineLinesStreaming is
     CombineLinesFn combinePanoramaStreaming;   // panorama rule; empty where combineLinesStreaming is
@@ -296,18 +296,18 @@ void CombineLinesScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower
                         int32_t padded, int32_t width);
 void CombinePanoramaScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                            uint32_t fy, int32_t padded, int32_t width);
-void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
+void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pixelWeight,
                          int32_t width);
 void HorizontalPlanesScalar(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
                             int32_t width);
 void HorizontalPackedScalar(uint8_t* dst, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
                             int32_t groups, const uint16_t* rightWeights, int32_t padded, int32_t width);
-void GatherWideScalar(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
-void ExpandLineWideScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
-void CombineWideScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
-                       uint32_t fy, int32_t padded, int32_t width);
-void CombinePanoramaWideScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
-                               uint32_t fy, int32_t padded, int32_t width);
+void GatherWordsScalar(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
+void ExpandLineWordsScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
+void CombineWordsScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                        uint32_t fy, int32_t padded, int32_t width);
+void CombinePanoramaWordsScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                                uint32_t fy, int32_t padded, int32_t width);
 void Row720To640Scalar(uint8_t* dst, const uint8_t* src);
 void Row720To704Scalar(uint8_t* dst, const uint8_t* src);
 void CopyRowsScalar(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t rows, ptrdiff_t srcStep,

@@ -17,15 +17,15 @@ void CombineLinesSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, 
                       int32_t padded, int32_t width);
 void CombinePanoramaSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                          uint32_t fy, int32_t padded, int32_t width);
-void GatherWideSse2(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
-void ExpandLineWideSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
-void CombineWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms, uint32_t fy,
-                     int32_t padded, int32_t width);
-void CombinePanoramaWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
-                             uint32_t fy, int32_t padded, int32_t width);
-void CombineWidePairSse2(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
+void GatherWordsSse2(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
+void ExpandLineWordsSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
+void CombineWordsSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms, uint32_t fy,
+                      int32_t padded, int32_t width);
+void CombinePanoramaWordsSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                              uint32_t fy, int32_t padded, int32_t width);
+void CombineWordPairSse2(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
                          const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
-void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
+void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pixelWeight,
                        int32_t width);
 void Row720To640Sse2(uint8_t* dst, const uint8_t* src);
 void Row720To704Sse2(uint8_t* dst, const uint8_t* src);

@@ -61,8 +61,8 @@ void SourceTapsScalar(uint8_t* table, const uint8_t* line, int32_t sourceWidth)
 
 namespace {
 
-// Where column i of a tap plane lies: byte rows in column order, wide rows
-// with each block's even columns first (WideTapIndex).
+// Where column i of a tap plane lies: byte rows in column order, word rows
+// with each block's even columns first (WordTapIndex).
 size_t NaturalIndex(size_t i) { return i; }
 
 template <class Tap, size_t (*At)(size_t)>
@@ -109,14 +109,14 @@ void ExpandLineScalar(uint8_t* taps, const uint8_t* line, const uint32_t* colInd
     ExpandInto<uint8_t, NaturalIndex>(taps, line, colIndex, padded);
 }
 
-void GatherWideScalar(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded)
+void GatherWordsScalar(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded)
 {
-    GatherInto<uint16_t, WideTapIndex>(taps, table, colIndex, padded);
+    GatherInto<uint16_t, WordTapIndex>(taps, table, colIndex, padded);
 }
 
-void ExpandLineWideScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded)
+void ExpandLineWordsScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded)
 {
-    ExpandInto<uint16_t, WideTapIndex>(taps, line, colIndex, padded);
+    ExpandInto<uint16_t, WordTapIndex>(taps, line, colIndex, padded);
 }
 
 void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
@@ -227,7 +227,7 @@ void DeriveRow(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t
 // summing to at most 256 every S and P is below 65536 and every sum of terms
 // below 32768, which is what lets the SIMD forms run the whole rule in 16-bit
 // lanes; the limit to 255 never changes a result.
-// The tap rows are byte rows or wide ones (Tap, At: see PutSamples).
+// The tap rows are byte rows or word rows (Tap, At: see PutSamples).
 template <Record (*RecordOf)(const uint16_t*, size_t, size_t, uint32_t), class Tap = uint8_t,
           size_t (*At)(size_t) = NaturalIndex>
 void CombineRow(uint8_t* dst, const Tap* upper, const Tap* lower, const uint16_t* colTerms, uint32_t fy,
@@ -281,16 +281,16 @@ void CombinePanoramaScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lo
     CombineRow<PanoramaRecordOf>(dst, upper, lower, colTerms, fy, padded, width);
 }
 
-void CombineWideScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
-                       uint32_t fy, int32_t padded, int32_t width)
+void CombineWordsScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                        uint32_t fy, int32_t padded, int32_t width)
 {
-    CombineRow<BilinearRecordOf, uint16_t, WideTapIndex>(dst, upper, lower, colTerms, fy, padded, width);
+    CombineRow<BilinearRecordOf, uint16_t, WordTapIndex>(dst, upper, lower, colTerms, fy, padded, width);
 }
 
-void CombinePanoramaWideScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
-                               uint32_t fy, int32_t padded, int32_t width)
+void CombinePanoramaWordsScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                                uint32_t fy, int32_t padded, int32_t width)
 {
-    CombineRow<PanoramaRecordOf, uint16_t, WideTapIndex>(dst, upper, lower, colTerms, fy, padded, width);
+    CombineRow<PanoramaRecordOf, uint16_t, WordTapIndex>(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 // Per output pixel x with taps c, c + 1 of one line and pair (a0, a1) in
@@ -298,7 +298,7 @@ void CombinePanoramaWideScalar(uint8_t* dst, const uint16_t* upper, const uint16
 //   Y_out(x) = (Y(c) a0 + Y(c + 1) a1 + 2048) >> 12
 //   K_x = K(c / 2) for an even c, else (K(first) a0 + K(second) a1 + 2048) >> 12
 // and per output macropixel K_out = (K_i + K_(i+1) + 1) >> 1, for K = U, V.
-void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
+void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pixelWeight,
                          int32_t width)
 {
     constexpr uint32_t half = kPairOne / 2;
@@ -306,8 +306,8 @@ void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIn
         uint32_t y[2], u[2], v[2];
         for (int32_t x = 0; x < 2; ++x) {
             const uint32_t c = colIndex[i + x];
-            const uint32_t a0 = pairs[2 * size_t(i + x)];
-            const uint32_t a1 = pairs[2 * size_t(i + x) + 1];
+            const uint32_t a0 = pixelWeight[2 * size_t(i + x)];
+            const uint32_t a1 = pixelWeight[2 * size_t(i + x) + 1];
             const uint8_t* p = src + 2 * size_t(c);
             y[x] = (p[0] * a0 + p[2] * a1 + half) >> kPairBits;
             const ChromaTaps t = ChromaTapsOf(c);

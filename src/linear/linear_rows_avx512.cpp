@@ -21,9 +21,9 @@ namespace {
 
 using Rules = LinearSimd<Avx512>;
 // Blocks of 64 columns in the split form, the rest in widened blocks of 32.
-using Wide = Rules::Split<Rules::PermutedTerms>;
+using SplitBlock = Rules::Split<Rules::PermutedTerms>;
 using Block = Rules::Widened;
-using Plain = Rules::Combination<Wide, Block>;
+using Plain = Rules::Combination<SplitBlock, Block>;
 
 // The streaming combination of one row or the two rows of a pair, for large
 // outputs (StreamsOutput). The columns before the row's first 64-byte
@@ -48,7 +48,7 @@ struct Streaming {
         const int32_t head = StreamHeadColumns(dst[0]);
         bool sameLines = true;
         for (size_t r = 1; r < Rows; ++r) sameLines = sameLines && StreamHeadColumns(dst[r]) == head;
-        if (head < 0 || !sameLines || head + Wide::kColumns > width)
+        if (head < 0 || !sameLines || head + SplitBlock::kColumns > width)
             return Plain::Run(dst, upper, lower, colTerms, padded, width, rows...);
         const size_t n = size_t(padded);
         if (head > 0) {
@@ -56,8 +56,8 @@ struct Streaming {
             for (size_t r = 0; r < Rows; ++r) Avx512::StoreWordsEndingAt(dst[r] + 2 * size_t(head), block[r][0], head);
         }
         int32_t i = head;
-        for (; i + Wide::kColumns <= width; i += Wide::kColumns) {
-            const auto out = Wide::Combine(upper, lower, colTerms, n, size_t(i), rows...);
+        for (; i + SplitBlock::kColumns <= width; i += SplitBlock::kColumns) {
+            const auto out = SplitBlock::Combine(upper, lower, colTerms, n, size_t(i), rows...);
             for (size_t r = 0; r < Rows; ++r)
                 for (size_t k = 0; k < 2; ++k)
                     _mm512_stream_si512(reinterpret_cast<__m512i*>(dst[r] + 2 * size_t(i) + 64 * k), out[r][k]);

@@ -9,7 +9,7 @@
 // linear_rows_avx512.cpp) includes it after its traits and is compiled with
 // its own flags; everything here is a template with internal linkage, so no
 // two sets share a definition. What only one set's instructions allow (the
-// SSE2 wide tap rows and gathers, the AVX2 and AVX-512 window shuffles, the
+// SSE2 word tap rows and gathers, the AVX2 and AVX-512 window shuffles, the
 // AVX-512 streaming stores' head and tail, the VBMI permutes) stays in that
 // set's file.
 //
@@ -244,7 +244,7 @@ struct LinearSimd {
     // Split form, 2 kLanes columns with the even columns (E, lane k: column
     // 2k of the block) and the odd ones (O) in separate registers: from byte
     // tap rows E is the low bytes of a vector load and O its high bytes, so
-    // no sample needs widening by a shuffle; wide tap rows (WideTapIndex)
+    // no sample needs widening by a shuffle; word tap rows (WordTapIndex)
     // hold each block's E then O samples as they are. Terms::At<Parity>
     // gives the column terms of one parity (SplitPlaneTerms, PermutedTerms). A
     // macropixel's chroma is then one add of the E and O terms; put in the

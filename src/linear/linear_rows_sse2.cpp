@@ -3,7 +3,7 @@
 // kernel; the same bytes as their scalar forms in linear_rows.cpp. The
 // derived records and the row combination are the shared bodies of
 // linear_rows_simd.h on SSE2; the source taps, the gathers and expansions
-// (of byte and of wide tap rows, which SSE2 needs for lack of a byte
+// (of byte and of word tap rows, which SSE2 needs for lack of a byte
 // shuffle) and the horizontal-only row are SSE2's own.
 #include <emmintrin.h>
 #include <xmmintrin.h>
@@ -98,12 +98,12 @@ void GatherBlock(uint8_t* taps, size_t n, const uint8_t* table, const uint32_t c
     StoreU(taps + kTapV1 * n, _mm_unpackhi_epi64(v[0], v[1]));
 }
 
-// Wide rows, one parity's eight columns c[0], c[2], .., c[14] at a time. An
+// Word rows, one parity's eight columns c[0], c[2], .., c[14] at a time. An
 // entry's 16-bit lanes are Y0 | Y1 << 8, 0, U0 | U1 << 8, V0 | V1 << 8, so
 // three rounds of interleaving 16-bit lanes transpose the eight entries into
 // eight columns' luma, U and V words, whose low bytes are planes t and whose
 // high bytes planes t + 1.
-void GatherWideParity(uint16_t* taps, size_t n, const uint8_t* table, const uint32_t* c)
+void GatherWordsParity(uint16_t* taps, size_t n, const uint8_t* table, const uint32_t* c)
 {
     __m128i e[8];
     for (int k = 0; k < 8; ++k) e[k] = Load64(table + size_t(c[2 * k]) * kSourceTapBytes);
@@ -155,7 +155,7 @@ void StorePlanePair(uint8_t* taps, size_t n, int32_t t, const __m128i (&pairs)[4
     StoreU(taps + (t + 1) * n, _mm_packus_epi16(_mm_srli_epi16(a, 8), _mm_srli_epi16(b, 8)));
 }
 
-// One parity's eight columns of a wide tap row straight from a line: columns
+// One parity's eight columns of a word tap row straight from a line: columns
 // c[0], c[2], .., c[14]. Every sample of a column c = 2m + p lies in the 8
 // bytes at 4m, whose 16-bit words W0 .. W3 are
 //   p = 0:  Y(c) | U(m) << 8,  Y(c + 1) | V(m) << 8,  (next macropixel)
@@ -165,9 +165,9 @@ void StorePlanePair(uint8_t* taps, size_t n, int32_t t, const __m128i (&pairs)[4
 // the high bytes of W(2p), W(2p + 1): one 8-byte load per column, the eight
 // columns transposed to W0 .. W3 by three rounds of interleaving, then
 // selected by each column's parity. An even c reads 4 bytes past what its
-// samples need, past the line's end for c = in_w - 2 (see ExpandLineWideSse2).
+// samples need, past the line's end for c = in_w - 2 (see ExpandLineWordsSse2).
 template <int Parity>
-void ExpandWideParity(uint16_t* taps, size_t n, const uint8_t* line, const uint32_t* block)
+void ExpandWordsParity(uint16_t* taps, size_t n, const uint8_t* line, const uint32_t* block)
 {
     const uint32_t* c = block + Parity;
     __m128i a[4];  // 16-bit lanes W0, W0', W1, W1', W2, W2', W3, W3' of two columns
@@ -232,20 +232,20 @@ void ExpandLineSse2(uint8_t* taps, const uint8_t* line, const uint32_t* colIndex
     }
 }
 
-void GatherWideSse2(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded)
+void GatherWordsSse2(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded)
 {
     for (int32_t i = 0; i < padded; i += kSplitColumns)
         for (int32_t parity = 0; parity < 2; ++parity)
-            GatherWideParity(taps + i + parity * (kSplitColumns / 2), size_t(padded), table, colIndex + i + parity);
+            GatherWordsParity(taps + i + parity * (kSplitColumns / 2), size_t(padded), table, colIndex + i + parity);
 }
 
-// Reads up to 4 bytes past the line's end (ExpandWideParity), which the
-// contract of the wide expansion allows.
-void ExpandLineWideSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded)
+// Reads up to 4 bytes past the line's end (ExpandWordsParity), which the
+// contract of the word expansion allows.
+void ExpandLineWordsSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded)
 {
     for (int32_t i = 0; i < padded; i += kSplitColumns) {
-        ExpandWideParity<0>(taps + i, size_t(padded), line, colIndex + i);
-        ExpandWideParity<1>(taps + i, size_t(padded), line, colIndex + i);
+        ExpandWordsParity<0>(taps + i, size_t(padded), line, colIndex + i);
+        ExpandWordsParity<1>(taps + i, size_t(padded), line, colIndex + i);
     }
 }
 
@@ -279,20 +279,20 @@ void CombinePanoramaSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lowe
     Rows::Panorama(dst, upper, lower, colTerms, fy, padded, width);
 }
 
-void CombineWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms, uint32_t fy,
-                     int32_t padded, int32_t width)
+void CombineWordsSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms, uint32_t fy,
+                      int32_t padded, int32_t width)
 {
     Rows::Lines(dst, upper, lower, colTerms, fy, padded, width);
 }
 
-void CombineWidePairSse2(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
+void CombineWordPairSse2(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
                          const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
     Rows::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
 }
 
-void CombinePanoramaWideSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
-                             uint32_t fy, int32_t padded, int32_t width)
+void CombinePanoramaWordsSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
+                              uint32_t fy, int32_t padded, int32_t width)
 {
     Rows::Panorama(dst, upper, lower, colTerms, fy, padded, width);
 }
@@ -340,12 +340,12 @@ __m128i HorizontalPair(const uint8_t* src, const uint32_t* colIndex, const uint1
 
 }  // namespace
 
-void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs,
+void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pixelWeight,
                        int32_t width)
 {
     const auto step = [&](int32_t i) {
-        const __m128i lo = HorizontalPair(src, colIndex + i, pairs + 2 * size_t(i));
-        const __m128i hi = HorizontalPair(src, colIndex + i + 4, pairs + 2 * size_t(i + 4));
+        const __m128i lo = HorizontalPair(src, colIndex + i, pixelWeight + 2 * size_t(i));
+        const __m128i hi = HorizontalPair(src, colIndex + i + 4, pixelWeight + 2 * size_t(i + 4));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 2 * size_t(i)), _mm_unpacklo_epi64(lo, hi));
     };
     // The last 2 .. 6 columns: a half step where four are left, then a last
@@ -353,11 +353,11 @@ void HorizontalRowSse2(uint8_t* dst, const uint8_t* src, const uint32_t* colInde
     EachStep<8>(0, width, step, [&](int32_t i, int32_t rest) {
         if (rest >= 4) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 2 * size_t(i)),
-                             HorizontalPair(src, colIndex + i, pairs + 2 * size_t(i)));
+                             HorizontalPair(src, colIndex + i, pixelWeight + 2 * size_t(i)));
             i += 4;
             rest -= 4;
         }
-        if (rest > 0) HorizontalRowScalar(dst + 2 * size_t(i), src, colIndex + i, pairs + 2 * size_t(i), rest);
+        if (rest > 0) HorizontalRowScalar(dst + 2 * size_t(i), src, colIndex + i, pixelWeight + 2 * size_t(i), rest);
     });
 }
 

@@ -46,7 +46,7 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
                 0,
                 termPlanes * uint64_t(PaddedColumns(width)),
                 uint64_t(height),
-                LineTapBytes(inW, width, kernels.wideTaps),
+                LineTapBytes(inW, width, kernels.wordTaps),
                 windowCount,
                 packedCount};
     default:
@@ -62,7 +62,7 @@ namespace {
 // an enlargement by k expands each line once for about k rows. Each row's
 // records are derived by the combine kernel as it goes. Where the kernel set
 // has a pair form, two rows of one line pair are combined in one pass, which
-// reads their taps once. The tap rows are of bytes or wide (Tap);
+// reads their taps once. The tap rows are of bytes or of words (Tap);
 // expand(slot, line) fills one; source(line) is the line in the frame.
 template <class Tap, class Source, class Expand>
 void CombineRows(const LinearFrame& f, uint8_t* dst, int32_t dstStride, Tap* const (&taps)[2], Source source,
@@ -109,7 +109,7 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
     const LinearKernels& k = *f.kernels;
     const size_t plane = size_t(f.padded);
     const auto line = [&](int64_t r) { return src + r * srcStride; };
-    if (k.wideTaps) {
+    if (k.wordTaps) {
         uint16_t* const first = reinterpret_cast<uint16_t*>(f.lineTaps);
         uint16_t* const taps[2] = {first, first + kTapRuns * plane};
         uint8_t* const table = f.lineTaps + 2 * kTapRuns * plane * sizeof(uint16_t);
@@ -120,17 +120,17 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
                 const uint8_t* from = line(r);
                 if (r == f.inH - 1) {
                     std::memcpy(table, from, 2 * size_t(f.inW));
-                    std::memset(table + 2 * size_t(f.inW), 0, kWideLineOverread);
+                    std::memset(table + 2 * size_t(f.inW), 0, kWordLineOverread);
                     from = table;
                 }
-                k.expandLineWide(taps[slot], from, f.colIndex, f.padded);
+                k.expandLineWords(taps[slot], from, f.colIndex, f.padded);
             } else {
                 k.sourceTaps(table, line(r), f.inW);
-                k.gatherWide(taps[slot], table, f.colIndex, f.padded);
+                k.gatherWords(taps[slot], table, f.colIndex, f.padded);
             }
         };
-        CombineRows(f, dst, dstStride, taps, line, expand, f.panorama ? k.combinePanoramaWide : k.combineWide,
-                    f.panorama ? nullptr : k.combineWidePair);
+        CombineRows(f, dst, dstStride, taps, line, expand, f.panorama ? k.combinePanoramaWords : k.combineWords,
+                    f.panorama ? nullptr : k.combineWordPair);
         return;
     }
     uint8_t* const taps[2] = {f.lineTaps, f.lineTaps + kTapRuns * plane};
@@ -198,7 +198,7 @@ void ScaleLinearFrame(const LinearFrame& f, uint8_t* dst, const uint8_t* src, in
             return;
         }
         for (int32_t j = 0; j < f.height; ++j)
-            k.horizontalRow(dst + j * dstStep, src + j * ptrdiff_t{srcStride}, f.colIndex, f.pairs, f.width);
+            k.horizontalRow(dst + j * dstStep, src + j * ptrdiff_t{srcStride}, f.colIndex, f.pixelWeight, f.width);
         return;
     case LinearPath::kRowCopy:
         k.copyRows(src, dst, 2 * f.width, f.height, 2 * ptrdiff_t{srcStride}, dstStep);

@@ -20,8 +20,8 @@ void InitKernelsScalar(KernelSet& k)
                              ExpandNarrowWindowsScalar,
                              false,                 false,                  HorizontalPlanesScalar,
                              ExpandLineScalar,      nullptr,
-                             false,                 GatherWideScalar,       ExpandLineWideScalar, CombineWideScalar,
-                             CombinePanoramaWideScalar, nullptr,
+                             false,                 GatherWordsScalar,       ExpandLineWordsScalar, CombineWordsScalar,
+                             CombinePanoramaWordsScalar, nullptr,
                              nullptr,               nullptr,                nullptr,
                              ExpandPackedScalar,    false,                  HorizontalPackedScalar, nullptr};
     k.cubic = CubicKernels{CubicStageScalar,    CubicPreparedBytesNone, CubicPrepareNone,

@@ -20,7 +20,7 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.combinePanorama = CombinePanoramaAvx2;
     k.linear.combineRowPair = CombineRowPairAvx2;
     k.linear.readsSplitTerms = false;
-    k.linear.wideTaps = false;
+    k.linear.wordTaps = false;
     k.linear.splitLine = SplitLineAvx2;
     k.linear.expandWindows = ExpandWindowsAvx2;
     k.linear.expandNarrowWindows = ExpandNarrowWindowsAvx2;

@@ -53,7 +53,7 @@ std::vector<uint16_t> PanoramaTerms(int32_t count, uint32_t c0, uint32_t c1)
 }
 
 // One general-path row: both lines' source taps and tap rows (byte rows, or
-// wide ones where the kernel set keeps them), then the combination with the
+// word rows where the kernel set keeps them), then the combination with the
 // records of the row's terms.
 void GeneralRow(const LinearKernels& k, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, int32_t inW,
                 std::vector<uint32_t> col, const std::vector<uint16_t>& terms, uint32_t fy, bool panorama = false)
@@ -65,24 +65,24 @@ void GeneralRow(const LinearKernels& k, uint8_t* dst, const uint8_t* upper, cons
     std::vector<uint16_t> wa(a.size()), wb(a.size());
     k.sourceTaps(table.data(), upper, inW);
     k.gatherTaps(a.data(), table.data(), col.data(), padded);
-    k.gatherWide(wa.data(), table.data(), col.data(), padded);
+    k.gatherWords(wa.data(), table.data(), col.data(), padded);
     k.sourceTaps(table.data(), lower, inW);
     k.gatherTaps(b.data(), table.data(), col.data(), padded);
-    k.gatherWide(wb.data(), table.data(), col.data(), padded);
-    if (k.wideTaps)
-        (panorama ? k.combinePanoramaWide : k.combineWide)(dst, wa.data(), wb.data(), terms.data(), fy, padded, width);
+    k.gatherWords(wb.data(), table.data(), col.data(), padded);
+    if (k.wordTaps)
+        (panorama ? k.combinePanoramaWords : k.combineWords)(dst, wa.data(), wb.data(), terms.data(), fy, padded, width);
     else
         (panorama ? k.combinePanorama : k.combineLines)(dst, a.data(), b.data(), terms.data(), fy, padded, width);
 }
 
-// A byte tap row of `padded` columns in the wide format (WideTapIndex).
+// A byte tap row of `padded` columns in the word format (WordTapIndex).
 std::vector<uint16_t> Widened(const uint8_t* taps, int32_t padded)
 {
     const size_t n = size_t(padded);
-    std::vector<uint16_t> wide(size_t(kTapRuns) * n);
+    std::vector<uint16_t> words(size_t(kTapRuns) * n);
     for (size_t t = 0; t < size_t(kTapRuns); ++t)
-        for (size_t i = 0; i < n; ++i) wide[t * n + WideTapIndex(i)] = taps[t * n + i];
-    return wide;
+        for (size_t i = 0; i < n; ++i) words[t * n + WordTapIndex(i)] = taps[t * n + i];
+    return words;
 }
 
 // --- worked values -------------------------------------------------------------
@@ -378,17 +378,17 @@ TEST(LinearKernels, ExpandLineMatchesTheGather)
     });
 }
 
-// Wide tap rows, gathered or expanded from a line, are the byte rows with each
+// Word tap rows, gathered or expanded from a line, are the byte rows with each
 // block's even columns first, in 16 bits; every form against the scalar one,
 // on lines and tables lying against a protected page (a line to expand with
 // the bytes the expansion may read past it), into canary-banded rows.
-TEST(LinearKernels, WideTapRowsAreTheByteRowsReordered)
+TEST(LinearKernels, WordTapRowsAreTheByteRowsReordered)
 {
     int checked = 0;
     for (const bool fromLine : {false, true}) {
         SCOPED_TRACE(fromLine ? "expanded from the line" : "gathered");
         const auto pick = [fromLine](const KernelSet& k) {
-            return std::make_pair(fromLine ? nullptr : k.linear.gatherWide, fromLine ? k.linear.expandLineWide : nullptr);
+            return std::make_pair(fromLine ? nullptr : k.linear.gatherWords, fromLine ? k.linear.expandLineWords : nullptr);
         };
         checked += CheckEachForm(pick, [fromLine](auto scalar, auto candidate, const KernelForm& form) {
             uint32_t state = 2718;
@@ -400,13 +400,13 @@ TEST(LinearKernels, WideTapRowsAreTheByteRowsReordered)
                     const size_t count = size_t(kTapRuns) * size_t(padded);
                     GuardedLines lines(inW, state);
                     GuardedBuffer table(size_t(inW - 1) * kSourceTapBytes);
-                    GuardedBuffer overread(lines.lineBytes + (fromLine ? kWideLineOverread : 0));
+                    GuardedBuffer overread(lines.lineBytes + (fromLine ? kWordLineOverread : 0));
                     std::memcpy(overread.data(), lines.front.data(), lines.lineBytes);
                     for (const uint8_t* line : {overread.data(), lines.front.data()}) {
                         std::vector<uint8_t> bytes(count);
                         SourceTapsScalar(table.data(), line, inW);
                         GatherTapsScalar(bytes.data(), table.data(), col.data(), padded);
-                        std::vector<uint16_t> expected(count + 2 * kBand, kCanary16), actual = expected, wide = expected;
+                        std::vector<uint16_t> expected(count + 2 * kBand, kCanary16), actual = expected, words = expected;
                         const std::vector<uint16_t> reordered = Widened(bytes.data(), padded);
                         std::copy(reordered.begin(), reordered.end(), expected.begin() + kBand);
                         const auto run = [&](auto forms, uint16_t* out) {
@@ -415,9 +415,9 @@ TEST(LinearKernels, WideTapRowsAreTheByteRowsReordered)
                             else
                                 forms.first(out, table.data(), col.data(), padded);
                         };
-                        run(scalar, wide.data() + kBand);
+                        run(scalar, words.data() + kBand);
                         run(candidate, actual.data() + kBand);
-                        ASSERT_TRUE(SameElements(expected, wide, kBand)) << "scalar";
+                        ASSERT_TRUE(SameElements(expected, words, kBand)) << "scalar";
                         ASSERT_TRUE(SameElements(expected, actual, kBand));
                     }
                     if ((width == 1920 && inW == 720) || (width == 1280 && inW == 1920)) {
@@ -431,7 +431,7 @@ TEST(LinearKernels, WideTapRowsAreTheByteRowsReordered)
                                     forms.first(out.data(), table.data(), col.data(), padded);
                             };
                         };
-                        TimeKernel(std::string(fromLine ? "linear expand wide " : "linear gather wide ") +
+                        TimeKernel(std::string(fromLine ? "linear expand words " : "linear gather words ") +
                                        std::to_string(inW) + " -> " + std::to_string(width),
                                    form, time(scalar), time(candidate));
                     }
@@ -801,36 +801,36 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
                     }
                 }
                 SplitColumnTerms(terms.data(), padded);
-                // The same rows wide, for the wide forms, lying against a protected page too.
-                GuardedBuffer wideBytes(2 * taps.bytes * sizeof(uint16_t));
-                uint16_t* wideUpper = reinterpret_cast<uint16_t*>(wideBytes.data());
-                uint16_t* wideLower = wideUpper + taps.bytes;
+                // The same rows in words, for the word forms, lying against a protected page too.
+                GuardedBuffer wordBytes(2 * taps.bytes * sizeof(uint16_t));
+                uint16_t* wordUpper = reinterpret_cast<uint16_t*>(wordBytes.data());
+                uint16_t* wordLower = wordUpper + taps.bytes;
                 for (const uint8_t* row : {upper, lower}) {
-                    const std::vector<uint16_t> wide = Widened(row, padded);
-                    std::copy(wide.begin(), wide.end(), row == upper ? wideUpper : wideLower);
+                    const std::vector<uint16_t> words = Widened(row, padded);
+                    std::copy(words.begin(), words.end(), row == upper ? wordUpper : wordLower);
                 }
-                const CombineWideFn scalarWide = panorama ? CombinePanoramaWideScalar : CombineWideScalar;
+                const CombineWordsFn scalarWords = panorama ? CombinePanoramaWordsScalar : CombineWordsScalar;
                 const LinearKernels forms = SelectKernels(form.cpu).linear;
-                const CombineWideFn candidateWide = panorama ? forms.combinePanoramaWide : forms.combineWide;
+                const CombineWordsFn candidateWords = panorama ? forms.combinePanoramaWords : forms.combineWords;
                 for (const uint32_t fy : {0u, 0xFFFFu, 0x80u, 0x7F80u, uint32_t(Lcg16(state)), uint32_t(Lcg16(state))}) {
                     std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
-                    std::vector<uint8_t> wide = expected, actualWide = expected;
+                    std::vector<uint8_t> words = expected, actualWords = expected;
                     scalar(expected.data() + kBand, upper, lower, terms.data(), fy, padded, width);
                     candidate(actual.data() + kBand, upper, lower, terms.data(), fy, padded, width);
                     ASSERT_TRUE(SameElements(expected, actual, kBand)) << "fy " << fy;
-                    scalarWide(wide.data() + kBand, wideUpper, wideLower, terms.data(), fy, padded, width);
-                    candidateWide(actualWide.data() + kBand, wideUpper, wideLower, terms.data(), fy, padded, width);
-                    ASSERT_TRUE(SameElements(expected, wide, kBand)) << "scalar on wide rows, fy " << fy;
-                    ASSERT_TRUE(SameElements(expected, actualWide, kBand)) << "wide rows, fy " << fy;
+                    scalarWords(words.data() + kBand, wordUpper, wordLower, terms.data(), fy, padded, width);
+                    candidateWords(actualWords.data() + kBand, wordUpper, wordLower, terms.data(), fy, padded, width);
+                    ASSERT_TRUE(SameElements(expected, words, kBand)) << "scalar on word rows, fy " << fy;
+                    ASSERT_TRUE(SameElements(expected, actualWords, kBand)) << "word rows, fy " << fy;
                 }
                 if (width == 1920) {
                     std::vector<uint8_t> out(2 * size_t(width));
                     TimeKernel(panorama ? "linear combine panorama 1920" : "linear combine 1920", form,
                                [&] { scalar(out.data(), upper, lower, terms.data(), 777, padded, width); },
                                [&] { candidate(out.data(), upper, lower, terms.data(), 777, padded, width); });
-                    TimeKernel(panorama ? "linear combine panorama wide 1920" : "linear combine wide 1920", form,
+                    TimeKernel(panorama ? "linear combine panorama words 1920" : "linear combine words 1920", form,
                                [&] { scalar(out.data(), upper, lower, terms.data(), 777, padded, width); },
-                               [&] { candidateWide(out.data(), wideUpper, wideLower, terms.data(), 777, padded, width); });
+                               [&] { candidateWords(out.data(), wordUpper, wordLower, terms.data(), 777, padded, width); });
                 }
             }
         });
@@ -839,7 +839,7 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
 }
 
 // A pair form against two calls of the scalar row combination, on byte tap
-// rows (combineRowPair) and on wide ones (combineWidePair): random tap planes
+// rows (combineRowPair) and on word rows (combineWordPair): random tap planes
 // against a protected page, random column fractions (0 and 0xFFFF among
 // them), and row fraction pairs of every row kind (the first row, the exact
 // rows with fy mod 256 = 128, the rest) paired every way, each row in its own
@@ -847,7 +847,7 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
 template <class PairFn>
 int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name)
 {
-    constexpr bool wide = std::is_same_v<PairFn, CombineWidePairFn>;
+    constexpr bool words = std::is_same_v<PairFn, CombineWordPairFn>;
     SCOPED_TRACE(name);
     return CheckEachForm([slot](const KernelSet& k) { return k.linear.*slot; }, [name](PairFn, PairFn candidate, const KernelForm& form) {
         uint32_t state = 4242;
@@ -855,15 +855,15 @@ int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name)
             SCOPED_TRACE(testing::Message() << "width " << width);
             const int32_t padded = PaddedColumns(width);
             TapPlanes taps(padded, state);
-            // The candidate's rows: the tap planes, or the same rows wide, lying against a protected page too.
-            GuardedBuffer wideBytes(wide ? 2 * taps.bytes * sizeof(uint16_t) : 1);
+            // The candidate's rows: the tap planes, or the same rows in words, lying against a protected page too.
+            GuardedBuffer wordBytes(words ? 2 * taps.bytes * sizeof(uint16_t) : 1);
             const auto rows = [&] {
-                if constexpr (wide) {
-                    uint16_t* upper = reinterpret_cast<uint16_t*>(wideBytes.data());
-                    const std::vector<uint16_t> wideUpper = Widened(taps.upper(), padded);
-                    const std::vector<uint16_t> wideLower = Widened(taps.lower(), padded);
-                    std::copy(wideUpper.begin(), wideUpper.end(), upper);
-                    std::copy(wideLower.begin(), wideLower.end(), upper + taps.bytes);
+                if constexpr (words) {
+                    uint16_t* upper = reinterpret_cast<uint16_t*>(wordBytes.data());
+                    const std::vector<uint16_t> wordUpper = Widened(taps.upper(), padded);
+                    const std::vector<uint16_t> wordLower = Widened(taps.lower(), padded);
+                    std::copy(wordUpper.begin(), wordUpper.end(), upper);
+                    std::copy(wordLower.begin(), wordLower.end(), upper + taps.bytes);
                     return std::pair<const uint16_t*, const uint16_t*>(upper, upper + taps.bytes);
                 } else {
                     return std::pair<const uint8_t*, const uint8_t*>(taps.upper(), taps.lower());
@@ -904,7 +904,7 @@ int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name)
 TEST(LinearKernels, CombineRowPairMatchesScalar)
 {
     SkipUnlessChecked(CheckRowPairForms(&LinearKernels::combineRowPair, "combine row pair") +
-                      CheckRowPairForms(&LinearKernels::combineWidePair, "combine wide pair"));
+                      CheckRowPairForms(&LinearKernels::combineWordPair, "combine word pair"));
 }
 
 // The streaming forms against the scalar rows, one row at a time (both rules)

@@ -83,7 +83,7 @@ TEST(LinearTables, HorizontalOnlyPairs)
     const LinearFrame& f = p->Frame();
     ASSERT_EQ(f.path, LinearPath::kHorizontal);
     EXPECT_EQ(f.colIndex[1279], 718u);
-    EXPECT_EQ(f.pairs[2 * 1279 + 1], 4096);
+    EXPECT_EQ(f.pixelWeight[2 * 1279 + 1], 4096);
 }
 
 // Each path holds only the tables it reads.
@@ -104,7 +104,7 @@ TEST(LinearTables, OnlyThePathsTablesAreBuilt)
         const LinearFrame& f = p->Frame();
         EXPECT_EQ(f.path, c.path) << c.setup.outW << "x" << c.setup.outH;
         EXPECT_EQ(f.colIndex != nullptr, c.index);
-        EXPECT_EQ(f.pairs != nullptr, c.pairs);
+        EXPECT_EQ(f.pixelWeight != nullptr, c.pairs);
         EXPECT_EQ(f.rowIndex != nullptr, c.records);
         EXPECT_EQ(f.colTerms != nullptr, c.records);
         EXPECT_EQ(f.rowTerms != nullptr, c.records);
