@@ -36,6 +36,7 @@ void InitKernelsSse2(KernelSet& k);
 void InitKernelsAvx2(KernelSet& k);
 void InitKernelsAvx512(KernelSet& k);
 void InitKernelsAvx512Vbmi(KernelSet& k);
+void InitKernelsNeon(KernelSet& k);
 
 namespace {
 
@@ -58,6 +59,9 @@ constexpr InstructionSet kRows[] = {
 #endif
 #if defined(ZANT_AVX512VBMI)
     {"avx512vbmi", CpuHasAvx512Vbmi, InitKernelsAvx512Vbmi},
+#endif
+#if defined(ZANT_NEON)
+    {"neon", nullptr, InitKernelsNeon},
 #endif
 };
 static_assert(std::size(kRows) - 1 <= kMostInstructionSets, "CpuFeatures has a bit per set");

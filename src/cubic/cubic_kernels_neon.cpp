@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// NEON forms of the cubic kernels; each gives the bytes of its scalar form in
+// cubic_kernels_scalar.cpp and finishes the width with it. The vertical pass
+// is the shared body of cubic_kernels_simd.h on NEON; staging (one
+// de-interleaving load) and the horizontal pass (table lookups in prepared
+// windows, byte multiplies) are NEON's own.
+#include <arm_neon.h>
+
+#include <cstring>
+
+#include "common/simd_neon.h"
+#include "cubic/cubic_kernels_neon.h"
+#include "cubic/cubic_kernels_simd.h"
+
+namespace zant {
+
+namespace {
+
+// Prepared columns of the horizontal pass, one block per 16 columns j ..
+// j + 15 in four groups of four. Group g's taps (samples c-1 .. c+2 of its
+// four columns) lie in the 16-byte window of the plane row that starts at
+// base[g]; its mask picks them, column k's four taps into bytes 4k .. 4k+3,
+// and its weights are the same columns' C0 .. C3 as bytes (every weight of
+// the tables lies in 0..171). A block is bytes, read with unaligned loads.
+//   offset   0: masks of groups 0 .. 3      64: weights of groups 0 .. 3
+//          128: base[0..3] (int32)
+constexpr int32_t kBlockColumns = 16;
+constexpr int32_t kGroups = 4;
+constexpr int32_t kWindow = 16;
+constexpr size_t kMasks = 0, kWeights = 64, kBase = 128;
+constexpr size_t kBlockBytes = 144;
+
+// One block of 16 columns, all three planes. Per group the lookup gives its
+// four columns' taps; a widening byte multiply gives each tap times its
+// weight, the pairwise add the sums t0 C0 + t1 C1 and t2 C2 + t3 C3 of each
+// column (at most 255 x 257, exact in 16 bits, as the preparation checks),
+// each is halved, and a second pairwise add adds the two halves of each
+// column, in column order.
+void HorizontalBlock(const uint8_t* staged, ptrdiff_t planeStride, const uint8_t* block, int16_t* h, ptrdiff_t hStride)
+{
+    int32_t base[kGroups];
+    std::memcpy(base, block + kBase, sizeof base);
+    const uint8x16x4_t masks = vld1q_u8_x4(block + kMasks);
+    const uint8x16x4_t weights = vld1q_u8_x4(block + kWeights);
+    for (int plane = 0; plane < kCubicPlanes; ++plane) {
+        const uint8_t* row = staged + plane * planeStride;
+        uint16x8_t halves[kGroups];
+        for (int g = 0; g < kGroups; ++g) {
+            const uint8x16_t taps = vqtbl1q_u8(vld1q_u8(row + base[g]), masks.val[g]);
+            const uint16x8_t lo = vmull_u8(vget_low_u8(taps), vget_low_u8(weights.val[g]));
+            const uint16x8_t hi = vmull_high_u8(taps, weights.val[g]);
+            halves[g] = vshrq_n_u16(vpaddq_u16(lo, hi), 1);
+        }
+        int16_t* out = h + plane * hStride;
+        vst1q_s16(out, vreinterpretq_s16_u16(vpaddq_u16(halves[0], halves[1])));
+        vst1q_s16(out + 8, vreinterpretq_s16_u16(vpaddq_u16(halves[2], halves[3])));
+    }
+}
+
+}  // namespace
+
+// 32 pixels per step: one de-interleaving load parts the 64 bytes into the
+// even pixels' luma, U, the odd pixels' luma and V, and interleaving stores
+// put the lumas back in order and each chroma sample twice. Then the last
+// pixels by the rule.
+void CubicStageNeon(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count)
+{
+    uint8_t* y = staged;
+    uint8_t* u = staged + planeStride;
+    uint8_t* v = staged + 2 * planeStride;
+    EachStep<32>(
+        0, count,
+        [&](int32_t x) {
+            const uint8x16x4_t s = vld4q_u8(src + 2 * ptrdiff_t{x});
+            vst2q_u8(y + x, uint8x16x2_t{{s.val[0], s.val[2]}});
+            vst2q_u8(u + x, uint8x16x2_t{{s.val[1], s.val[1]}});
+            vst2q_u8(v + x, uint8x16x2_t{{s.val[3], s.val[3]}});
+        },
+        [&](int32_t x, int32_t rest) { CubicStageScalar(src + 2 * ptrdiff_t{x}, staged + x, planeStride, rest); });
+}
+
+uint64_t CubicPreparedBytesNeon(int32_t count)
+{
+    return count > 0 ? uint64_t(count / kBlockColumns) * kBlockBytes : 0;
+}
+
+// Every group of four columns must have its taps in one window inside the
+// row, and every column weights that its byte arithmetic holds exactly:
+// each in 0..255 and each pair summing to at most 257.
+bool CubicPrepareNeon(const CubicColumns& columns, uint8_t* out)
+{
+    const int32_t width = columns.inputWidth;
+    if (width < kWindow) return false;
+    const int32_t blocks = columns.count / kBlockColumns;
+    const auto baseOf = [&](int32_t first) {
+        const int32_t start = int32_t(columns.index[first]) - 1;
+        return start < width - kWindow ? start : width - kWindow;  // the window stays inside the row
+    };
+    for (int32_t j = 0; j < blocks * kBlockColumns; ++j) {
+        const int32_t tap0 = int32_t(columns.index[j]) - 1 - baseOf(j / 4 * 4);
+        if (tap0 < 0 || tap0 + 3 >= kWindow) return false;
+        const int16_t* w = columns.weights + 4 * ptrdiff_t{j};
+        for (int t = 0; t < 4; ++t)
+            if (w[t] < 0 || w[t] > 255) return false;
+        if (w[0] + w[1] > 257 || w[2] + w[3] > 257) return false;
+    }
+    for (int32_t b = 0; b < blocks; ++b) {
+        uint8_t* block = out + kBlockBytes * size_t(b);
+        for (int g = 0; g < kGroups; ++g) {
+            const int32_t first = b * kBlockColumns + 4 * g;
+            const int32_t base = baseOf(first);
+            std::memcpy(block + kBase + 4 * size_t(g), &base, sizeof base);
+            for (int k = 0; k < 4; ++k) {
+                const int32_t j = first + k;
+                const int32_t tap0 = int32_t(columns.index[j]) - 1 - base;
+                for (int t = 0; t < 4; ++t) {
+                    block[kMasks + 16 * size_t(g) + 4 * size_t(k) + size_t(t)] = uint8_t(tap0 + t);
+                    block[kWeights + 16 * size_t(g) + 4 * size_t(k) + size_t(t)] =
+                        uint8_t(columns.weights[4 * ptrdiff_t{j} + t]);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// 16 columns per step from the prepared blocks, the rest by the scalar form;
+// columns the preparation declined by the scalar form throughout.
+void CubicHorizontalNeon(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
+                         ptrdiff_t hStride)
+{
+    if (!columns.prepared) {
+        CubicHorizontalScalar(staged, planeStride, columns, h, hStride);
+        return;
+    }
+    EachStep<kBlockColumns>(
+        0, columns.count,
+        [&](int32_t j) {
+            HorizontalBlock(staged, planeStride, columns.prepared + kBlockBytes * size_t(j / kBlockColumns), h + j,
+                            hStride);
+        },
+        [&](int32_t j, int32_t) {
+            CubicHorizontalScalar(staged, planeStride, ColumnsFrom(columns, j, nullptr), h + j, hStride);
+        });
+}
+
+// 8 columns (16 output bytes) per step, then the last ones by the scalar
+// form (cubic_kernels_simd.h).
+void CubicVerticalNeon(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
+                       int32_t count, uint8_t* dst)
+{
+    CubicVerticalSimd<Neon>(rows, hStride, rowCubic).Row(0, count, dst);
+}
+
+}  // namespace zant

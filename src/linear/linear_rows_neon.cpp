@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// NEON forms of the general path's kernels and of the horizontal rule on tap
+// planes; the same bytes as their scalar forms in linear_rows.cpp. The
+// derived records, the row combination (split blocks of 16 columns, their
+// terms parted into even and odd words by unzips) and the horizontal rule are
+// the shared bodies of linear_rows_simd.h on NEON; the line split (one
+// de-interleaving load) and the window expansions (table lookups) are NEON's
+// own.
+#include <arm_neon.h>
+
+#include "common/simd_neon.h"
+#include "linear/linear_format.h"
+#include "linear/linear_kernels_neon.h"
+#include "linear/linear_rows_simd.h"
+
+namespace zant {
+
+namespace {
+
+using Rules = LinearSimd<Neon>;
+// The combination in split blocks of 16 columns, their terms from the natural planes.
+using Rows = Rules::Combines<Rules::Combination<Rules::Split<Rules::PermutedTerms>>>;
+
+// The Y, U and V planes of a split line (linear_kernels.h).
+template <class Byte>
+struct Planes {
+    Byte* y;
+    Byte* u;
+    Byte* v;
+};
+
+template <class Byte>
+Planes<Byte> PlanesOf(Byte* planes, int32_t sourceWidth)
+{
+    Byte* u = planes + LumaPlaneBytes(sourceWidth);
+    return {planes, u, u + ChromaPlaneBytes(sourceWidth)};
+}
+
+}  // namespace
+
+// Blocks of 32 pixels: one de-interleaving load parts the 64 bytes into the
+// even pixels' luma, U, the odd pixels' luma and V; the two lumas are stored
+// interleaved. A last block of 16 pixels likewise, then the last pixels by
+// the rule.
+void SplitLineNeon(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
+{
+    const auto p = PlanesOf(planes, sourceWidth);
+    int32_t x = 0;
+    for (; x + 32 <= sourceWidth; x += 32) {
+        const uint8x16x4_t s = vld4q_u8(line + 2 * size_t(x));
+        vst2q_u8(p.y + x, uint8x16x2_t{{s.val[0], s.val[2]}});
+        vst1q_u8(p.u + x / 2, s.val[1]);
+        vst1q_u8(p.v + x / 2, s.val[3]);
+    }
+    if (x + 16 <= sourceWidth) {
+        const uint8x8x4_t s = vld4_u8(line + 2 * size_t(x));
+        vst2_u8(p.y + x, uint8x8x2_t{{s.val[0], s.val[2]}});
+        vst1_u8(p.u + x / 2, s.val[1]);
+        vst1_u8(p.v + x / 2, s.val[3]);
+        x += 16;
+    }
+    for (int32_t m = x / 2; m < sourceWidth / 2; ++m) {
+        p.y[2 * m] = line[4 * m];
+        p.u[m] = line[4 * m + 1];
+        p.y[2 * m + 1] = line[4 * m + 2];
+        p.v[m] = line[4 * m + 3];
+    }
+}
+
+// Per block of sixteen columns four window loads and six table lookups (an
+// offset of 16 or more, the unused 0x80, gives 0).
+void ExpandWindowsNeon(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                       int32_t padded)
+{
+    const size_t n = size_t(padded);
+    const auto p = PlanesOf(planes, sourceWidth);
+    for (size_t i = 0; i < n; i += kWindowColumns, ++windows) {
+        const uint8x16_t luma = vld1q_u8(windows->luma), first = vld1q_u8(windows->first),
+                         second = vld1q_u8(windows->second);
+        const uint8x16_t yw = vld1q_u8(p.y + windows->lumaBase), yw1 = vld1q_u8(p.y + windows->lumaBase + 1);
+        const uint8x16_t uw = vld1q_u8(p.u + windows->chromaBase), vw = vld1q_u8(p.v + windows->chromaBase);
+        vst1q_u8(taps + kTapY0 * n + i, vqtbl1q_u8(yw, luma));
+        vst1q_u8(taps + kTapY1 * n + i, vqtbl1q_u8(yw1, luma));
+        vst1q_u8(taps + kTapU0 * n + i, vqtbl1q_u8(uw, first));
+        vst1q_u8(taps + kTapU1 * n + i, vqtbl1q_u8(uw, second));
+        vst1q_u8(taps + kTapV0 * n + i, vqtbl1q_u8(vw, first));
+        vst1q_u8(taps + kTapV1 * n + i, vqtbl1q_u8(vw, second));
+    }
+}
+
+// Per two narrow windows (sixteen columns) one lookup per tap run in the
+// pair of their windows: the first eight offsets of window a index the first
+// table, those of window b, moved up by 16, the second.
+void ExpandNarrowWindowsNeon(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
+                             const ColumnWindow* windows, int32_t padded)
+{
+    const size_t n = size_t(padded);
+    const auto p = PlanesOf(planes, sourceWidth);
+    const uint8x16_t second = vcombine_u8(vdup_n_u8(0), vdup_n_u8(16));
+    const auto offsets = [&](const uint8_t* a, const uint8_t* b) {
+        return vaddq_u8(vcombine_u8(vld1_u8(a), vld1_u8(b)), second);
+    };
+    const auto windowsOf = [](const uint8_t* a, const uint8_t* b) { return uint8x16x2_t{{vld1q_u8(a), vld1q_u8(b)}}; };
+    for (size_t i = 0; i < n; i += 2 * kNarrowColumns, windows += 2) {
+        const ColumnWindow& a = windows[0];
+        const ColumnWindow& b = windows[1];
+        const uint8x16_t luma = offsets(a.luma, b.luma), first = offsets(a.first, b.first),
+                         secondOf = offsets(a.second, b.second);
+        const uint8x16x2_t yw = windowsOf(p.y + a.lumaBase, p.y + b.lumaBase);
+        const uint8x16x2_t yw1 = windowsOf(p.y + a.lumaBase + 1, p.y + b.lumaBase + 1);
+        const uint8x16x2_t uw = windowsOf(p.u + a.chromaBase, p.u + b.chromaBase);
+        const uint8x16x2_t vw = windowsOf(p.v + a.chromaBase, p.v + b.chromaBase);
+        vst1q_u8(taps + kTapY0 * n + i, vqtbl2q_u8(yw, luma));
+        vst1q_u8(taps + kTapY1 * n + i, vqtbl2q_u8(yw1, luma));
+        vst1q_u8(taps + kTapU0 * n + i, vqtbl2q_u8(uw, first));
+        vst1q_u8(taps + kTapU1 * n + i, vqtbl2q_u8(uw, secondOf));
+        vst1q_u8(taps + kTapV0 * n + i, vqtbl2q_u8(vw, first));
+        vst1q_u8(taps + kTapV1 * n + i, vqtbl2q_u8(vw, secondOf));
+    }
+}
+
+void DeriveRecordsNeon(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    Rules::DeriveRecords(records, colTerms, fy, padded);
+}
+
+void DerivePanoramaNeon(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    Rules::DerivePanorama(records, colTerms, fy, padded);
+}
+
+void CombineLinesNeon(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                      int32_t padded, int32_t width)
+{
+    Rows::Lines(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombineRowPairNeon(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                        const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    Rows::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+}
+
+void CombinePanoramaNeon(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                         uint32_t fy, int32_t padded, int32_t width)
+{
+    Rows::Panorama(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void HorizontalPlanesNeon(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
+                          int32_t width)
+{
+    Rules::HorizontalPlanes(dst, taps, rightWeights, padded, width);
+}
+
+}  // namespace zant
