@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -72,6 +73,33 @@ testing::AssertionResult ChildSucceeds(const std::function<int()>& child)
         return testing::AssertionFailure() << "the child hung: it had not ended after " << kChildSeconds << " s";
     return testing::AssertionFailure() << "the child ended by signal " << WTERMSIG(status);
 }
+
+// Whether a child forked while another thread runs can start a thread of its
+// own. qemu-user (7.2, Debian 12) cannot: it aborts in the child's first
+// thread creation, so the tests whose children start a worker say so and skip
+// there.
+bool ForkedChildrenStartThreads()
+{
+    static const bool yes = [] {
+        std::atomic<bool> stop{false};
+        std::thread running([&stop] {
+            while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        const bool started = ChildSucceeds([] {
+            std::thread([] {}).join();
+            return 0;
+        });
+        stop = true;
+        running.join();
+        return started;
+    }();
+    return yes;
+}
+
+#define ZANT_SKIP_WITHOUT_THREADS_IN_FORKED_CHILDREN()                                                          \
+    if (!ForkedChildrenStartThreads())                                                                          \
+    GTEST_SKIP() << "a child forked while another thread runs cannot start a thread here (qemu-user aborts): " \
+                    "nothing to test"
 
 // 4:3 into 16:9 (pillarbox), then a new input size, bilinear and back, a
 // letterbox output frame, and a re-initialisation, a frame after each.
@@ -156,6 +184,7 @@ int StepsMatch(CZantBaseVideoProcessor* p, Sources& sources, const std::vector<s
 TEST(CubicFork, ChildUsesAnInheritedProcessorWithTheParentsBytes)
 {
     ZANT_SKIP_UNDER_TSAN();
+    ZANT_SKIP_WITHOUT_THREADS_IN_FORKED_CHILDREN();
     Sources sources;
     CZantBaseVideoProcessor* fresh = NewCubicProcessor();
     ASSERT_NE(fresh, nullptr);
@@ -215,6 +244,7 @@ TEST(CubicFork, ChildUsesAnInheritedProcessorWithTheParentsBytes)
 TEST(CubicFork, FirstFrameInTheChildStartsANewWorker)
 {
     ZANT_SKIP_UNDER_TSAN();
+    ZANT_SKIP_WITHOUT_THREADS_IN_FORKED_CHILDREN();
     struct Seen {
         std::thread::id thread;
         int jobs = 0;
