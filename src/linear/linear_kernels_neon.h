@@ -23,5 +23,9 @@ void CombineRowPairNeon(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, cons
                         const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
 void HorizontalPlanesNeon(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
                           int32_t width);
+void Row720To640Neon(uint8_t* dst, const uint8_t* src);
+void Row720To704Neon(uint8_t* dst, const uint8_t* src);
+void CopyRowsNeon(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t rows, ptrdiff_t srcStep,
+                  ptrdiff_t dstStep);
 
 }  // namespace zant

@@ -22,6 +22,9 @@ void InitKernelsNeon(KernelSet& k)
     k.linear.expandNarrowWindows = ExpandNarrowWindowsNeon;
     k.linear.windowsPay = true;
     k.linear.horizontalPlanes = HorizontalPlanesNeon;
+    k.linear.row720To640 = Row720To640Neon;
+    k.linear.row720To704 = Row720To704Neon;
+    k.linear.copyRows = CopyRowsNeon;
     k.cubic.stage = CubicStageNeon;
     k.cubic.preparedBytes = CubicPreparedBytesNeon;
     k.cubic.prepare = CubicPrepareNeon;
