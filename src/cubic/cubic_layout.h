@@ -34,13 +34,14 @@
 #include "cubic/cubic_kernels.h"
 #include "platform/cpu.h"
 #include "common/fill.h"
+#include "platform/platform.h"
 
 namespace zant {
 
 constexpr uint64_t kCubicRegionGap = 4096;
 // The block is allocated on a 16-byte boundary; the layout's offsets count
 // from the first cache-line boundary in it, which these bytes make room for.
-constexpr uint64_t kCubicScratchSlack = 48;
+constexpr uint64_t kCubicScratchSlack = kCacheLineSlack;
 
 struct CubicLayout {
     ptrdiff_t planeStride;  // between the plane rows of the staged line: input width rounded up to 64

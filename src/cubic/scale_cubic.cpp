@@ -35,13 +35,6 @@ uint64_t RoundUp(uint64_t n, uint64_t unit) { return (n + unit - 1) / unit * uni
 // while frames whose source sits in the cache took as long either way.
 constexpr int32_t kPrefetchLines = 3;
 
-// The first cache-line boundary in the block, which starts on a 16-byte one.
-uint8_t* AlignScratch(uint8_t* block)
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
-    return block + (RoundUp(uint64_t(address), 64) - uint64_t(address));
-}
-
 }  // namespace
 
 CubicLayout CubicLayout::For(int32_t inputWidth, int32_t activeWidth, uint64_t preparedBytes)
@@ -103,7 +96,7 @@ void CCubicScaler::PlanCubicFrame(const Plan& plan)
     CubicFrameView& v = m_cubicView;
     v.rowIndex = m_pRowIndex.get();
     v.rowCubic = m_pRowCubic.get();
-    v.scratch = AlignScratch(m_pPlanar.get());
+    v.scratch = FirstCacheLine(m_pPlanar.get());
     v.columns = CubicColumns{m_pColIndex.get(), m_pColCubic.get(), plan.activeWidth, plan.inWidth, nullptr};
     // Prepared in the first region, then copied to the second.
     uint8_t* prepared = v.scratch + v.layout.preparedOffset;

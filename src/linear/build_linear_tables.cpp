@@ -234,7 +234,7 @@ bool CLinearScaler::Build(const Plan& plan, const LinearKernels& kernels, FillBl
     allocate(m_pColWindows, n.windows);
     allocate(m_pPackedWindows, n.packedWindows);
     if (n.lineTaps) {
-        m_pLineTaps = AllocAligned<uint8_t>(n.lineTaps);
+        m_pLineTaps = AllocAligned<uint8_t>(n.lineTaps + kCacheLineSlack);
         complete = complete && m_pLineTaps;
     }
     if (!complete) {
@@ -280,7 +280,7 @@ void CLinearScaler::BuildLinearTables(const Plan& plan)
     f.rightWeights = rightWeights;
     f.colTerms = colTerms;
     f.rowTerms = m_pRowTerms.get();
-    f.lineTaps = m_pLineTaps.get();
+    f.lineTaps = m_pLineTaps ? FirstCacheLine(m_pLineTaps.get()) : nullptr;
     f.windows = m_pColWindows.get();
     f.windowColumns = 0;
     f.packedWindows = m_pPackedWindows.get();
@@ -300,7 +300,7 @@ void CLinearScaler::BuildLinearTables(const Plan& plan)
         ChooseExpansion(f, colIndex, m_pPackedWindows.get(), m_pColWindows.get(), m_kernels);
         f.streamOutput = f.packedGroups != 0 && StreamsOutput(s.width, s.height) &&
                          m_kernels.horizontalPackedStreaming != nullptr;
-        std::memset(m_pLineTaps.get(), 0, LineTapBytes(s.inW, s.width, false));
+        std::memset(f.lineTaps, 0, LineTapBytes(s.inW, s.width, false));
         return;
     }
     if (f.path != LinearPath::kGeneral) return;  // the fixed-ratio and copy paths read no table
@@ -316,7 +316,7 @@ void CLinearScaler::BuildLinearTables(const Plan& plan)
     ChooseExpansion(f, colIndex, m_pPackedWindows.get(), m_pColWindows.get(), m_kernels);
     // The split planes' padding is loaded by the windows but never used; it
     // is cleared once so that every byte a kernel loads is defined.
-    std::memset(m_pLineTaps.get(), 0, LineTapBytes(s.inW, s.width, m_kernels.wordTaps));
+    std::memset(f.lineTaps, 0, LineTapBytes(s.inW, s.width, m_kernels.wordTaps));
 }
 
 }  // namespace zant

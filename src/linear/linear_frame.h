@@ -33,7 +33,7 @@ struct LinearTableSizes {
     uint64_t rightWeights;  // uint16
     uint64_t colTerms;      // uint16
     uint64_t rowTerms;      // uint16
-    uint64_t lineTaps;      // bytes, 16-byte aligned scratch
+    uint64_t lineTaps;      // bytes of scratch, which starts on a cache-line boundary
     uint64_t windows;       // ColumnWindow
     uint64_t packedWindows; // PackedWindow
 };
@@ -70,7 +70,7 @@ struct LinearFrame {
     const uint16_t* rightWeights;  // horizontal-only path: a1 of every padded column
     const uint16_t* colTerms;
     const uint16_t* rowTerms;
-    uint8_t* lineTaps;  // the general path's scratch, LineTapBytes bytes
+    uint8_t* lineTaps;  // the general and horizontal-only paths' scratch, LineTapBytes bytes from a line boundary
     const ColumnWindow* windows;
     int32_t windowColumns;  // lines are expanded through their split planes and windows of so many columns; 0: gathered
     const PackedWindow* packedWindows;

@@ -56,7 +56,8 @@ private:
     ElementArray<uint16_t> m_pRightWeights;   // horizontal-only through windows: the pairs' a1, padded
     ElementArray<uint16_t> m_pColTerms;       // general path: column terms of the records (linear_format.h)
     ElementArray<uint16_t> m_pRowTerms;       // general path: row fractions
-    AlignedArray<uint8_t> m_pLineTaps;        // tap rows and the source tap table or the split planes
+    AlignedArray<uint8_t> m_pLineTaps;        // tap rows and the source tap table or the split planes,
+                                              // from the block's first cache-line boundary on
     ElementArray<ColumnWindow> m_pColWindows;    // the column windows of the split-line expansion
     ElementArray<PackedWindow> m_pPackedWindows; // the windows of the packed-line expansion
 };

@@ -211,7 +211,8 @@ void ScaleLinearFrame(const LinearFrame& f, uint8_t* dst, const uint8_t* src, in
 
 void CLinearScaler::ScaleLinear(uint8_t* dst, const uint8_t* src, int32_t srcStride, int32_t dstStride)
 {
-    if (m_border.painted) PaintBorderRows(m_fillBlack, m_border, FrameOf(m_border, dst, dstStride), dstStride, 0, m_border.rows);
+    if (m_border.painted)
+        PaintBorderRows(m_fillBlack, m_border, FrameOf(m_border, dst, dstStride), dstStride, 0, m_border.rows);
     ScaleLinearFrame(m_linearFrame, dst, src, srcStride, dstStride);
 }
 

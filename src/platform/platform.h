@@ -91,6 +91,19 @@ int64_t LiveBlockCount();
 void* AlignedAlloc16(uint64_t n);
 void AlignedFree16(void* p);
 
+// Scratch that kernels read and write a cache line at a time starts on one:
+// a block from AlignedAlloc16 with kCacheLineSlack bytes more than the
+// scratch holds it from FirstCacheLine(block) on. Where it starts otherwise
+// depends on what the heap handed out before, and a 64-byte load or store
+// that spans two lines costs twice.
+constexpr uint64_t kCacheLineBytes = 64;
+constexpr uint64_t kCacheLineSlack = kCacheLineBytes - 16;
+inline uint8_t* FirstCacheLine(uint8_t* block)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    return block + (kCacheLineBytes - address % kCacheLineBytes) % kCacheLineBytes;
+}
+
 // Test seam: when set, every AllocBlock first asks the hook and fails when it
 // answers false. Null restores ordinary allocation.
 using AllocHook = bool (*)(uint64_t bytes);

@@ -109,6 +109,7 @@ TEST(LinearTables, OnlyThePathsTablesAreBuilt)
         EXPECT_EQ(f.colTerms != nullptr, c.records);
         EXPECT_EQ(f.rowTerms != nullptr, c.records);
         EXPECT_EQ(f.lineTaps != nullptr, c.records);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(f.lineTaps) % 64, 0u) << "the scratch starts on a line";
         EXPECT_EQ(f.rightWeights, nullptr) << "the scalar kernels read no windows";
         EXPECT_EQ(f.windows, nullptr);
         EXPECT_EQ(f.packedWindows, nullptr);
