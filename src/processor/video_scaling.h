@@ -115,7 +115,8 @@ public:
     bool m_bInitializeFailed = false;
 
     // The scaler of the current algorithm, or none (no plan yet, after
-    // Uninitialize, or after an Initialize that failed).
+    // Uninitialize, or after an Initialize that failed, but for a cubic
+    // scaler whose worker runs).
     std::variant<std::monostate, CLinearScaler, CCubicScaler> m_scaler;
 
     int32_t m_nCornerQuad[8] = {};
