@@ -304,8 +304,10 @@ namespace {
 // macropixel with itself, (K a0 + K a1 + 2048) >> 12 = K because a0 + a1 =
 // 4096, so both parities share one sequence. Products reach 255 * 4096, so
 // the multiply-adds go to 32-bit lanes; the mean of the two pixels' chroma,
-// (K_i + K_(i+1) + 1) >> 1, is the unsigned 16-bit average.
-__m128i HorizontalPair(const uint8_t* src, const uint32_t* colIndex, const uint16_t* pairs)
+// (K_i + K_(i+1) + 1) >> 1, is the unsigned 16-bit average. Inlined into
+// the row's loop: called there, the row took about 1.2 times as long.
+[[gnu::always_inline]] inline __m128i HorizontalPair(const uint8_t* src, const uint32_t* colIndex,
+                                                     const uint16_t* pairs)
 {
     const __m128i lowBytes = _mm_set1_epi16(0x00ff);
     const __m128i half = _mm_set1_epi32(2048);
