@@ -14,9 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#if !defined(_WIN32)
-#include <unistd.h>
-#endif
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
@@ -95,17 +92,6 @@ void CSplitWorker::CloseHandles()
     }
 }
 
-bool CSplitWorker::Inherited() const
-{
-#if defined(_WIN32)
-    return false;
-#else
-    // getpid() asks the kernel each time (glibc has cached no process id
-    // since 2.25): about 0.13 us, once per cubic frame.
-    return m_nWorkerProcess != int64_t{getpid()};
-#endif
-}
-
 void CSplitWorker::LeaveInherited()
 {
     // The thread these handles name exists only in the parent, and the
@@ -128,9 +114,7 @@ void CSplitWorker::Start()
     }
     // Cleared before the thread exists: the routine ends at once when it finds the flag set.
     m_bWorkerStopped.store(0);
-#if !defined(_WIN32)
-    m_nWorkerProcess = getpid();
-#endif
+    m_workerProcess.Set();
     m_hStartEvent = CreateAutoResetEvent();
     m_hDoneEvent = CreateAutoResetEvent();
     if (m_hStartEvent && m_hDoneEvent) m_hWorker = StartThread(&CubicWorkerProc, this);

@@ -125,15 +125,15 @@ public:
     // only hand-off of the data.
     std::atomic<uint32_t> m_nJobsStarted{0};
     std::atomic<uint32_t> m_nJobsDone{0};
-#if !defined(_WIN32)
-    int64_t m_nWorkerProcess = 0;  // the id of the process that started the worker
-#endif
+    CProcessMark m_workerProcess;  // the process that started the worker
 
 private:
     void CloseHandles();
     // Whether the running worker was started by another process: before a
-    // fork() that made this one. Asked only while the flag says it runs.
-    bool Inherited() const;
+    // fork() that made this one. Asked only while the flag says it runs, once
+    // per frame (CProcessMark: a load where the kernel wipes a page in a
+    // fork's child, else a getpid() call).
+    bool Inherited() const { return m_workerProcess.Elsewhere(); }
     // Forgets an inherited worker, its thread and its events, as if none ran.
     void LeaveInherited();
 };

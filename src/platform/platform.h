@@ -78,6 +78,39 @@ void CloseThread(ThreadHandle thread);                 // after WaitThread
 // Threads started by StartThread that have not yet returned from their routine.
 int LiveThreadCount();
 
+// Tells a child of fork() from the process that set the mark, cheaply enough
+// to ask per frame, and without a process-wide fork handler: each mark finds
+// out on its own. Where the kernel can give it (Linux's MADV_WIPEONFORK), the
+// mark is a byte of a page of its own that a fork's child gets zeroed, one
+// load to read; elsewhere it is the process id, which getpid() reads from the
+// kernel on each call (glibc caches none since 2.25). Windows has no fork: the
+// mark is empty there and the question compiles away.
+class CProcessMark {
+public:
+    CProcessMark(const CProcessMark&) = delete;
+    CProcessMark& operator=(const CProcessMark&) = delete;
+#if defined(_WIN32)
+    explicit CProcessMark(bool = true) {}
+    void Set() {}
+    bool Elsewhere() const { return false; }
+#else
+    // mayMapPage false: the process id alone, as where there is no such page (tests).
+    explicit CProcessMark(bool mayMapPage = true) : m_mayMapPage(mayMapPage) {}
+    ~CProcessMark();
+    // Marks the calling process (its first call may map the page).
+    void Set();
+    // After a Set: whether the calling process is another one than the one
+    // that set it last, that is a child (or a later descendant) made by fork().
+    bool Elsewhere() const;
+
+private:
+    volatile uint8_t* m_page = nullptr;  // 1 in the marking process, 0 in a fork's child; null: no such page
+    uint64_t m_pageBytes = 0;
+    int64_t m_process = 0;  // the marking process's id, where there is no page
+    bool m_mayMapPage;
+#endif
+};
+
 // Heap blocks. Both allocators return null when the block cannot be had,
 // including when its byte size does not fit in size_t.
 void* AllocBlock(uint64_t bytes);

@@ -238,6 +238,30 @@ TEST(CubicFork, ChildUsesAnInheritedProcessorWithTheParentsBytes)
     ZantDeleteVideoScalingProcessor(p);
 }
 
+// The mark that tells a forked child from its parent, by the page the kernel
+// wipes in a child and by the process id alone: a child finds its parent's
+// mark, not its own, and its own child finds the child's.
+TEST(CubicFork, ProcessMarkTellsEachChildFromItsParent)
+{
+    ZANT_SKIP_UNDER_TSAN();
+    for (const bool mayMapPage : {true, false}) {
+        SCOPED_TRACE(mayMapPage ? "a wiped page where the kernel has one" : "the process id alone");
+        CProcessMark mark(mayMapPage);
+        mark.Set();
+        EXPECT_FALSE(mark.Elsewhere());
+        const auto child = ChildSucceeds([&] {
+            if (!mark.Elsewhere()) return 1;
+            mark.Set();
+            if (mark.Elsewhere()) return 2;
+            if (!ChildSucceeds([&] { return mark.Elsewhere() ? 0 : 1; })) return 3;
+            return mark.Elsewhere() ? 4 : 0;
+        });
+        EXPECT_TRUE(child) << "1: the child finds the parent's mark its own, 2: its own mark elsewhere, 3: the "
+                              "grandchild finds the child's mark its own, 4: the child's mark changed";
+        EXPECT_FALSE(mark.Elsewhere()) << "the parent's mark is the parent's";
+    }
+}
+
 // The component alone: in the child the inherited worker does not count as
 // running, and the first frame starts a new thread with new events, which
 // runs the lower half (not the frame's own thread); the stop joins it.
