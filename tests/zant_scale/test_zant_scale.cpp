@@ -179,8 +179,9 @@ TEST(ZantScaleOptions, MalformedCommandLinesAreRefusedWithTheReason)
         {{"--input-size", "720x480x2"}, "wants WIDTHxHEIGHT"},
         {{"--input-size", "0x480"}, "wants WIDTHxHEIGHT"},
         {{"--input-size", "99999999999x480"}, "wants WIDTHxHEIGHT"},
-        {{"--input-size", "720x480", "--source-aspect", "4/3"}, "wants X:Y"},
-        {{"--input-size", "720x480", "--output-aspect", "16:0"}, "wants X:Y"},
+        {{"--input-size", "720x480", "--source-aspect", "4/3:1"}, "wants X:Y or X/Y"},
+        {{"--input-size", "720x480", "--output-aspect", "16:0"}, "wants X:Y or X/Y"},
+        {{"--input-size", "720x480", "--output-aspect", "0.001"}, "a decimal within 1/255..255"},
         {{"--input-size", "720x480", "--algorithm", "bicubic"}, "linear or cubic"},
         {{"--input-size", "720x480", "--stretch", "101"}, "percentage 0..100"},
         {{"--input-size", "720x480", "--linear-percent", "5%"}, "percentage 0..100"},
@@ -190,7 +191,7 @@ TEST(ZantScaleOptions, MalformedCommandLinesAreRefusedWithTheReason)
         {{"--input-size", "720x480", "a.yuv", "b.yuv"}, "more than one input"},
         {{"--input-size", "720x480", "-o="}, "unknown option '-o='"},
         {{"--demo", "dir", "--input-size", "720x480"}, "--demo takes no other options"},
-        {{"--demo", "dir", "-y"}, "--demo takes no other options"},
+        {{"--demo", "dir", "--y4m"}, "--demo takes no other options but -y or -n"},
         {{"-y", "-n"}, "give -y or -n, not both"},
         {{"--source-aspect", "4:3", "--source-par", "1:1"}, "give --source-aspect or --source-par, not both"},
         {{"--output-par", "1:1", "--output-aspect", "16:9"}, "give --output-aspect or --output-par, not both"},
@@ -242,10 +243,38 @@ TEST(ZantScaleOptions, PixelAspectsRateReplacementAndYuv4mpeg2Output)
 TEST(ZantScaleOptions, HelpAndVersionNeedNothingElse)
 {
     EXPECT_TRUE(Parse({"--help"}).options.help);
+    EXPECT_TRUE(Parse({"-h"}).options.help);
     EXPECT_EQ(Parse({"--help"}).error, "");
+    EXPECT_EQ(Parse({"-y", "--demo", "out"}).options.replace, Replace::Always);
     EXPECT_TRUE(Parse({"--version"}).options.version);
     EXPECT_EQ(Parse({"--demo", "out"}).options.demoDir, "out");
     EXPECT_EQ(Parse({"--demo", "out"}).error, "");
+}
+
+// X:Y and X/Y exactly; a decimal as the nearest fraction of terms up to 255,
+// as ffmpeg's -aspect takes one.
+TEST(ZantScaleAspect, DisplayAspectsAreRatiosOrDecimals)
+{
+    const struct {
+        const char* text;
+        Ratio aspect;  // 0:0: refused
+    } kCases[] = {
+        {"4:3", {4, 3}},          {"4/3", {4, 3}},           {"1000000:1", {1000000, 1}}, {"1.3333", {4, 3}},
+        {"1.7778", {16, 9}},      {"1.77777777777777777", {16, 9}}, {"2.35", {47, 20}}, {"2.39", {239, 100}},
+        {"1.85", {37, 20}},       {"0.5625", {9, 16}},       {"1", {1, 1}},               {"2.", {2, 1}},
+        {".75", {3, 4}},          {"255", {255, 1}},         {"0.004", {1, 250}},         {"3.14159265", {245, 78}},
+        {"0", {}},                {"0.0", {}},               {"256", {}},                 {"0.0039", {}},
+        {"4:", {}},               {"/3", {}},                {"1.2.3", {}},               {".", {}},
+        {"", {}},                 {"-1.5", {}},              {"1e3", {}},                 {"4:3.0", {}},
+    };
+    for (const auto& c : kCases) {
+        Ratio aspect{7, 7};
+        const bool parsed = ParseDisplayAspect(c.text, &aspect);
+        EXPECT_EQ(parsed, c.aspect.Given()) << c.text;
+        if (!parsed) continue;
+        EXPECT_EQ(aspect.num, c.aspect.num) << c.text;
+        EXPECT_EQ(aspect.den, c.aspect.den) << c.text;
+    }
 }
 
 // Pixel aspects to display aspects and back, exactly: W*N : H*D reduced.

@@ -25,6 +25,12 @@ constexpr uint32_t kMaxRatioTerm = 2147483647;
 // reduced ratio exceeds kMaxRatioTerm. Both must be positive.
 bool Reduce(uint64_t a, uint64_t b, Ratio* ratio);
 
+// A display aspect as the command line gives it: X:Y or X/Y, two positive
+// numbers, or a decimal within 1/255..255, taken as the nearest fraction
+// whose terms are at most 255 (as ffmpeg's -aspect takes one). Returns
+// whether the text is one.
+bool ParseDisplayAspect(const std::string& text, Ratio* aspect);
+
 // The display aspect of a width x height picture of pixel aspect `par`:
 // width * par.num : height * par.den, reduced. Returns an empty string, or
 // why it cannot be stored; `what` names the picture in the message.

@@ -49,7 +49,7 @@ int Run(int argc, char** argv)
         std::printf("zant-scale %s\n", ZANT_SCALE_VERSION);
         return 0;
     }
-    if (!options.demoDir.empty()) return RunDemo(options.demoDir);
+    if (!options.demoDir.empty()) return RunDemo(options.demoDir, options.replace);
     return RunStream(options);
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "output_file.h"
 #include "report.h"
 #include "scaler.h"
 
@@ -102,24 +103,34 @@ RgbImage MakeDemoPicture(int width, int height)
     return image;
 }
 
-int RunDemo(const std::string& dir)
+int RunDemo(const std::string& dir, Replace replace)
 {
+    // Every file is checked before any is written.
+    std::vector<OutputPath> files{{"--demo", Path(dir, "source.png")}};
+    for (const DemoAlgorithm& algorithm : kAlgorithms)
+        for (const DemoPlan& plan : kPlans)
+            files.push_back({"--demo", Path(dir, std::string(algorithm.name) + "-" + plan.file + ".png")});
+    files.push_back({"--demo", Path(dir, "contact-sheet.png")});
+    if (const std::string refused = CheckOutputs(nullptr, files, replace); !refused.empty()) return Fail(refused);
+
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return Fail("cannot make the folder '" + dir + "': " + ec.message());
 
     const RgbImage picture = MakeDemoPicture(kSourceWidth, kSourceHeight);
     const std::vector<uint8_t> source = RgbToYuy2(picture);
-    std::vector<std::string> written;
-    auto write = [&](const std::string& file, const RgbImage& image) {
-        const std::string path = Path(dir, file);
-        const std::string error = WritePngFile(path, image);
+    size_t written = 0;  // files[written] is the next
+    auto write = [&](const RgbImage& image) {
+        OutputFile file;
+        std::string error = file.Open(files[written].path);
+        if (error.empty()) error = WritePng(file.File(), file.Name(), image);
+        if (error.empty()) error = file.Commit();
         if (!error.empty()) return Fail(error);
-        written.push_back(path);
+        ++written;
         return 0;
     };
     // What the sheet shows is the YUY2 source, after its chroma subsampling.
-    if (write("source.png", Yuy2ToRgb(source.data(), kSourceWidth, kSourceHeight, 2 * kSourceWidth))) return 1;
+    if (write(Yuy2ToRgb(source.data(), kSourceWidth, kSourceHeight, 2 * kSourceWidth))) return 1;
 
     std::vector<std::vector<RgbImage>> results;
     for (const DemoAlgorithm& algorithm : kAlgorithms) {
@@ -141,7 +152,7 @@ int RunDemo(const std::string& dir)
             if (scaler.Scale(source.data(), output.data()) != S_OK)
                 return Fail(std::string("the library did not scale the ") + plan.title + " frame");
             results.back().push_back(Yuy2ToRgb(output.data(), plan.width, plan.height, 2 * size_t(plan.width)));
-            if (write(std::string(algorithm.name) + "-" + plan.file + ".png", results.back().back())) return 1;
+            if (write(results.back().back())) return 1;
         }
     }
 
@@ -151,14 +162,14 @@ int RunDemo(const std::string& dir)
         for (size_t i = 0; i < results[a].size(); ++i)
             rows.back().push_back(SheetCell{&results[a][i], Caption(kAlgorithms[a].name, kPlans[i].title)});
     }
-    if (write("contact-sheet.png", ContactSheet(rows, 16))) return 1;
+    if (write(ContactSheet(rows, 16))) return 1;
 
     std::printf("zant-scale demo: a %dx%d test picture (4:3, square pixels) scaled into 16:9 frames of 960x540\n"
                 "and a square frame of 540x540, with both algorithms.\n\n",
                 kSourceWidth, kSourceHeight);
-    for (const std::string& path : written) std::printf("  %s\n", path.c_str());
+    for (const OutputPath& file : files) std::printf("  %s\n", file.path.c_str());
     std::printf("\nThe contact sheet (%s) has a row per algorithm (linear, cubic) and a column per plan:",
-                written.back().c_str());
+                files.back().path.c_str());
     const char* separator = " ";
     for (const DemoPlan& plan : kPlans) {
         std::printf("%s%s", separator, plan.title);

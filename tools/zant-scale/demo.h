@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "output_file.h"
 #include "picture.h"
 
 namespace zscale {
@@ -15,7 +16,9 @@ namespace zscale {
 RgbImage MakeDemoPicture(int width, int height);
 
 // Writes source.png, one PNG per algorithm and plan and contact-sheet.png into
-// `dir` (made when missing), prints where they are and returns the exit status.
-int RunDemo(const std::string& dir);
+// `dir` (made when missing), prints where they are and returns the exit
+// status. Existing files are replaced as `replace` says, all of them checked
+// before any is written.
+int RunDemo(const std::string& dir, Replace replace);
 
 }  // namespace zscale

@@ -59,10 +59,11 @@ std::string UsageText()
            "  --input-size WxH        size of raw input frames (required for them; a YUV4MPEG2 input's own\n"
            "                          size must match it when it is given)\n"
            "  --output-size WxH       size of the output frames, width even, 16..4000 (default: the input size)\n"
-           "  --source-aspect X:Y     display aspect of the input picture (default: from the YUV4MPEG2\n"
-           "                          pixel aspect, square pixels when unknown or raw)\n"
+           "  --source-aspect X:Y     display aspect of the input picture, X:Y, X/Y or a decimal (taken as\n"
+           "                          the nearest fraction of terms up to 255, as ffmpeg's -aspect; default:\n"
+           "                          from the YUV4MPEG2 pixel aspect, square pixels when unknown or raw)\n"
            "  --source-par N:D        or its pixel aspect (ffmpeg's SAR): the display aspect is W*N:H*D\n"
-           "  --output-aspect X:Y     display aspect of the output frame (default: square pixels)\n"
+           "  --output-aspect X:Y     display aspect of the output frame, as above (default: square pixels)\n"
            "  --output-par N:D        or its pixel aspect\n"
            "  --algorithm NAME        linear (default, two-tap) or cubic (four-tap B-spline)\n"
            "  --stretch PERCENT       0..100 (default 0), see stretch above; only matters when the picture is\n"
@@ -78,25 +79,34 @@ std::string UsageText()
            "  --frames N              scale at most N frames\n"
            "  -o FILE                 write the frames to FILE (default: standard output, unless --png)\n"
            "  --y4m                   write YUV4MPEG2 whatever the output's name\n"
-           "  -y                      replace an existing output file\n"
+           "  -y                      replace an existing output file, also by the whole frames of a run\n"
+           "                          cut short\n"
            "  -n                      never replace one: an existing output file is an error\n"
            "  --png FILE              write one scaled frame as a PNG (BT.601, limited range unless the\n"
            "                          YUV4MPEG2 input says XCOLORRANGE=FULL)\n"
            "  --png-frame N           the frame --png writes, counted from 0 (default 0)\n"
            "  --demo DIR              scale a built-in picture through every plan with both algorithms\n"
-           "                          and write PNGs and a contact sheet into DIR\n"
-           "  --help                  this text\n"
+           "                          and write PNGs and a contact sheet into DIR (-y, -n as above)\n"
+           "  -h, --help              this text\n"
            "  --version               the version\n"
            "\n"
            "A YUV4MPEG2 output has the output size and the pixel aspect of the output aspect; it copies\n"
            "a YUV4MPEG2 input's rate, its I tag and every X tag (XCOLORRANGE among them) as they are.\n"
            "\n"
-           "An existing output file (-o or --png) is replaced only with -y, and never when it is the input.\n"
-           "A file is written under a temporary name beside it and takes its name when the run succeeds;\n"
-           "a failed or interrupted run leaves no part of it, and any earlier file as it was.\n"
+           "An existing output file (-o or --png) is replaced only with -y, and never when it is the input;\n"
+           "paths are compared after the links of their last part (a link to a missing file is refused).\n"
+           "A file is written under a temporary name beside it and takes its name when the run ends.\n"
+           "An input that fails after whole frames (a cut frame, a bad FRAME line, a read error) keeps\n"
+           "them, with status 1. SIGINT, SIGTERM or SIGHUP stop the run: the whole frames so far are kept\n"
+           "(with -y they replace an earlier file), then the signal ends the process; a second signal, or\n"
+           "SIGPIPE or SIGQUIT, ends it at once and leaves no part of a file. A run without a whole frame\n"
+           "writes no file (an empty input: the warning \"no frames\", status 0), and a failed write leaves\n"
+           "any earlier file as it was.\n"
            "\n"
-           "Exit status: 0 done; 1 the library refused the configuration, or the input could not be read\n"
-           "or an output written; 2 a bad command line.\n";
+           "Exit status: 0 done; 1 a failure of the input or an output (the library refuses what the\n"
+           "input's header says, a file cannot be read or written, an output is refused); 2 a job refused\n"
+           "before any frame is read because of the command line (a bad option or value, or sizes, aspects\n"
+           "or settings given there that the library refuses).\n";
 }
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args)
@@ -121,7 +131,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
                 inlineValue = true;
             }
         }
-        if (name == "--help") { o.help = true; continue; }
+        if (name == "--help" || name == "-h") { o.help = true; continue; }
         if (name == "--version") { o.version = true; continue; }
         if (name == "-y" || name == "-n" || name == "--y4m") {
             if (name == "--y4m") {
@@ -131,7 +141,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
                 if (o.replace != Replace::Ask && o.replace != replace) return fail("give -y or -n, not both");
                 o.replace = replace;
             }
-            otherThanDemo = true;
+            otherThanDemo = otherThanDemo || name == "--y4m";
             continue;
         }
         if (name == "-" || name.empty() || name[0] != '-') {
@@ -164,10 +174,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
             (name == "--input-size" ? s.inputHeight : s.outputHeight) = int32_t(b);
             o.inputSizeGiven = o.inputSizeGiven || name == "--input-size";
         } else if (name == "--source-aspect" || name == "--output-aspect") {
-            if (!ParsePair(value, ':', 1, &a, &b))
-                return fail(name + " wants X:Y, two positive numbers, got '" + value + "'");
-            (name == "--source-aspect" ? s.sourceAspectX : s.outputAspectX) = uint32_t(a);
-            (name == "--source-aspect" ? s.sourceAspectY : s.outputAspectY) = uint32_t(b);
+            Ratio aspect;
+            if (!ParseDisplayAspect(value, &aspect))
+                return fail(name + " wants X:Y or X/Y (two positive numbers) or a decimal within 1/255..255, got '" +
+                            value + "'");
+            (name == "--source-aspect" ? s.sourceAspectX : s.outputAspectX) = aspect.num;
+            (name == "--source-aspect" ? s.sourceAspectY : s.outputAspectY) = aspect.den;
         } else if (name == "--source-par" || name == "--output-par") {
             if (!ParsePair(value, ':', 1, &a, &b))
                 return fail(name + " wants N:D, two positive numbers, got '" + value + "'");
@@ -209,7 +221,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args)
 
     if (o.help || o.version) return parsed;
     if (!o.demoDir.empty()) {
-        if (otherThanDemo) return fail("--demo takes no other options");
+        if (otherThanDemo) return fail("--demo takes no other options but -y or -n");
         return parsed;
     }
     if (o.settings.sourceAspectX != 0 && o.sourcePar.Given())

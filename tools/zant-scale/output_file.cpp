@@ -2,100 +2,115 @@
 
 #include "output_file.h"
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
+
+#include "signals.h"
 
 namespace zscale {
 namespace {
 
-// The temporaries the signal handler removes. A slot's path is complete
-// before `used` is set, so the handler, on whichever thread it runs, reads
-// only whole paths; it calls nothing but unlink and raise.
-constexpr int kSlots = 4;
-char g_paths[kSlots][PATH_MAX];
-std::atomic<bool> g_used[kSlots];
-static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler reads these flags");
+std::string Quoted(const std::string& path) { return path.empty() ? "standard output" : "'" + path + "'"; }
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// "dir/" of "dir/name", "" of "name".
+std::string DirectoryPart(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
-extern "C" void RemoveTemporariesAndRaise(int signal)
+// Where the links of the path's last component lead: the path itself when it
+// is no link. *missing is set when a link leads to nothing. Returns an
+// empty string, or what stops the search (a loop of links).
+std::string FollowLinks(const std::string& path, std::string* target, bool* missing)
 {
-    for (int i = 0; i < kSlots; ++i)
-        if (g_used[i].load(std::memory_order_acquire)) unlink(g_paths[i]);
-    // SA_RESETHAND has restored the default action: the signal now ends the
-    // process as it would have without this handler.
-    raise(signal);
-}
-
-void InstallHandlerOnce()
-{
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    for (int signal : kSignals) {
-        struct sigaction old {};
-        sigaction(signal, nullptr, &old);
-        if (old.sa_handler == SIG_IGN) continue;  // ignored by whoever started us: it stays so
-        struct sigaction action {};
-        action.sa_handler = RemoveTemporariesAndRaise;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        sigaction(signal, &action, nullptr);
+    *target = path;
+    *missing = false;
+    for (int links = 0;; ++links) {
+        struct stat st {};
+        if (lstat(target->c_str(), &st) != 0) {
+            *missing = links > 0 && errno == ENOENT;
+            return std::string();
+        }
+        if (!S_ISLNK(st.st_mode)) return std::string();
+        char text[PATH_MAX];
+        const ssize_t length = links < 40 ? readlink(target->c_str(), text, sizeof text) : -1;
+        if (length < 0 || size_t(length) == sizeof text)
+            return "cannot open " + Quoted(path) + ": " + std::strerror(links < 40 ? errno : ELOOP);
+        const std::string next(text, size_t(length));
+        *target = next[0] == '/' ? next : DirectoryPart(*target) + next;
     }
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+// What makes two paths one file: the directory entry that the links of the
+// last component lead to, and the file, when it exists.
+struct Identity {
+    std::string target;     // the path the links lead to
+    bool missing = false;   // a link to nothing
+    bool entry = false;     // the directory is known
+    dev_t directoryDevice = 0;
+    ino_t directoryInode = 0;
+    std::string name;
+    bool exists = false;
+    struct stat file {};
+};
 
-std::string Quoted(const std::string& path) { return path.empty() ? "standard output" : "'" + path + "'"; }
-
-// The output's status when it is a regular file.
-bool RegularFile(const std::string& path, struct stat* st)
+// `fd` stands for an empty path: standard input or output.
+std::string Identify(const std::string& path, int fd, Identity* id)
 {
-    const int got = path.empty() ? fstat(STDOUT_FILENO, st) : stat(path.c_str(), st);
-    return got == 0 && S_ISREG(st->st_mode);
+    if (path.empty()) {
+        id->exists = fstat(fd, &id->file) == 0;
+        return std::string();
+    }
+    std::string error = FollowLinks(path, &id->target, &id->missing);
+    if (!error.empty()) return error;
+    id->exists = stat(id->target.c_str(), &id->file) == 0;
+    const std::string directory = DirectoryPart(id->target);
+    id->name = id->target.substr(directory.size());
+    struct stat dir {};
+    id->entry = id->name != "" && id->name != "." && id->name != ".." &&
+                stat(directory.empty() ? "." : directory.c_str(), &dir) == 0;
+    id->directoryDevice = dir.st_dev;
+    id->directoryInode = dir.st_ino;
+    return std::string();
+}
+
+bool SameFile(const Identity& a, const Identity& b)
+{
+    if (a.entry && b.entry && a.directoryDevice == b.directoryDevice && a.directoryInode == b.directoryInode &&
+        a.name == b.name)
+        return true;
+    return a.exists && b.exists && S_ISREG(a.file.st_mode) && S_ISREG(b.file.st_mode) &&
+           a.file.st_dev == b.file.st_dev && a.file.st_ino == b.file.st_ino;
 }
 
 }  // namespace
 
-SignalsHeld::SignalsHeld()
+std::string CheckOutputs(const std::string* input, const std::vector<OutputPath>& outputs, Replace replace)
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : kSignals) sigaddset(&set, signal);
-    pthread_sigmask(SIG_BLOCK, &set, &m_old);
-}
-
-SignalsHeld::~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
-
-std::string CheckOutputs(const std::string& input, const std::vector<std::string>& outputs, Replace replace)
-{
-    struct stat in {};
-    const bool inputIsFile = (input.empty() ? fstat(STDIN_FILENO, &in) : stat(input.c_str(), &in)) == 0 &&
-                             S_ISREG(in.st_mode);
-    std::vector<struct stat> seen;
-    for (size_t i = 0; i < outputs.size(); ++i) {
-        const std::string& path = outputs[i];
-        const std::string twice = "-o and --png name the same file " + Quoted(path);
-        for (size_t j = 0; j < i; ++j)
-            if (!path.empty() && outputs[j] == path) return twice;
-        struct stat out {};
-        if (!RegularFile(path, &out)) continue;  // not there yet, or a device or pipe
-        if (inputIsFile && SameFile(in, out))
-            return Quoted(path) + " is the input file" + (input.empty() || input == path ? "" : " '" + input + "'") +
-                   ": write the output to another file";
-        for (const struct stat& other : seen)
-            if (SameFile(other, out)) return twice;
+    Identity in;
+    std::string error = input ? Identify(*input, STDIN_FILENO, &in) : std::string();
+    if (!error.empty()) return error;
+    std::vector<Identity> seen;
+    for (const OutputPath& output : outputs) {
+        const std::string& path = output.path;
+        Identity out;
+        error = Identify(path, STDOUT_FILENO, &out);
+        if (!error.empty()) return error;
+        if (out.missing)
+            return Quoted(path) + " is a link to '" + out.target +
+                   "', which does not exist: name that file itself, or create it first";
+        if (input && SameFile(in, out))
+            return Quoted(path) + " is the input file" +
+                   (input->empty() || *input == path ? "" : " '" + *input + "'") + ": write the output to another file";
+        for (size_t j = 0; j < seen.size(); ++j)
+            if (SameFile(seen[j], out)) {
+                const OutputPath& first = outputs[j];
+                return first.option + " and " + output.option + " name the same file " + Quoted(first.path) +
+                       (first.path == path ? "" : " (as " + Quoted(path) + ")");
+            }
         seen.push_back(out);
-        if (path.empty()) continue;  // the shell has opened it already
+        if (path.empty() || !out.exists || !S_ISREG(out.file.st_mode)) continue;  // the shell opened it; new; a device
         if (replace == Replace::Never) return Quoted(path) + " exists, and -n forbids replacing it";
         if (replace == Replace::Ask) return Quoted(path) + " exists: give -y to replace it";
     }
@@ -112,49 +127,28 @@ std::string OutputFile::Open(const std::string& path)
         m_file = stdout;
         return std::string();
     }
+    // A link is followed: the file it leads to is replaced, the link kept.
+    bool missing = false;
+    if (std::string error = FollowLinks(path, &m_final, &missing); !error.empty()) return error;
     struct stat st {};
-    const bool exists = stat(path.c_str(), &st) == 0;
+    const bool exists = stat(m_final.c_str(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {  // a device or a pipe: written as it is
-        m_file = std::fopen(path.c_str(), "wb");
+        m_file = std::fopen(m_final.c_str(), "wb");
         m_owned = m_file != nullptr;
         return m_file ? std::string() : "cannot open " + m_name + " for writing: " + std::strerror(errno);
     }
 
     // A file that could not be opened for writing is not replaced either.
-    if (exists && access(path.c_str(), W_OK) != 0)
+    if (exists && access(m_final.c_str(), W_OK) != 0)
         return "cannot open " + m_name + " for writing: " + std::strerror(errno);
-    // A link to a file is followed: the file is replaced, the link kept.
-    m_final = path;
-    struct stat link {};
-    if (exists && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        if (char* target = realpath(path.c_str(), nullptr)) {
-            m_final = target;
-            std::free(target);
-        }
-    }
-    const size_t slash = m_final.rfind('/');
-    const size_t base = slash == std::string::npos ? 0 : slash + 1;
-    m_temporary = m_final.substr(0, base) + "." + m_final.substr(base) + ".XXXXXX";
-    if (m_temporary.size() >= PATH_MAX)
-        return "cannot open " + m_name + " for writing: " + std::strerror(ENAMETOOLONG);
-
-    int fd = -1;
+    const std::string directory = DirectoryPart(m_final);
+    int fd = -1, error = 0;
     {
         const SignalsHeld held;
-        for (int i = 0; i < kSlots && m_slot < 0; ++i)
-            if (!g_used[i].load(std::memory_order_relaxed)) m_slot = i;
-        if (m_slot < 0) return "cannot open " + m_name + " for writing: too many outputs";
-        std::memcpy(g_paths[m_slot], m_temporary.c_str(), m_temporary.size() + 1);
-        fd = mkstemp(g_paths[m_slot]);
-        if (fd < 0) {
-            const int error = errno;
-            m_slot = -1;
-            return "cannot open " + m_name + " for writing: " + std::strerror(error);
-        }
-        m_temporary = g_paths[m_slot];
-        g_used[m_slot].store(true, std::memory_order_release);
-        InstallHandlerOnce();
+        fd = MakeTemporary(directory + "." + m_final.substr(directory.size()) + ".XXXXXX", &m_temporary, &m_slot);
+        error = errno;
     }
+    if (fd < 0) return "cannot open " + m_name + " for writing: " + std::strerror(error);
     // mkstemp makes the file private; it takes the mode the name had, or
     // that of a new file.
     mode_t mode = st.st_mode & 07777;
@@ -166,7 +160,7 @@ std::string OutputFile::Open(const std::string& path)
     fchmod(fd, mode);
     m_file = fdopen(fd, "wb");
     if (!m_file) {
-        const int error = errno;
+        error = errno;
         close(fd);
         Discard();
         return "cannot open " + m_name + " for writing: " + std::strerror(error);
@@ -190,7 +184,7 @@ std::string OutputFile::Commit()
         ok = std::rename(m_temporary.c_str(), m_final.c_str()) == 0;
         error = errno;
         if (ok) {
-            g_used[m_slot].store(false, std::memory_order_release);
+            ForgetTemporary(m_slot);
             m_slot = -1;
         }
     }
@@ -206,7 +200,7 @@ void OutputFile::Discard()
     if (m_slot >= 0) {
         const SignalsHeld held;
         unlink(m_temporary.c_str());
-        g_used[m_slot].store(false, std::memory_order_release);
+        ForgetTemporary(m_slot);
         m_slot = -1;
     }
 }

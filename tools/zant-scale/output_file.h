@@ -4,8 +4,6 @@
 // not built for Windows.
 #pragma once
 
-#include <signal.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,35 +14,29 @@ namespace zscale {
 // (no option), replace it (-y) or refuse it (-n).
 enum class Replace { Ask, Always, Never };
 
-// The refusals made before anything is read or written: an output that is
-// the input file (the same device and inode, whatever the paths), two outputs
-// that are one file, and an existing regular file that may not be replaced.
-// `input` is a path, or empty for standard input; `outputs` are paths, empty
-// for standard output. Devices and pipes pass. Returns an empty string, or
-// the refusal.
-std::string CheckOutputs(const std::string& input, const std::vector<std::string>& outputs, Replace replace);
-
-// Holds back SIGINT, SIGTERM, SIGHUP and SIGPIPE on this thread while it
-// lives, so that a temporary file and the handler's list of them change
-// together. Threads started meanwhile keep them held for good, so that the
-// signals reach only threads that hold them while a temporary is made:
-// make the library's processors under one.
-class SignalsHeld {
-public:
-    SignalsHeld();
-    ~SignalsHeld();
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t m_old;
+// An output as the command line names it: the option ("-o", "--png") and
+// the path, empty for standard output.
+struct OutputPath {
+    std::string option;
+    std::string path;
 };
+
+// The refusals made before anything is read or written: an output that is
+// the input file, two outputs that are one file, an output that is a link to
+// a file that does not exist, and an existing regular file that may not be
+// replaced. Two paths are one file when, after following the links of their
+// last component, they name the same entry of the same directory (by its
+// device and inode), or name one existing regular file. `input` is a path,
+// empty for standard input, or null when there is none. Returns an empty
+// string, or the refusal.
+std::string CheckOutputs(const std::string* input, const std::vector<OutputPath>& outputs, Replace replace);
 
 // One output. A regular file (or a name not taken yet) is written to a
 // temporary file beside it, ".NAME.XXXXXX", which takes the name in Commit;
-// until then the temporary is removed by the destructor, and by SIGINT,
-// SIGTERM, SIGHUP or SIGPIPE, which then end the process as they would have.
-// Devices, pipes and standard output are written as they are.
+// until then the temporary is removed by the destructor, and by a signal that
+// ends the run (signals.h). A link is followed to the file it names, which is
+// replaced; the link stays. Devices, pipes and standard output are written as
+// they are.
 class OutputFile {
 public:
     OutputFile() = default;
@@ -64,8 +56,10 @@ public:
     // Returns an empty string, or what went wrong (the temporary is gone).
     std::string Commit();
 
-private:
+    // Closes the file; a temporary is removed. Also the destructor's work.
     void Discard();
+
+private:
 
     std::FILE* m_file = nullptr;
     bool m_owned = false;

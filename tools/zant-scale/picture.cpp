@@ -89,17 +89,6 @@ std::string WritePng(std::FILE* file, const std::string& name, const RgbImage& i
     return written ? std::string() : "cannot write " + name + ": " + reason;
 }
 
-std::string WritePngFile(const std::string& path, const RgbImage& image)
-{
-    const std::string name = "'" + path + "'";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return "cannot write " + name + ": " + std::strerror(errno);
-    std::string error = WritePng(file, name, image);
-    if (std::fclose(file) != 0 && error.empty()) error = "cannot write " + name + ": " + std::strerror(errno);
-    if (!error.empty()) std::remove(path.c_str());
-    return error;
-}
-
 namespace {
 
 // Rows of a glyph, top first; bit 4 is the leftmost pixel.

@@ -55,10 +55,6 @@ std::vector<uint8_t> RgbToYuy2(const RgbImage& image);
 // the message. Returns an empty string, or what went wrong.
 std::string WritePng(std::FILE* file, const std::string& name, const RgbImage& image);
 
-// The same into a new file at `path`; a file that could not be completed is
-// removed.
-std::string WritePngFile(const std::string& path, const RgbImage& image);
-
 // Text in a 5 x 7 pixel font, each font pixel `scale` pixels square, the top
 // left corner of the first glyph at (x, y), 6 font pixels from glyph to glyph.
 // The font has the capitals, digits, space and '%'; any other character is

@@ -33,8 +33,14 @@ struct ScaleSettings {
 class Scaler {
 public:
     // Configures the processor and asks Initialize whether it serves this
-    // configuration. Returns an empty string, or why not.
+    // configuration. Returns an empty string, or why not; Fault() says which
+    // setting the refusal blames.
     std::string Configure(const ScaleSettings& settings);
+
+    // What a refusal blames: the input size, the output size, the aspects
+    // (with the scaling mode), or neither (no processor, no memory).
+    enum class Fault { kNone, kInputSize, kOutputSize, kAspects, kOther };
+    Fault LastFault() const { return m_fault; }
 
     // One frame: the source at 2 * input width bytes per row, the output at
     // 2 * output width bytes per row. Returns ProcessFrame's result: S_OK, or
@@ -50,6 +56,7 @@ public:
 private:
     zant_host::FrameScaler m_scaler;
     ScaleSettings m_settings;
+    Fault m_fault = Fault::kNone;
 };
 
 }  // namespace zscale

@@ -11,8 +11,10 @@
 #include <memory>
 #include <new>
 
+#include "input.h"
 #include "picture.h"
 #include "report.h"
+#include "signals.h"
 #include "y4m.h"
 
 namespace zscale {
@@ -68,86 +70,6 @@ public:
 
 private:
     std::unique_ptr<uint8_t[]> m_data;
-};
-
-// The input file or standard input. The bytes read to tell a YUV4MPEG2
-// stream from raw frames are kept for the first raw frame.
-class Input {
-public:
-    ~Input()
-    {
-        if (m_owned) std::fclose(m_file);
-    }
-
-    std::string Open(const std::string& path)
-    {
-        if (path.empty()) {
-            m_file = stdin;
-            m_name = "standard input";
-            if (isatty(STDIN_FILENO)) return "standard input is a terminal: name an INPUT file or pipe frames in";
-            return std::string();
-        }
-        m_name = "'" + path + "'";
-        m_file = std::fopen(path.c_str(), "rb");
-        m_owned = m_file != nullptr;
-        return m_file ? std::string() : "cannot open " + m_name + ": " + std::strerror(errno);
-    }
-
-    const std::string& Name() const { return m_name; }
-
-    // Reads a YUV4MPEG2 stream header when the input begins with one.
-    std::string Sniff(bool* y4m, Y4mHeader* header)
-    {
-        m_pending.resize(kY4mSignatureLength);
-        m_pending.resize(std::fread(m_pending.data(), 1, m_pending.size(), m_file));
-        if (std::ferror(m_file)) return ReadError();
-        *y4m = m_pending == kY4mSignature;
-        if (!*y4m) return std::string();
-        m_pending.clear();
-        std::string line;
-        switch (ReadLine(&line)) {
-        case Line::kWhole: break;
-        case Line::kError: return ReadError();
-        case Line::kTooLong:
-            return m_name + " has a YUV4MPEG2 header longer than " + std::to_string(kY4mMaxLine) + " bytes";
-        default: return m_name + " ends inside its YUV4MPEG2 header";
-        }
-        const std::string error = ParseY4mHeader(line, header);
-        return error.empty() ? error : m_name + ": " + error;
-    }
-
-    // Up to `bytes` bytes; fewer only at the end of the input or on an error.
-    size_t Read(uint8_t* data, size_t bytes)
-    {
-        const size_t kept = std::min(bytes, m_pending.size());
-        std::memcpy(data, m_pending.data(), kept);
-        m_pending.erase(0, kept);
-        return kept + std::fread(data + kept, 1, bytes - kept, m_file);
-    }
-
-    bool Failed() const { return std::ferror(m_file) != 0; }
-    std::string ReadError() const { return "cannot read " + m_name + ": " + std::strerror(errno); }
-
-    // A line without its newline: whole, none (the input ended before it),
-    // cut (it ended within it), too long or an error.
-    enum class Line { kWhole, kNone, kCut, kTooLong, kError };
-    Line ReadLine(std::string* line)
-    {
-        line->clear();
-        for (;;) {
-            const int c = std::getc(m_file);
-            if (c == '\n') return Line::kWhole;
-            if (c == EOF) return Failed() ? Line::kError : line->empty() ? Line::kNone : Line::kCut;
-            if (line->size() + 1 >= kY4mMaxLine) return Line::kTooLong;
-            line->push_back(char(c));
-        }
-    }
-
-private:
-    std::FILE* m_file = nullptr;
-    bool m_owned = false;
-    std::string m_name;
-    std::string m_pending;
 };
 
 // The input's geometry and rate, and what a YUV4MPEG2 output says of itself.
@@ -242,37 +164,46 @@ public:
                      : std::string();
     }
 
-    // Reads frame number `done` into `yuy2`. Returns an empty string with
-    // *got set, or what went wrong; at the end of the input *got is false.
-    std::string Next(uint8_t* yuy2, size_t yuy2Bytes, int64_t done, bool* got)
+    // What a read brought: a whole frame, the end of the input, a stop
+    // asked for by a signal, or a failure of the input.
+    enum class Got { kFrame, kEnd, kStop, kError };
+
+    // Reads frame number `done` into `yuy2`; *error says why for kError.
+    Got Next(uint8_t* yuy2, size_t yuy2Bytes, int64_t done, std::string* error)
     {
-        *got = false;
         const std::string after = " after " + Count(done, "whole frame") + "; it was not scaled";
         if (m_y4m) {
             std::string line;
             switch (m_in.ReadLine(&line)) {
-            case Input::Line::kNone: return std::string();
-            case Input::Line::kError: return m_in.ReadError();
+            case Input::Line::kNone: return Got::kEnd;
+            case Input::Line::kStopped: return Got::kStop;
+            case Input::Line::kError: *error = m_in.ReadError(); return Got::kError;
             case Input::Line::kWhole:
                 if (IsY4mFrameLine(line)) break;
                 [[fallthrough]];
             case Input::Line::kTooLong:
-                return m_in.Name() + ": frame " + std::to_string(done) +
-                       " does not begin with a FRAME line (is the stream what its header says?)";
-            case Input::Line::kCut: return m_in.Name() + " ends in a partial FRAME line" + after;
+                *error = m_in.Name() + ": frame " + std::to_string(done) +
+                         " does not begin with a FRAME line (is the stream what its header says?)";
+                return Got::kError;
+            case Input::Line::kCut: *error = m_in.Name() + " ends in a partial FRAME line" + after; return Got::kError;
             }
         }
         const size_t bytes = m_y4m ? Planar422Bytes(m_settings.inputWidth, m_settings.inputHeight) : yuy2Bytes;
         uint8_t* data = m_y4m ? m_planar.Data() : yuy2;
         const size_t read = m_in.Read(data, bytes);
-        if (read < bytes && m_in.Failed()) return m_in.ReadError();
-        if (read == 0 && !m_y4m) return std::string();
-        if (read < bytes)
-            return m_in.Name() + " ends in a partial frame: " + std::to_string(read) + " of " +
-                   std::to_string(bytes) + " bytes" + after;
+        if (read < bytes && m_in.Stopped()) return Got::kStop;
+        if (read < bytes && m_in.Failed()) {
+            *error = m_in.ReadError();
+            return Got::kError;
+        }
+        if (read == 0 && !m_y4m) return Got::kEnd;
+        if (read < bytes) {
+            *error = m_in.Name() + " ends in a partial frame: " + std::to_string(read) + " of " +
+                     std::to_string(bytes) + " bytes" + after;
+            return Got::kError;
+        }
         if (m_y4m) Planar422ToYuy2(data, m_settings.inputWidth, m_settings.inputHeight, yuy2);
-        *got = true;
-        return std::string();
+        return Got::kFrame;
     }
 
 private:
@@ -293,33 +224,62 @@ public:
                      : std::string();
     }
 
-    std::string Begin()
-    {
-        if (!m_y4m) return std::string();
-        const std::string line = Y4mHeaderLine(m_header);
-        return Put(line.data(), line.size());
-    }
-
+    // The stream header goes with the first frame: a run without one
+    // writes nothing. Each frame leaves whole, so that a reader of a pipe
+    // has it without waiting for the next, and a file holds whole frames.
     std::string Frame(const uint8_t* yuy2, size_t bytes)
     {
-        if (!m_y4m) return Put(yuy2, bytes);
-        Yuy2ToPlanar422(yuy2, m_header.width, m_header.height, m_planar.Data());
-        std::string error = Put("FRAME\n", 6);
-        return error.empty() ? Put(m_planar.Data(), Planar422Bytes(m_header.width, m_header.height)) : error;
+        std::string error;
+        if (m_y4m) {
+            if (!m_begun) {
+                const std::string line = Y4mHeaderLine(m_header);
+                error = Put(line.data(), line.size());
+                m_begun = true;
+            }
+            Yuy2ToPlanar422(yuy2, m_header.width, m_header.height, m_planar.Data());
+            if (error.empty()) error = Put("FRAME\n", 6);
+            yuy2 = m_planar.Data();
+            bytes = Planar422Bytes(m_header.width, m_header.height);
+        }
+        if (error.empty()) error = Put(yuy2, bytes);
+        if (error.empty() && std::fflush(m_out.File()) != 0) error = WriteError();
+        return error;
     }
 
 private:
     std::string Put(const void* data, size_t bytes)
     {
-        if (std::fwrite(data, 1, bytes, m_out.File()) == bytes) return std::string();
-        return "cannot write " + m_out.Name() + ": " + std::strerror(errno);
+        return std::fwrite(data, 1, bytes, m_out.File()) == bytes ? std::string() : WriteError();
     }
+    std::string WriteError() const { return "cannot write " + m_out.Name() + ": " + std::strerror(errno); }
 
     OutputFile& m_out;
     const Y4mHeader& m_header;
     bool m_y4m;
+    bool m_begun = false;
     Buffer m_planar;
 };
+
+// The exit status of a configuration the library refuses: 2 when the
+// setting it blames came from the command line, 1 when from the input's
+// own header.
+int FailConfiguration(const Options& o, bool y4m, Scaler::Fault fault, const std::string& message)
+{
+    const ScaleSettings defaults;
+    const ScaleSettings& s = o.settings;
+    const bool outputSizeGiven = s.outputWidth != 0;
+    const bool shapeGiven = outputSizeGiven || s.sourceAspectX != 0 || o.sourcePar.Given() || s.outputAspectX != 0 ||
+                            o.outputPar.Given() || s.stretchPercent != defaults.stretchPercent ||
+                            s.linearPercent != defaults.linearPercent || s.maxBorder != defaults.maxBorder;
+    bool commandLine = false;
+    switch (fault) {
+    case Scaler::Fault::kInputSize: commandLine = o.inputSizeGiven; break;
+    case Scaler::Fault::kOutputSize: commandLine = outputSizeGiven || o.inputSizeGiven; break;
+    case Scaler::Fault::kAspects: commandLine = !y4m || shapeGiven; break;
+    default: break;
+    }
+    return commandLine ? FailCommandLine(message) : Fail(message);
+}
 
 }  // namespace
 
@@ -327,10 +287,10 @@ int RunStream(const Options& o)
 {
     // Nothing is read or written before the outputs pass.
     const std::string inputPath = o.input == "-" ? std::string() : o.input;
-    std::vector<std::string> outputs;
-    if (o.StreamOutput()) outputs.push_back(o.output);
-    if (!o.png.empty()) outputs.push_back(o.png);
-    std::string error = CheckOutputs(inputPath, outputs, o.replace);
+    std::vector<OutputPath> outputs;
+    if (o.StreamOutput()) outputs.push_back(OutputPath{"-o", o.output});
+    if (!o.png.empty()) outputs.push_back(OutputPath{"--png", o.png});
+    std::string error = CheckOutputs(&inputPath, outputs, o.replace);
     if (!error.empty()) return Fail(error);
 
     Input in;
@@ -348,7 +308,7 @@ int RunStream(const Options& o)
         const SignalsHeld held;  // for the library's threads
         error = scaler.Configure(s);
     }
-    if (!error.empty()) return Fail(error);
+    if (!error.empty()) return FailConfiguration(o, y4m, scaler.LastFault(), error);
 
     OutputFile out, png;
     FrameReader reader(in, s, y4m);
@@ -360,16 +320,20 @@ int RunStream(const Options& o)
     if (error.empty() && o.StreamOutput()) error = writer.Allocate();
     if (error.empty() && o.StreamOutput()) error = out.Open(o.output);
     if (error.empty() && !o.png.empty()) error = png.Open(o.png);
-    if (error.empty() && o.StreamOutput()) error = writer.Begin();
     if (!error.empty()) return Fail(error);
 
+    // From here a first SIGINT, SIGTERM or SIGHUP ends the run after the
+    // whole frames read so far; a failure of the input keeps them too. A
+    // failure of the library or of an output keeps nothing.
+    ArmStop();
     Progress progress;
     int64_t done = 0;
+    uint64_t frameStart = in.Consumed();  // where the frame being read began
     bool pngWritten = false;
+    std::string inputError;
     while (o.frames < 0 || done < o.frames) {
-        bool got = false;
-        error = reader.Next(source.Data(), scaler.InputFrameBytes(), done, &got);
-        if (!error.empty() || !got) break;
+        if (reader.Next(source.Data(), scaler.InputFrameBytes(), done, &inputError) != FrameReader::Got::kFrame)
+            break;
         if (scaler.Scale(source.Data(), output.Data()) != S_OK) {
             error = "the library did not scale frame " + std::to_string(done) +
                     " (ProcessFrame returned S_FALSE: it could not serve this configuration, perhaps for want of "
@@ -385,16 +349,48 @@ int RunStream(const Options& o)
         }
         if (!error.empty()) break;
         ++done;
+        frameStart = in.Consumed();
         progress.Frame(done);
         if (!o.StreamOutput() && pngWritten) break;  // the snapshot was all that was asked for
     }
     progress.Finish(done);  // ends the progress line before any message
-    if (error.empty() && !o.png.empty() && !pngWritten)
-        error = "no PNG written: the input has " + Count(done, "frame") + ", --png-frame is " +
-                std::to_string(o.pngFrame);
-    if (error.empty()) error = out.Commit();
-    if (error.empty()) error = png.Commit();
-    return error.empty() ? 0 : Fail(error);
+    if (!error.empty()) return Fail(error);  // the temporaries go with `out` and `png`
+
+    // Each output that holds a whole frame is kept, and said so when the
+    // run was cut short.
+    const bool outKept = o.StreamOutput() && done > 0 && (error = out.Commit()).empty();
+    out.Discard();
+    if (pngWritten) {
+        std::string pngError = png.Commit();
+        pngWritten = pngError.empty();
+        if (error.empty()) error = std::move(pngError);
+    }
+    png.Discard();
+    // "3 frames kept in 'out.y4m'; 'snap.png' holds frame 0", or what the
+    // run left unwritten.
+    const std::string framesKept = outKept ? Count(done, "frame") + " kept in " + out.Name() : "nothing written";
+    std::string kept = o.StreamOutput() ? framesKept : std::string();
+    if (!o.png.empty()) {
+        kept += kept.empty() ? "" : "; ";
+        kept += pngWritten ? png.Name() + " holds frame " + std::to_string(o.pngFrame)
+                           : "no PNG written: frame " + std::to_string(o.pngFrame) + " was not reached";
+    }
+    if (const int signal = StopSignal()) {
+        const uint64_t dropped = in.Consumed() - frameStart;
+        if (!error.empty()) Fail(error);
+        Fail("stopped by " + SignalName(signal) + (o.StreamOutput() ? ": " : " after " + Count(done, "frame") + "; ") +
+             kept + (dropped ? "; " + Count(int64_t(dropped), "byte") + " of a partial frame dropped" : ""));
+        RaiseAgain(signal);
+    }
+    if (!error.empty()) return Fail(error);
+    if (!inputError.empty()) return Fail(inputError + "; " + kept);
+    if (!o.png.empty() && !pngWritten)
+        return Fail("no PNG written: the input has " + Count(done, "frame") + ", --png-frame is " +
+                    std::to_string(o.pngFrame) + (outKept ? "; " + framesKept : ""));
+    if (done == 0)
+        std::fprintf(stderr, "zant-scale: warning: no frames %s: nothing written\n",
+                     o.frames == 0 ? "(--frames 0)" : ("in " + in.Name()).c_str());
+    return 0;
 }
 
 }  // namespace zscale

@@ -26,6 +26,9 @@ std::string ParseTagRatio(const std::string& token, const char* meaning, Ratio* 
 std::string ParseY4mHeader(const std::string& parameters, Y4mHeader* header)
 {
     *header = Y4mHeader();
+    if (!parameters.empty() && parameters.back() == '\r')
+        return "the YUV4MPEG2 header line ends in a carriage return (CR, \\r) before its newline: the stream "
+               "has had its line ends changed to CR LF on the way";
     std::string chroma;
     size_t start = 0;
     while (start <= parameters.size()) {
