@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The operating-system services the processor needs, behind one small
 // interface: a recursive lock, auto-reset events, one worker thread per
-// processor, and 16-byte aligned blocks. Windows builds implement the lock,
-// the events and the threads on the Win32 kernel objects (threads_win32.cpp);
-// other systems on the C++ standard library (threads_std.cpp). The aligned
-// blocks are portable (alloc.cpp).
+// processor, a mark that tells a fork's child from its parent, and 16-byte
+// aligned blocks. Windows builds implement the lock, the events and the
+// threads on the Win32 kernel objects (threads_win32.cpp); other systems on
+// the C++ standard library (threads_std.cpp), with the mark on POSIX calls
+// (process_mark.cpp). The aligned blocks are portable (alloc.cpp).
 #pragma once
 
 #include <cstddef>
