@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // NEON forms of the cubic kernels; each gives the bytes of its scalar form in
-// cubic_kernels_scalar.cpp and finishes the width with it. The vertical pass
-// is the shared body of cubic_kernels_simd.h on NEON; staging (one
-// de-interleaving load) and the horizontal pass (table lookups in prepared
-// windows, byte multiplies) are NEON's own.
+// cubic_kernels_scalar.cpp and finishes the width with it: staging (one
+// de-interleaving load), the horizontal pass (table lookups in prepared
+// windows, byte multiplies) and the vertical pass (widening multiply-
+// accumulates, narrowing shifts).
 #include <arm_neon.h>
 
 #include <cstring>
 
-#include "common/simd_neon.h"
 #include "cubic/cubic_kernels_neon.h"
 #include "cubic/cubic_kernels_simd.h"
 
@@ -145,11 +144,55 @@ void CubicHorizontalNeon(const uint8_t* staged, ptrdiff_t planeStride, const Cub
 }
 
 // 8 columns (16 output bytes) per step, then the last ones by the scalar
-// form (cubic_kernels_simd.h).
+// form. NEON's own rather than the shared body (cubic_kernels_simd.h), whose
+// multiply-adds of interleaved rows NEON has no instruction for: here the
+// widening multiply-accumulates by a weight give T and B per column in
+// 32-bit lanes, and the narrowing shifts give T >> 8 and B >> 8 in 16 bits
+// (at most 32640: exact). A pair's chroma sums T_U(2m) + T_U(2m+1) are
+// R0 (h0(2m) + h0(2m+1)) + R1 (h1(2m) + h1(2m+1)), the h pairs added by one
+// widening pairwise add (each h is at most 32640, each product below 2^31).
+// The byte narrowing limits every value to 0..255, and one lookup orders
+// the bytes Y0 .. Y7 U0 .. U3 V0 .. V3 as Y0 U0 Y1 V0 ...
 void CubicVerticalNeon(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                        int32_t count, uint8_t* dst)
 {
-    CubicVerticalSimd<Neon>(rows, hStride, rowCubic).Row(0, count, dst);
+    const int16_t* const h0 = rows[0];
+    const int16_t* const h1 = rows[1];
+    const int16_t* const h2 = rows[2];
+    const int16_t* const h3 = rows[3];
+    const int16_t r0 = rowCubic[0], r1 = rowCubic[1], r2 = rowCubic[2], r3 = rowCubic[3];
+    static constexpr uint8_t kOrder[16] = {0, 8, 1, 12, 2, 9, 3, 13, 4, 10, 5, 14, 6, 11, 7, 15};
+    const uint8x16_t order = vld1q_u8(kOrder);
+    const auto luma = [&](ptrdiff_t j) {
+        const int16x8_t y0 = vld1q_s16(h0 + j), y1 = vld1q_s16(h1 + j);
+        const int16x8_t y2 = vld1q_s16(h2 + j), y3 = vld1q_s16(h3 + j);
+        const int32x4_t topLo = vmlal_n_s16(vmull_n_s16(vget_low_s16(y0), r0), vget_low_s16(y1), r1);
+        const int32x4_t topHi = vmlal_high_n_s16(vmull_high_n_s16(y0, r0), y1, r1);
+        const int32x4_t botLo = vmlal_n_s16(vmull_n_s16(vget_low_s16(y2), r2), vget_low_s16(y3), r3);
+        const int32x4_t botHi = vmlal_high_n_s16(vmull_high_n_s16(y2, r2), y3, r3);
+        const int16x8_t top = vshrn_high_n_s32(vshrn_n_s32(topLo, 8), topHi, 8);
+        const int16x8_t bot = vshrn_high_n_s32(vshrn_n_s32(botLo, 8), botHi, 8);
+        return vshrq_n_u16(vaddq_u16(vreinterpretq_u16_s16(top), vreinterpretq_u16_s16(bot)), 7);
+    };
+    // The pair sums of one plane's h rows a, b weighted ra, rb.
+    const auto pairs = [](const int16_t* a, const int16_t* b, int16_t ra, int16_t rb) {
+        return vmlaq_n_s32(vmulq_n_s32(vpaddlq_s16(vld1q_s16(a)), ra), vpaddlq_s16(vld1q_s16(b)), rb);
+    };
+    const auto step = [&](int32_t at) {
+        const ptrdiff_t j = at, u = hStride + j, v = 2 * hStride + j;
+        const int16x8_t top = vshrn_high_n_s32(vshrn_n_s32(pairs(h0 + u, h1 + u, r0, r1), 9),
+                                               pairs(h0 + v, h1 + v, r0, r1), 9);
+        const int16x8_t bot = vshrn_high_n_s32(vshrn_n_s32(pairs(h2 + u, h3 + u, r2, r3), 9),
+                                               pairs(h2 + v, h3 + v, r2, r3), 9);
+        const uint16x8_t uThenV =
+            vshrq_n_u16(vaddq_u16(vreinterpretq_u16_s16(top), vreinterpretq_u16_s16(bot)), 7);
+        const uint8x16_t bytes = vqmovn_high_u16(vqmovn_u16(luma(j)), uThenV);
+        vst1q_u8(dst + 2 * j, vqtbl1q_u8(bytes, order));
+    };
+    EachStep<8>(0, count, step, [&](int32_t j, int32_t rest) {
+        const int16_t* const from[kCubicLines] = {h0 + j, h1 + j, h2 + j, h3 + j};
+        CubicVerticalScalar(from, hStride, rowCubic, rest, dst + 2 * ptrdiff_t{j});
+    });
 }
 
 }  // namespace zant
