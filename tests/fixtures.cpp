@@ -3,6 +3,7 @@
 #include "fixtures.h"
 
 #include <atomic>
+#include <mutex>
 #include <random>
 
 #if defined(__linux__)
@@ -63,8 +64,14 @@ int CountOpenDescriptors()
 namespace {
 std::atomic<int64_t> g_count{0};
 std::atomic<int64_t> g_failAt{-1};
-bool SpyHook(uint64_t)
+std::mutex g_sizesLock;
+std::vector<uint64_t> g_sizes;
+bool SpyHook(uint64_t bytes)
 {
+    {
+        const std::lock_guard<std::mutex> hold(g_sizesLock);
+        g_sizes.push_back(bytes);
+    }
     const int64_t n = g_count.fetch_add(1);
     return n != g_failAt.load();
 }
@@ -74,11 +81,18 @@ ScopedAllocSpy::ScopedAllocSpy(int64_t failAt)
 {
     g_count = 0;
     g_failAt = failAt;
+    g_sizes.clear();
     SetAllocHook(SpyHook);
 }
 
 ScopedAllocSpy::~ScopedAllocSpy() { SetAllocHook(nullptr); }
 
 int64_t ScopedAllocSpy::Count() const { return g_count.load(); }
+
+std::vector<uint64_t> ScopedAllocSpy::Sizes() const
+{
+    const std::lock_guard<std::mutex> hold(g_sizesLock);
+    return g_sizes;
+}
 
 }  // namespace zant::test

@@ -41,13 +41,15 @@ bool IsBlackPair(const uint8_t* pixelPair);  // 0x00 0x80 0x00 0x80
 // where the system has no such directory.
 int CountOpenDescriptors();
 
-// Counts allocations while it lives and, when failAt >= 0, makes the
-// allocation with that number (0 = the first) fail. Not reentrant.
+// Counts allocations while it lives, keeps the byte size each asked for, and,
+// when failAt >= 0, makes the allocation with that number (0 = the first)
+// fail. Not reentrant.
 class ScopedAllocSpy {
 public:
     explicit ScopedAllocSpy(int64_t failAt = -1);
     ~ScopedAllocSpy();
     int64_t Count() const;
+    std::vector<uint64_t> Sizes() const;  // in the order asked for
 };
 
 }  // namespace zant::test

@@ -71,9 +71,15 @@ TEST(Lifecycle, WhichSettingsReinitialise)
 TEST(Lifecycle, AllocationFailureLeavesNoTables)
 {
     for (int32_t algorithm : {SCALING_LINEAR, SCALING_CUBIC}) {
-        // Each table of the set in turn.
-        // The blocks of each set: the linear general path's five, and its column windows where they pay.
-        const int64_t blocks = algorithm == SCALING_LINEAR && SelectKernels(DetectCpu()).linear.windowsPay ? 6 : 5;
+        // Each block of the set in turn, as many as a successful Initialize allocates.
+        const int64_t blocks = [&] {
+            auto p = Configured(algorithm);
+            return AllocationsDuring([&] {
+                p->Uninitialize();
+                p->Initialize();
+            });
+        }();
+        ASSERT_GE(blocks, 4);
         for (int64_t failAt = 0; failAt < blocks; ++failAt) {
             auto p = Configured(algorithm);
             const int64_t blocksBefore = LiveBlockCount();

@@ -247,10 +247,9 @@ TEST(Planner, ProcessorHoldsTheTablesOfItsAlgorithm)
         EXPECT_EQ(p->m_bPanorama, 0);
         const bool cubic = algorithm != SCALING_LINEAR;
         ASSERT_EQ(p->Linear() != nullptr, !cubic);
-        if (!cubic) {  // the general path's tables
+        if (!cubic) {  // the general path's row tables and column terms
             const LinearFrame& f = p->Linear()->Frame();
             EXPECT_EQ(f.path, LinearPath::kGeneral);
-            EXPECT_NE(f.colIndex, nullptr);
             EXPECT_NE(f.rowIndex, nullptr);
             EXPECT_NE(f.colTerms, nullptr);
             EXPECT_NE(f.rowTerms, nullptr);

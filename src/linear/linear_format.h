@@ -3,16 +3,19 @@
 // builder and the kernels, and the two four-weight record rules every form of
 // the general path follows.
 //
-//   m_pColIndex[i]   left-hand tap of output column i (a pixel number); for
-//                    the general path padded to PaddedColumns(A) entries
+//   m_pColIndex[i]   left-hand tap of output column i (a pixel number),
+//                    where frames read lines by it (not through windows);
+//                    for the general path padded to PaddedColumns(A) entries
 //                    with the last column's index
 //   m_pRowIndex[j]   upper tap of output row j (a line number)
 //   m_pColTerms      general path: kColumnTermRuns planes of PaddedColumns(A)
 //                    (the first kTermSplit only, where no kernel reads the rest)
 //                    entries, the column's part of its records (below)
 //   m_pRowTerms[j]   general path: the row fraction fy of output row j
-//   m_pPixelWeight   horizontal-only path: weight pairs 2 * i, 2 * i + 1 in
-//                    4096ths for the taps c and c + 1, one set for every row
+//   m_pPixelWeight   horizontal-only path where the row kernel reads lines by
+//                    m_pColIndex: weight pairs 2 * i, 2 * i + 1 in 4096ths for
+//                    the taps c and c + 1, one set for every row
+// (linear_frame.h has which blocks each configuration's frames read.)
 //
 // A four-weight record (w0, w1, w2, w3) weighs (r, c), (r, c + 1), (r + 1, c)
 // and (r + 1, c + 1) in 256ths. It is a function of the column's fraction fx
@@ -43,8 +46,8 @@ constexpr int kPanoramaBits = 4;  // panorama column pairs (16 - f, f) in sixtee
 // and then the same two planes again with each block of kSplitColumns columns
 // reordered, its even columns first, then its odd ones (SplitColumnTerms): a
 // form that takes the even and the odd columns of a block into separate
-// registers loads its terms from there as they are; they are built only for
-// kernel sets whose combination does (LinearKernels::readsSplitTerms).
+// registers loads its terms from there as they are; they are built only where
+// the combination that runs does (LinearLayout::splitTerms).
 constexpr int32_t kColumnTermRuns = 4;
 constexpr int32_t kTermFraction = 0, kTermComplement = 1;
 constexpr int32_t kTermLeft = 0, kTermRight = 1;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The bilinear scaler's frame plan: which of its five paths a configuration
-// takes, which tables that path reads, and the plain view of plan, tables and
-// kernels that the frame driver runs on. All of it is fixed once per
+// takes, which tables and scratch its frames read, and the plain view of plan,
+// tables and kernels that the frame driver runs on. All of it is fixed once per
 // configuration; a frame only reads it.
 #pragma once
 
@@ -24,11 +24,34 @@ enum class LinearPath : uint8_t { kFixed640, kFixed704, kHorizontal, kRowCopy, k
 
 LinearPath ChooseLinearPath(int32_t inW, int32_t inH, int32_t width, int32_t height, bool panorama);
 
-// Elements of each table a path reads with kernels whose window forms pay
-// (windows) or not; 0 for the tables it does not read, which are not allocated.
+// How the horizontal-only and general paths' frames read a configuration's
+// lines, as the prepare step that serves it laid them out (linear_prepare.h):
+//   packed windows   each line's tap row (general path) or output row
+//                    (horizontal-only) straight from the packed line
+//   column windows   each line split into its planes, then its tap row built
+//                    through the windows; the horizontal-only path filters it
+//   neither          the column index table: each line's tap row gathered from
+//                    its source tap table or, where the source is wider than
+//                    the output, expanded straight from the line (general
+//                    path); the horizontal row kernel (horizontal-only path)
+// and, on the general path, the tap rows' entries and the column-term planes
+// the combination loads.
+struct LinearLayout {
+    int32_t packedGroups = 0;   // packed windows of so many groups a block; 0: none
+    int32_t windowColumns = 0;  // column windows of so many columns; 0: none
+    bool wordTaps = false;      // word tap rows (WordTapIndex); else byte rows
+    bool splitTerms = false;    // the reordered column-term planes too (linear_format.h)
+    bool operator==(const LinearLayout&) const = default;
+};
+
+// Elements of each block a configuration's frames read; 0 for the blocks they
+// do not read, which do not exist. The scratch block (lineTaps) holds the tap
+// rows (two on the general path, one where the horizontal-only path filters
+// them), then what the expansion reads a line through: its source tap table,
+// its split planes, or a copy of the frame's last line (LineCopyBytes).
 struct LinearTableSizes {
-    uint64_t colIndex;      // uint32
-    uint64_t rowIndex;      // uint32
+    uint64_t colIndex;      // uint32, m_pColIndex
+    uint64_t rowIndex;      // uint32, m_pRowIndex
     uint64_t pixelWeight;   // uint16, m_pPixelWeight
     uint64_t rightWeights;  // uint16
     uint64_t colTerms;      // uint16
@@ -39,17 +62,12 @@ struct LinearTableSizes {
 };
 
 LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height,
-                                     const LinearKernels& kernels);
+                                     const LinearLayout& layout);
 
 // The horizontal-only mapping: per column i < width, p = i (in_w - 1) 4096 /
 // (width - 1) afresh, index p >> 12 and pair (4096 - f, f), f = p mod 4096;
 // the last column index in_w - 2 with (0, 4096).
-void BuildHorizontalPairs(int32_t inW, int32_t width, uint32_t* colIndex, uint16_t* pairs);
-
-// The windows of `columns` columns (kWindowColumns or kNarrowColumns) of the
-// padded column indices, padded / columns of them; false where some block's
-// taps do not fit one window.
-bool BuildColumnWindows(const uint32_t* colIndex, int32_t padded, int32_t columns, ColumnWindow* windows);
+void BuildHorizontalPairs(int32_t inW, int32_t width, uint32_t* colIndex, uint16_t* pixelWeight);
 
 // The general path prefetches the source line so many lines past each line it
 // expands. From fresh frames (each frame a source and an output the caches
@@ -64,18 +82,18 @@ struct LinearFrame {
     int32_t inW, inH;
     int32_t width, height;  // the active area
     int32_t padded;         // PaddedColumns(width)
+    LinearLayout layout;
+    // The blocks of LinearTableSizesFor(path, inW, width, height, layout), null where it gives none.
     const uint32_t* colIndex;
     const uint32_t* rowIndex;
     const uint16_t* pixelWeight;
-    const uint16_t* rightWeights;  // horizontal-only path: a1 of every padded column
+    const uint16_t* rightWeights;  // horizontal-only path through windows: a1 of every padded column
     const uint16_t* colTerms;
     const uint16_t* rowTerms;
-    uint8_t* lineTaps;  // the general and horizontal-only paths' scratch, LineTapBytes bytes from a line boundary
+    uint8_t* lineTaps;  // from a cache-line boundary
     const ColumnWindow* windows;
-    int32_t windowColumns;  // lines are expanded through their split planes and windows of so many columns; 0: gathered
     const PackedWindow* packedWindows;
-    int32_t packedGroups;   // lines are expanded straight from the packed line, so many groups a block; 0: not
-    bool streamOutput;      // general and horizontal-only paths: StreamsOutput, where the kernels have streaming forms
+    bool streamOutput;  // general and horizontal-only paths: StreamsOutput, where the forms that run stream
     const LinearKernels* kernels;
 };
 

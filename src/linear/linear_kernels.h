@@ -150,13 +150,6 @@ struct PackedWindow {
 };
 constexpr uint64_t PackedWindowCount(int32_t padded) { return uint64_t((padded + kPackedColumns - 1) / kPackedColumns); }
 
-// The windows of the padded column indices of a line of sourceWidth pixels,
-// PackedWindowCount(padded) of them, in `groups` groups per block; false
-// where some group's taps do not fit one window. Columns past `padded` in the
-// last block take luma 0 and are never stored.
-bool BuildPackedWindows(const uint32_t* colIndex, int32_t padded, int32_t sourceWidth, int32_t groups,
-                        PackedWindow* windows);
-
 // The tap row of `padded` columns from a packed line of sourceWidth pixels
 // through its windows. Reads only bytes of the line; writes the kTapRuns
 // planes.
@@ -181,7 +174,8 @@ constexpr size_t WordTapIndex(size_t i)
 // the same bytes out as their byte-row forms, and the same reads, except that
 // the expansion may read up to kWordLineOverread bytes past the line's end.
 // Every line of a frame but its last is followed by that many bytes of the
-// frame (strides cover the line); the driver expands the last from a copy.
+// frame (strides cover the line); the driver expands the last from a copy
+// (LineCopyBytes).
 using GatherWordsFn = void (*)(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
 constexpr int32_t kWordLineOverread = 4;
 using ExpandLineWordsFn = void (*)(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
@@ -193,16 +187,16 @@ using CombineWordsFn = void (*)(uint8_t* dst, const uint16_t* upper, const uint1
 using CombineWordPairFn = void (*)(uint8_t* dst0, uint8_t* dst1, const uint16_t* upper, const uint16_t* lower,
                                    const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
 
-// Bytes of the general path's scratch block: two tap rows (of bytes or of
-// words), then the source tap table or the split planes of one line (which also hold
-// a line's copy and kWordLineOverread bytes after it).
-constexpr uint64_t LineTapBytes(int32_t inW, int32_t width, bool wordTaps)
+// Scratch sizes: one tap row of `padded` columns (of bytes or of words), a
+// line's source tap table, its split planes, and the copy of a frame's last
+// line with the bytes the word expansion may read past it.
+constexpr uint64_t TapRowBytes(int32_t padded, bool words)
 {
-    const uint64_t table = uint64_t(inW - 1) * kSourceTapBytes;
-    const uint64_t planes = LumaPlaneBytes(inW) + 2 * ChromaPlaneBytes(inW);
-    const uint64_t entry = wordTaps ? sizeof(uint16_t) : 1;
-    return uint64_t(PaddedColumns(width)) * (2 * kTapRuns) * entry + (table > planes ? table : planes);
+    return uint64_t(padded) * kTapRuns * (words ? sizeof(uint16_t) : 1);
 }
+constexpr uint64_t SourceTapTableBytes(int32_t inW) { return uint64_t(inW - 1) * kSourceTapBytes; }
+constexpr uint64_t SplitPlaneBytes(int32_t inW) { return LumaPlaneBytes(inW) + 2 * ChromaPlaneBytes(inW); }
+constexpr uint64_t LineCopyBytes(int32_t inW) { return 2 * uint64_t(inW) + kWordLineOverread; }
 
 // --- other paths ---------------------------------------------------------------
 
@@ -240,6 +234,25 @@ using FixedRowFn = void (*)(uint8_t* dst, const uint8_t* src);
 using CopyRowsFn = void (*)(const uint8_t* src, uint8_t* dst, int32_t rowBytes, int32_t rows, ptrdiff_t srcStep,
                             ptrdiff_t dstStep);
 
+// --- preparation ---------------------------------------------------------------
+//
+// Besides the row tables, the horizontal-only and general paths read data
+// fixed per configuration in the layout of the forms that run: the windows
+// of a line expansion, the column terms (the plain planes, or the reordered
+// ones too), the tap-row scratch (of bytes or of words), the horizontal
+// rule's weights. A kernel set's prepare steps build exactly what its forms
+// read for a configuration, or decline where those forms do not serve it or
+// do not pay (linear_prepare.h). The scaler asks the three steps of its
+// table in this order, and the first that does not decline serves the
+// configuration: the expansion straight from the packed line, the split line
+// through column windows, and the forms that read the column index table (the
+// gather, the expansion from the line, the horizontal row), which serve every
+// configuration.
+struct LinearMapping;
+struct LinearTables;
+enum class LinearPrepared : uint8_t { kServed, kDeclined, kNoMemory };
+using LinearPrepareFn = LinearPrepared (*)(const LinearMapping& mapping, LinearTables& tables);
+
 struct LinearKernels {
     SourceTapsFn sourceTaps;
     GatherTapsFn gatherTaps;
@@ -254,24 +267,23 @@ struct LinearKernels {
     SplitLineFn splitLine;
     ExpandWindowsFn expandWindows;
     ExpandWindowsFn expandNarrowWindows;
-    bool windowsPay;  // the window forms beat the gather here (they need a byte shuffle)
-    bool readsSplitTerms;  // the combination loads the reordered column-term planes too
     HorizontalPlanesFn horizontalPlanes;
     ExpandLineFn expandLine;
     CombineRowPairFn combineRowPair;  // two-dimensional rule; may be empty
-    bool wordTaps;  // the general path runs on word tap rows, through the three entries below
     GatherWordsFn gatherWords;
     ExpandLineWordsFn expandLineWords;
     CombineWordsFn combineWords;          // two-dimensional rule
     CombineWordsFn combinePanoramaWords;  // panorama rule
-    CombineWordPairFn combineWordPair;  // two-dimensional rule; may be empty
+    CombineWordPairFn combineWordPair;    // two-dimensional rule; may be empty
     CombineLinesFn combineLinesStreaming;      // two-dimensional rule; may be empty
     CombineRowPairFn combineRowPairStreaming;  // two-dimensional rule; empty where combineLinesStreaming is
     CombineLinesFn combinePanoramaStreaming;   // panorama rule; empty where combineLinesStreaming is
     ExpandPackedFn expandPacked;
-    bool packedWindowsPay;  // the packed-line expansion beats the split line and its windows here
     HorizontalPackedFn horizontalPacked;  // the horizontal-only path's rows where the packed windows serve
     HorizontalPackedFn horizontalPackedStreaming;  // its streaming form; may be empty
+    LinearPrepareFn preparePacked;   // the packed-line forms (expandPacked, horizontalPacked)
+    LinearPrepareFn prepareWindows;  // the split-line forms (splitLine, expandWindows, horizontalPlanes)
+    LinearPrepareFn prepareIndexed;  // the forms that read m_pColIndex; never declines
     bool operator==(const LinearKernels&) const = default;
 };
 

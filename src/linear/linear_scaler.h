@@ -10,6 +10,7 @@
 #include "common/plan.h"
 #include "linear/linear_frame.h"
 #include "linear/linear_kernels.h"
+#include "linear/linear_prepare.h"
 #include "platform/platform.h"
 
 namespace zant {
@@ -21,9 +22,11 @@ public:
     CLinearScaler(const CLinearScaler&) = delete;
     CLinearScaler& operator=(const CLinearScaler&) = delete;
 
-    // For a served plan: chooses the path, allocates exactly the tables and
-    // scratch the path reads with these kernels (linear_frame.h), and fills
-    // them (BuildLinearTables). False when a block cannot be allocated;
+    // For a served plan: chooses the path, and for the horizontal-only and
+    // general paths asks the kernels' prepare steps, of which the first that
+    // serves the configuration allocates exactly the blocks its frames read
+    // and builds their column side (linear_prepare.h); then builds the row
+    // tables (BuildLinearTables). False when a block cannot be allocated;
     // nothing is held then. Replaces whatever an earlier Build held.
     bool Build(const Plan& plan, const LinearKernels& kernels, FillBlackFn fillBlack);
     bool Built() const { return m_bBuilt; }
@@ -45,21 +48,9 @@ private:
     LinearFrame m_linearFrame{};
     bool m_bBuilt = false;
 
-    // Only the tables of the path exist (LinearTableSizesFor); the others are null.
-    // Column indices: on the general path, and on the horizontal-only path
-    // where the kernels expand lines through windows, PaddedColumns(width)
-    // entries, the padding repeating the last column; on the horizontal-only
-    // path of kernels without windows, width entries.
-    ElementArray<uint32_t> m_pColIndex;
-    ElementArray<uint32_t> m_pRowIndex;       // general path: the upper source line of each row
-    ElementArray<uint16_t> m_pPixelWeight;    // horizontal-only: one weight pair in 4096ths per column
-    ElementArray<uint16_t> m_pRightWeights;   // horizontal-only through windows: the pairs' a1, padded
-    ElementArray<uint16_t> m_pColTerms;       // general path: column terms of the records (linear_format.h)
-    ElementArray<uint16_t> m_pRowTerms;       // general path: row fractions
-    AlignedArray<uint8_t> m_pLineTaps;        // tap rows and the source tap table or the split planes,
-                                              // from the block's first cache-line boundary on
-    ElementArray<ColumnWindow> m_pColWindows;    // the column windows of the split-line expansion
-    ElementArray<PackedWindow> m_pPackedWindows; // the windows of the packed-line expansion
+    // Exactly the blocks its frames read, built by the prepare step that
+    // serves the configuration (linear_prepare.h).
+    LinearTables m_tables;
 };
 
 }  // namespace zant

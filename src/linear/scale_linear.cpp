@@ -21,37 +21,38 @@ LinearPath ChooseLinearPath(int32_t inW, int32_t inH, int32_t width, int32_t hei
 }
 
 LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height,
-                                     const LinearKernels& kernels)
+                                     const LinearLayout& layout)
 {
-    const bool windows = kernels.windowsPay;
-    const uint64_t windowCount = windows ? uint64_t(PaddedColumns(width) / kNarrowColumns) : 0;
-    const uint64_t packedCount = kernels.packedWindowsPay ? PackedWindowCount(PaddedColumns(width)) : 0;
-    const uint64_t termPlanes = kernels.readsSplitTerms ? kColumnTermRuns : kTermSplit;
-    switch (path) {
-    case LinearPath::kHorizontal:
-        if (!windows) return {uint64_t(width), 0, 2 * uint64_t(width), 0, 0, 0, 0, 0, 0};
-        return {uint64_t(PaddedColumns(width)),
-                0,
-                2 * uint64_t(width),
-                uint64_t(PaddedColumns(width)),
-                0,
-                0,
-                LineTapBytes(inW, width, false),
-                windowCount,
-                packedCount};
-    case LinearPath::kGeneral:
-        return {uint64_t(PaddedColumns(width)),
-                uint64_t(height),
-                0,
-                0,
-                termPlanes * uint64_t(PaddedColumns(width)),
-                uint64_t(height),
-                LineTapBytes(inW, width, kernels.wordTaps),
-                windowCount,
-                packedCount};
-    default:
-        return {};
+    LinearTableSizes n{};
+    const bool general = path == LinearPath::kGeneral;
+    if (!general && path != LinearPath::kHorizontal) return n;  // the fixed-ratio and copy paths read no block
+    const int32_t padded = PaddedColumns(width);
+    if (layout.packedGroups != 0) {
+        n.packedWindows = PackedWindowCount(padded);
+        n.lineTaps = general ? 2 * TapRowBytes(padded, false) : 0;  // the horizontal rows come from the line
+    } else if (layout.windowColumns != 0) {
+        n.windows = uint64_t(padded / layout.windowColumns);
+        n.lineTaps = (general ? 2 : 1) * TapRowBytes(padded, false) + SplitPlaneBytes(inW);
+    } else if (general) {
+        n.colIndex = uint64_t(padded);
+        // The source tap table, or where lines are expanded straight from the
+        // frame, nothing more (byte rows) or the copy of its last line (word rows).
+        const uint64_t through = !ExpandsFromLine(inW, width) ? SourceTapTableBytes(inW)
+                                 : layout.wordTaps            ? LineCopyBytes(inW)
+                                                              : 0;
+        n.lineTaps = 2 * TapRowBytes(padded, layout.wordTaps) + through;
+    } else {
+        n.colIndex = uint64_t(width);
+        n.pixelWeight = 2 * uint64_t(width);
     }
+    if (general) {
+        n.rowIndex = uint64_t(height);
+        n.rowTerms = uint64_t(height);
+        n.colTerms = uint64_t(layout.splitTerms ? kColumnTermRuns : kTermSplit) * uint64_t(padded);
+    } else if (n.pixelWeight == 0) {
+        n.rightWeights = uint64_t(padded);
+    }
+    return n;
 }
 
 namespace {
@@ -109,13 +110,13 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
     const LinearKernels& k = *f.kernels;
     const size_t plane = size_t(f.padded);
     const auto line = [&](int64_t r) { return src + r * srcStride; };
-    if (k.wordTaps) {
+    if (f.layout.wordTaps) {
         uint16_t* const first = reinterpret_cast<uint16_t*>(f.lineTaps);
         uint16_t* const taps[2] = {first, first + kTapRuns * plane};
-        uint8_t* const table = f.lineTaps + 2 * kTapRuns * plane * sizeof(uint16_t);
+        uint8_t* const table = f.lineTaps + 2 * TapRowBytes(f.padded, true);
         const auto expand = [&](int32_t slot, int64_t r) {
             if (ExpandsFromLine(f.inW, f.width)) {
-                // The frame's last line from a copy in the table's place,
+                // The frame's last line from a copy after the tap rows,
                 // followed by zeros, which the expansion may read.
                 const uint8_t* from = line(r);
                 if (r == f.inH - 1) {
@@ -134,13 +135,14 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
         return;
     }
     uint8_t* const taps[2] = {f.lineTaps, f.lineTaps + kTapRuns * plane};
-    uint8_t* const table = f.lineTaps + 2 * kTapRuns * plane;
+    uint8_t* const table = f.lineTaps + 2 * TapRowBytes(f.padded, false);  // the source taps or the split planes
+    const LinearLayout& l = f.layout;
     const auto expand = [&](int32_t slot, int64_t r) {
-        if (f.packedGroups != 0) {
-            k.expandPacked(taps[slot], line(r), f.inW, f.packedWindows, f.packedGroups, f.padded);
-        } else if (f.windowColumns != 0) {
+        if (l.packedGroups != 0) {
+            k.expandPacked(taps[slot], line(r), f.inW, f.packedWindows, l.packedGroups, f.padded);
+        } else if (l.windowColumns != 0) {
             k.splitLine(table, line(r), f.inW);
-            (f.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,
+            (l.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,
                                                                                        f.windows, f.padded);
         } else if (ExpandsFromLine(f.inW, f.width)) {
             k.expandLine(taps[slot], line(r), f.colIndex, f.padded);
@@ -175,21 +177,21 @@ void ScaleLinearFrame(const LinearFrame& f, uint8_t* dst, const uint8_t* src, in
         return;
     }
     case LinearPath::kHorizontal:
-        if (f.packedGroups != 0) {
+        if (f.layout.packedGroups != 0) {
             const HorizontalPackedFn row = f.streamOutput ? k.horizontalPackedStreaming : k.horizontalPacked;
             for (int32_t j = 0; j < f.height; ++j)
-                row(dst + j * dstStep, src + j * ptrdiff_t{srcStride}, f.inW, f.packedWindows, f.packedGroups,
+                row(dst + j * dstStep, src + j * ptrdiff_t{srcStride}, f.inW, f.packedWindows, f.layout.packedGroups,
                     f.rightWeights, f.padded, f.width);
             if (f.streamOutput) FenceStreamedStores();
             return;
         }
-        if (f.windowColumns != 0) {
+        if (f.layout.windowColumns != 0) {
             // Each line split into its planes and expanded by the windows into
-            // the first tap row, then filtered from the planes.
+            // the tap row, then filtered from its planes.
             const ExpandWindowsFn expandWindows =
-                f.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows;
+                f.layout.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows;
             uint8_t* const taps = f.lineTaps;
-            uint8_t* const planes = f.lineTaps + 2 * kTapRuns * size_t(f.padded);
+            uint8_t* const planes = f.lineTaps + TapRowBytes(f.padded, false);
             for (int32_t j = 0; j < f.height; ++j) {
                 k.splitLine(planes, src + j * ptrdiff_t{srcStride}, f.inW);
                 expandWindows(taps, planes, f.inW, f.windows, f.padded);

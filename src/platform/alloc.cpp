@@ -33,13 +33,12 @@ void FreeBlock(void* block)
     std::free(block);
 }
 
-// The raw block is 20 bytes larger than asked for; the usable address is the
-// first multiple of 16 above raw + 4, so at least 4 bytes below it are ours
-// and hold the distance.
+// The usable address is the first multiple of 16 above raw + 4, so at least
+// 4 bytes below it are ours and hold the distance, and at most 20 lie before it.
 void* AlignedAlloc16(uint64_t n)
 {
-    if (n > UINT64_MAX - 20) return nullptr;
-    auto* raw = static_cast<unsigned char*>(AllocBlock(n + 20));
+    if (n > UINT64_MAX - kAlignedBlockExtra) return nullptr;
+    auto* raw = static_cast<unsigned char*>(AllocBlock(n + kAlignedBlockExtra));
     if (!raw) return nullptr;
     uintptr_t address = reinterpret_cast<uintptr_t>(raw);
     int32_t distance = static_cast<int32_t>(((address + 4 + 16) & ~uintptr_t{15}) - address);

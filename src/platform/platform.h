@@ -119,9 +119,11 @@ void FreeBlock(void* block);
 // Blocks from AllocBlock not yet freed (a test seam for leaks).
 int64_t LiveBlockCount();
 
-// A block of at least n usable bytes at a multiple of 16. The signed 32-bit
-// word just below the returned address holds the distance (5 to 20) back to
-// the raw block, which AlignedFree16 subtracts.
+// A block of at least n usable bytes at a multiple of 16, from an AllocBlock
+// of n + kAlignedBlockExtra bytes. The signed 32-bit word just below the
+// returned address holds the distance (5 to 20) back to the raw block, which
+// AlignedFree16 subtracts.
+constexpr uint64_t kAlignedBlockExtra = 20;
 void* AlignedAlloc16(uint64_t n);
 void AlignedFree16(void* p);
 

@@ -4,6 +4,8 @@
 
 #include <iterator>
 
+#include "linear/linear_prepare.h"
+
 namespace zant {
 
 namespace {
@@ -14,16 +16,38 @@ void InitKernelsScalar(KernelSet& k)
 {
     k.fillBlack = FillBlackScalar;
     k.clearUpperState = ClearUpperStateNone;
-    k.linear = LinearKernels{SourceTapsScalar,      GatherTapsScalar,    DeriveRecordsScalar, DerivePanoramaScalar,
-                             CombineLinesScalar,    CombinePanoramaScalar, HorizontalRowScalar, Row720To640Scalar,
-                             Row720To704Scalar,     CopyRowsScalar,        SplitLineScalar,     ExpandWindowsScalar,
-                             ExpandNarrowWindowsScalar,
-                             false,                 false,                  HorizontalPlanesScalar,
-                             ExpandLineScalar,      nullptr,
-                             false,                 GatherWordsScalar,       ExpandLineWordsScalar, CombineWordsScalar,
-                             CombinePanoramaWordsScalar, nullptr,
-                             nullptr,               nullptr,                nullptr,
-                             ExpandPackedScalar,    false,                  HorizontalPackedScalar, nullptr};
+    k.linear = LinearKernels{.sourceTaps = SourceTapsScalar,
+                             .gatherTaps = GatherTapsScalar,
+                             .deriveRecords = DeriveRecordsScalar,
+                             .derivePanorama = DerivePanoramaScalar,
+                             .combineLines = CombineLinesScalar,
+                             .combinePanorama = CombinePanoramaScalar,
+                             .horizontalRow = HorizontalRowScalar,
+                             .row720To640 = Row720To640Scalar,
+                             .row720To704 = Row720To704Scalar,
+                             .copyRows = CopyRowsScalar,
+                             .splitLine = SplitLineScalar,
+                             .expandWindows = ExpandWindowsScalar,
+                             .expandNarrowWindows = ExpandNarrowWindowsScalar,
+                             .horizontalPlanes = HorizontalPlanesScalar,
+                             .expandLine = ExpandLineScalar,
+                             .combineRowPair = nullptr,
+                             .gatherWords = GatherWordsScalar,
+                             .expandLineWords = ExpandLineWordsScalar,
+                             .combineWords = CombineWordsScalar,
+                             .combinePanoramaWords = CombinePanoramaWordsScalar,
+                             .combineWordPair = nullptr,
+                             .combineLinesStreaming = nullptr,
+                             .combineRowPairStreaming = nullptr,
+                             .combinePanoramaStreaming = nullptr,
+                             .expandPacked = ExpandPackedScalar,
+                             .horizontalPacked = HorizontalPackedScalar,
+                             .horizontalPackedStreaming = nullptr,
+                             // The scalar window and packed-line forms state their rules
+                             // for the tests; frames gather, or expand from the line.
+                             .preparePacked = PrepareNone,
+                             .prepareWindows = PrepareNone,
+                             .prepareIndexed = PrepareIndexedBytes};
     k.cubic = CubicKernels{CubicStageScalar,    CubicPreparedBytesNone, CubicPrepareNone,
                            CubicHorizontalScalar, CubicVerticalScalar, CubicPreparedBytesNone,
                            CubicPrepareNone,    CubicLineScalar,     nullptr};

@@ -5,6 +5,7 @@
 
 #include "cubic/cubic_kernels_avx2.h"
 #include "linear/linear_kernels_avx2.h"
+#include "linear/linear_prepare.h"
 
 namespace zant {
 
@@ -19,13 +20,14 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.combineLines = CombineLinesAvx2;
     k.linear.combinePanorama = CombinePanoramaAvx2;
     k.linear.combineRowPair = CombineRowPairAvx2;
-    k.linear.readsSplitTerms = false;
-    k.linear.wordTaps = false;
     k.linear.splitLine = SplitLineAvx2;
     k.linear.expandWindows = ExpandWindowsAvx2;
     k.linear.expandNarrowWindows = ExpandNarrowWindowsAvx2;
-    k.linear.windowsPay = true;
     k.linear.horizontalPlanes = HorizontalPlanesAvx2;
+    // The window forms beat the gather; where the windows do not fit, its
+    // combination reads byte tap rows and the plain column terms.
+    k.linear.prepareWindows = PrepareColumnWindows;
+    k.linear.prepareIndexed = PrepareIndexedBytes;
     k.cubic.stage = CubicStageAvx2;
     k.cubic.preparedBytes = CubicPreparedBytesAvx2;
     k.cubic.prepare = CubicPrepareAvx2;

@@ -6,6 +6,7 @@
 
 #include "cubic/cubic_kernels_avx512vbmi.h"
 #include "linear/linear_kernels_avx512vbmi.h"
+#include "linear/linear_prepare.h"
 
 namespace zant {
 
@@ -15,9 +16,11 @@ void InitKernelsAvx512Vbmi(KernelSet& k)
     k.cubic.linePrepare = CubicLinePrepareAvx512Vbmi;
     k.cubic.line = CubicLineAvx512Vbmi;
     k.linear.expandPacked = ExpandPackedAvx512Vbmi;
-    k.linear.packedWindowsPay = true;
     k.linear.horizontalPacked = HorizontalPackedAvx512Vbmi;
     k.linear.horizontalPackedStreaming = HorizontalPackedStreamingAvx512Vbmi;
+    // The packed-line forms beat the split line and its windows wherever the
+    // packed windows fit.
+    k.linear.preparePacked = PreparePackedWindows;
 }
 
 }  // namespace zant

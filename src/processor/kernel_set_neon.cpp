@@ -6,6 +6,7 @@
 #include "common/fill_neon.h"
 #include "cubic/cubic_kernels_neon.h"
 #include "linear/linear_kernels_neon.h"
+#include "linear/linear_prepare.h"
 
 namespace zant {
 
@@ -20,8 +21,9 @@ void InitKernelsNeon(KernelSet& k)
     k.linear.splitLine = SplitLineNeon;
     k.linear.expandWindows = ExpandWindowsNeon;
     k.linear.expandNarrowWindows = ExpandNarrowWindowsNeon;
-    k.linear.windowsPay = true;
     k.linear.horizontalPlanes = HorizontalPlanesNeon;
+    // The window forms beat the gather (tbl shuffles bytes as pshufb does).
+    k.linear.prepareWindows = PrepareColumnWindows;
     k.linear.row720To640 = Row720To640Neon;
     k.linear.row720To704 = Row720To704Neon;
     k.linear.copyRows = CopyRowsNeon;

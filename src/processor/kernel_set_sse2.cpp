@@ -5,6 +5,7 @@
 #include "common/fill_sse2.h"
 #include "cubic/cubic_kernels_sse2.h"
 #include "linear/linear_kernels_sse2.h"
+#include "linear/linear_prepare.h"
 
 namespace zant {
 
@@ -18,13 +19,13 @@ void InitKernelsSse2(KernelSet& k)
     k.linear.derivePanorama = DerivePanoramaSse2;
     k.linear.combineLines = CombineLinesSse2;
     k.linear.combinePanorama = CombinePanoramaSse2;
-    k.linear.readsSplitTerms = true;
-    k.linear.wordTaps = true;
     k.linear.gatherWords = GatherWordsSse2;
     k.linear.expandLineWords = ExpandLineWordsSse2;
     k.linear.combineWords = CombineWordsSse2;
     k.linear.combinePanoramaWords = CombinePanoramaWordsSse2;
     k.linear.combineWordPair = CombineWordPairSse2;
+    // Frames run the word forms above: word tap rows and the reordered terms.
+    k.linear.prepareIndexed = PrepareIndexedWords;
     k.linear.horizontalRow = HorizontalRowSse2;
     k.linear.row720To640 = Row720To640Sse2;
     k.linear.row720To704 = Row720To704Sse2;

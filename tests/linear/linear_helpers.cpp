@@ -18,11 +18,16 @@ std::unique_ptr<CZantVideoScaling> NewLinearProcessor(const LinearSetup& s, CpuF
     return p;
 }
 
+Plan LinearPlanOf(const LinearSetup& s)
+{
+    return PlanOutput(PlanInput{s.inW, s.inH, uint32_t(s.outW), uint32_t(s.outH), uint32_t(s.srcAspectX),
+                                uint32_t(s.srcAspectY), uint32_t(s.dstAspectX), uint32_t(s.dstAspectY),
+                                uint32_t(s.stretch), uint32_t(s.linear), uint32_t(s.maxBorder), false});
+}
+
 std::unique_ptr<CLinearScaler> NewLinearScaler(const LinearSetup& s, CpuFeatures cpu)
 {
-    const Plan plan = PlanOutput(PlanInput{s.inW, s.inH, uint32_t(s.outW), uint32_t(s.outH), uint32_t(s.srcAspectX),
-                                           uint32_t(s.srcAspectY), uint32_t(s.dstAspectX), uint32_t(s.dstAspectY),
-                                           uint32_t(s.stretch), uint32_t(s.linear), uint32_t(s.maxBorder), false});
+    const Plan plan = LinearPlanOf(s);
     EXPECT_TRUE(plan.served) << s.inW << "x" << s.inH << " to " << s.outW << "x" << s.outH;
     auto scaler = std::make_unique<CLinearScaler>();
     const KernelSet kernels = SelectKernels(cpu);

@@ -20,8 +20,9 @@ struct LinearSetup {
 };
 std::unique_ptr<CZantVideoScaling> NewLinearProcessor(const LinearSetup& setup, CpuFeatures cpu);
 
-// A bilinear scaler built as Initialize builds it: from the planner's plan of
-// setup (a served one) and the kernels of cpu.
+// The planner's plan of setup, and a bilinear scaler built from it (a served
+// one) as Initialize builds it, with the kernels of cpu.
+Plan LinearPlanOf(const LinearSetup& setup);
 std::unique_ptr<CLinearScaler> NewLinearScaler(const LinearSetup& setup, CpuFeatures cpu);
 
 // 64-bit FNV-1a.

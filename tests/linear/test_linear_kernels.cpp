@@ -17,6 +17,7 @@
 #include "linear/linear_format.h"
 #include "linear/linear_frame.h"
 #include "linear/linear_kernels.h"
+#include "linear/linear_prepare.h"
 
 namespace zant::test {
 namespace {
@@ -53,9 +54,8 @@ std::vector<uint16_t> PanoramaTerms(int32_t count, uint32_t c0, uint32_t c1)
 }
 
 // One general-path row: both lines' source taps and tap rows (byte rows, or
-// word rows where the kernel set keeps them), then the combination with the
-// records of the row's terms.
-void GeneralRow(const LinearKernels& k, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, int32_t inW,
+// word rows), then the combination with the records of the row's terms.
+void GeneralRow(const LinearKernels& k, bool words, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, int32_t inW,
                 std::vector<uint32_t> col, const std::vector<uint16_t>& terms, uint32_t fy, bool panorama = false)
 {
     const int32_t width = int32_t(col.size());
@@ -69,7 +69,7 @@ void GeneralRow(const LinearKernels& k, uint8_t* dst, const uint8_t* upper, cons
     k.sourceTaps(table.data(), lower, inW);
     k.gatherTaps(b.data(), table.data(), col.data(), padded);
     k.gatherWords(wb.data(), table.data(), col.data(), padded);
-    if (k.wordTaps)
+    if (words)
         (panorama ? k.combinePanoramaWords : k.combineWords)(dst, wa.data(), wb.data(), terms.data(), fy, padded, width);
     else
         (panorama ? k.combinePanorama : k.combineLines)(dst, a.data(), b.data(), terms.data(), fy, padded, width);
@@ -107,12 +107,14 @@ TEST(GeneralRow, WorkedValues)
         {{2, 2}, 0xFFFF, 0, {13, 104, 13, 54}},
     };
     for (const KernelForm& f : KernelForms())
-        for (const Case& c : cases) {
-            uint8_t out[4] = {};
-            const auto terms = TwoDimensionalTerms(kColumnBlock, [&](int32_t) { return c.fx; });
-            GeneralRow(SelectKernels(f.cpu).linear, out, upper.data(), lower.data(), 4, c.col, terms, c.fy);
-            EXPECT_EQ(Bytes(out, out + 4), Bytes(c.out, c.out + 4)) << f.name << " c = " << c.col[0] << "," << c.col[1];
-        }
+        for (const Case& c : cases)
+            for (const bool words : {false, true}) {
+                uint8_t out[4] = {};
+                const auto terms = TwoDimensionalTerms(kColumnBlock, [&](int32_t) { return c.fx; });
+                GeneralRow(SelectKernels(f.cpu).linear, words, out, upper.data(), lower.data(), 4, c.col, terms, c.fy);
+                EXPECT_EQ(Bytes(out, out + 4), Bytes(c.out, c.out + 4))
+                    << f.name << (words ? " word rows" : "") << " c = " << c.col[0] << "," << c.col[1];
+            }
 }
 
 // The tap planes: an even c takes its macropixel's chroma twice, an odd c the
@@ -486,7 +488,7 @@ TEST(LinearKernels, WindowedExpansionEqualsTheGather)
                     std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), gathered(size_t(kTapRuns * padded));
                     scalar.sourceTaps(table.data(), line, inW);
                     scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
-                    std::vector<uint8_t> planes(LineTapBytes(inW, width, false), 0), splitScalar = planes;
+                    std::vector<uint8_t> planes(SplitPlaneBytes(inW), 0), splitScalar = planes;
                     k.splitLine(planes.data(), line, inW);
                     scalar.splitLine(splitScalar.data(), line, inW);
                     ASSERT_TRUE(SameElements(splitScalar, planes)) << "split planes";
@@ -1105,12 +1107,15 @@ TEST(LinearKernels, GeneralRowMatchesScalar)
                     TwoDimensionalTerms(PaddedColumns(width), [&](int32_t i) { return i % 5 == 0 ? 0u : uint32_t(Lcg16(state)); });
                 const uint32_t fy = Lcg16(state);
                 GuardedLines lines(inW, state);
-                for (uint8_t* base : {lines.back.data(), lines.front.data()}) {
-                    std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
-                    GeneralRow(scalar, expected.data() + kBand, base, base + lines.lineBytes, inW, col, terms, fy);
-                    GeneralRow(k, actual.data() + kBand, base, base + lines.lineBytes, inW, col, terms, fy);
-                    ASSERT_TRUE(SameElements(expected, actual, kBand)) << "in_w " << inW << ", width " << width;
-                }
+                for (uint8_t* base : {lines.back.data(), lines.front.data()})
+                    for (const bool words : {false, true}) {
+                        std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
+                        GeneralRow(scalar, false, expected.data() + kBand, base, base + lines.lineBytes, inW, col, terms,
+                                   fy);
+                        GeneralRow(k, words, actual.data() + kBand, base, base + lines.lineBytes, inW, col, terms, fy);
+                        ASSERT_TRUE(SameElements(expected, actual, kBand))
+                            << "in_w " << inW << ", width " << width << (words ? ", word rows" : "");
+                    }
             }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "kernel_check.h"
@@ -86,43 +87,93 @@ TEST(LinearTables, HorizontalOnlyPairs)
     EXPECT_EQ(f.pixelWeight[2 * 1279 + 1], 4096);
 }
 
-// Each path holds only the tables it reads.
-TEST(LinearTables, OnlyThePathsTablesAreBuilt)
+// The blocks of a frame as (bytes asked of the allocator, the block in the
+// view): those LinearTableSizesFor gives the frame's layout.
+struct Block {
+    uint64_t bytes;
+    const void* data;
+    bool scratch;
+};
+std::vector<Block> BlocksOf(const LinearFrame& f)
 {
-    struct Case {
-        LinearSetup setup;
-        LinearPath path;
-        bool index, pairs, records, lines;  // lines: the scratch of expanded lines and the column windows
-    };
-    for (const Case& c : {Case{Equal(720, 480, 640, 480), LinearPath::kFixed640, false, false, false, false},
-                          Case{Equal(720, 576, 704, 288), LinearPath::kFixed704, false, false, false, false},
-                          Case{Equal(720, 480, 720, 240), LinearPath::kRowCopy, false, false, false, false},
-                          Case{Equal(720, 480, 1280, 480), LinearPath::kHorizontal, true, true, false, true},
-                          Case{Equal(720, 480, 1440, 1080), LinearPath::kGeneral, true, false, true, true},
-                          Case{Wide(0, 50), LinearPath::kGeneral, true, false, true, true}}) {
-        const auto p = NewLinearScaler(c.setup, CpuFeatures{});
-        const LinearFrame& f = p->Frame();
-        EXPECT_EQ(f.path, c.path) << c.setup.outW << "x" << c.setup.outH;
-        EXPECT_EQ(f.colIndex != nullptr, c.index);
-        EXPECT_EQ(f.pixelWeight != nullptr, c.pairs);
-        EXPECT_EQ(f.rowIndex != nullptr, c.records);
-        EXPECT_EQ(f.colTerms != nullptr, c.records);
-        EXPECT_EQ(f.rowTerms != nullptr, c.records);
-        EXPECT_EQ(f.lineTaps != nullptr, c.records);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(f.lineTaps) % 64, 0u) << "the scratch starts on a line";
-        EXPECT_EQ(f.rightWeights, nullptr) << "the scalar kernels read no windows";
-        EXPECT_EQ(f.windows, nullptr);
-        EXPECT_EQ(f.packedWindows, nullptr);
-        // Kernels whose window forms pay also hold the windows, the horizontal
-        // path its planes' weights and scratch.
-        const auto q = NewLinearScaler(c.setup, DetectCpu());
-        const LinearFrame& g = q->Frame();
-        if (!g.kernels->windowsPay) continue;
-        EXPECT_EQ(g.windows != nullptr, c.lines);
-        EXPECT_EQ(g.lineTaps != nullptr, c.lines);
-        EXPECT_EQ(g.rightWeights != nullptr, c.pairs);
-        EXPECT_EQ(g.packedWindows != nullptr, c.lines && g.kernels->packedWindowsPay);
+    const LinearTableSizes n = LinearTableSizesFor(f.path, f.inW, f.width, f.height, f.layout);
+    const Block all[] = {{n.colIndex * sizeof(uint32_t), f.colIndex, false},
+                         {n.rowIndex * sizeof(uint32_t), f.rowIndex, false},
+                         {n.pixelWeight * sizeof(uint16_t), f.pixelWeight, false},
+                         {n.rightWeights * sizeof(uint16_t), f.rightWeights, false},
+                         {n.colTerms * sizeof(uint16_t), f.colTerms, false},
+                         {n.rowTerms * sizeof(uint16_t), f.rowTerms, false},
+                         {n.lineTaps ? n.lineTaps + kCacheLineSlack + kAlignedBlockExtra : 0, f.lineTaps, true},
+                         {n.windows * sizeof(ColumnWindow), f.windows, false},
+                         {n.packedWindows * sizeof(PackedWindow), f.packedWindows, false}};
+    std::vector<Block> blocks;
+    for (const Block& b : all) {
+        EXPECT_EQ(b.data != nullptr, b.bytes != 0) << "block " << blocks.size() << " of the view";
+        if (b.bytes != 0) blocks.push_back(b);
     }
+    return blocks;
+}
+
+// A configuration allocates exactly the blocks its frames read, for every set
+// this CPU runs, on each path and each way of reading lines: the build asks
+// for the blocks LinearTableSizesFor gives its layout and for nothing else,
+// every table among them is read (a frame over it cleared to zeros differs),
+// and a build that cannot have any one of them fails and holds nothing.
+TEST(LinearTables, EachConfigurationAllocatesExactlyWhatItsFramesRead)
+{
+    const LinearSetup setups[] = {
+        Equal(720, 48, 640, 48),   Equal(720, 48, 704, 24),  Equal(720, 48, 720, 24),   // fixed-ratio, row copy
+        Equal(360, 8, 1000, 8),    Equal(1920, 8, 960, 8),   Equal(1920, 8, 400, 8),    // horizontal-only
+        Equal(100, 20, 250, 50),   Equal(400, 40, 200, 20),  Equal(1000, 40, 200, 20),  // general
+        {720, 480, 854, 480, 4, 3, 16, 9, 0, 50, 0},                                    // panorama
+    };
+    for (const KernelForm& form : KernelForms())
+        for (const LinearSetup& s : setups) {
+            SCOPED_TRACE(testing::Message() << form.name << ": " << s.inW << "x" << s.inH << " to " << s.outW << "x"
+                                            << s.outH);
+            std::unique_ptr<CLinearScaler> p;
+            std::vector<uint64_t> asked;
+            {
+                ScopedAllocSpy spy;
+                p = NewLinearScaler(s, form.cpu);
+                asked = spy.Sizes();
+            }
+            const LinearFrame& f = p->Frame();
+            const std::vector<Block> blocks = BlocksOf(f);
+            std::vector<uint64_t> expected;
+            for (const Block& b : blocks) expected.push_back(b.bytes);
+            std::sort(asked.begin(), asked.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(asked, expected);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(f.lineTaps) % kCacheLineBytes, 0u) << "the scratch starts on a line";
+
+            Frame src(s.inW, s.inH, 2 * s.inW, 0), reference(f.width, f.height, 2 * f.width, 0), out = reference;
+            FillRandom(src, uint32_t(s.inW + s.outW));
+            ScaleLinearFrame(f, reference.bytes.data(), src.bytes.data(), src.stride, reference.stride);
+            for (const Block& b : blocks) {
+                if (b.scratch) continue;  // written by each frame before it is read
+                auto* bytes = static_cast<uint8_t*>(const_cast<void*>(b.data));
+                const size_t size = size_t(b.bytes);
+                const std::vector<uint8_t> kept(bytes, bytes + size);
+                std::memset(bytes, 0, size);
+                ScaleLinearFrame(f, out.bytes.data(), src.bytes.data(), src.stride, out.stride);
+                std::memcpy(bytes, kept.data(), size);
+                EXPECT_NE(out.bytes, reference.bytes) << "a block of " << size << " bytes that no frame reads";
+            }
+
+            for (int64_t failAt = 0; failAt < int64_t(blocks.size()); ++failAt) {
+                const Plan plan = LinearPlanOf(s);
+                const KernelSet kernels = SelectKernels(form.cpu);
+                CLinearScaler q;
+                const int64_t before = LiveBlockCount();
+                {
+                    ScopedAllocSpy spy(failAt);
+                    EXPECT_FALSE(q.Build(plan, kernels.linear, kernels.fillBlack)) << "block " << failAt;
+                }
+                EXPECT_FALSE(q.Built());
+                EXPECT_EQ(LiveBlockCount(), before) << "block " << failAt;
+            }
+        }
 }
 
 #if defined(ZANT_AVX512VBMI)
@@ -148,12 +199,12 @@ TEST(LinearTables, PackedWindowsOfTheFewestGroupsThatFit)
         SCOPED_TRACE(testing::Message() << c.setup.inW << " to " << c.setup.outW);
         const auto p = NewLinearScaler(c.setup, CpuThrough("avx512vbmi"));
         const LinearFrame& f = p->Frame();
-        EXPECT_EQ(f.packedGroups, c.groups);
-        EXPECT_EQ(f.windowColumns, c.windowColumns);
+        EXPECT_EQ(f.layout.packedGroups, c.groups);
+        EXPECT_EQ(f.layout.windowColumns, c.windowColumns);
         // Outputs of 1 MiB or more stream, the horizontal-only rows (1.2 MB here) among them.
         EXPECT_EQ(f.streamOutput, f.path == LinearPath::kHorizontal || c.setup.outW * c.setup.outH >= 1 << 19);
         // Without the form, the split line's windows serve where they fit.
-        EXPECT_EQ(NewLinearScaler(c.setup, CpuBefore("avx512vbmi"))->Frame().packedGroups, 0);
+        EXPECT_EQ(NewLinearScaler(c.setup, CpuBefore("avx512vbmi"))->Frame().layout.packedGroups, 0);
     }
 }
 #endif
