@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // NEON forms of the general path's kernels and of the horizontal rule on tap
 // planes; the same bytes as their scalar forms in linear_rows.cpp. The
-// derived records, the row combination (split blocks of 16 columns, their
-// terms parted into even and odd words by unzips) and the horizontal rule are
-// the shared bodies of linear_rows_simd.h on NEON; the line split (one
-// de-interleaving load) and the window expansions (table lookups) are NEON's
-// own.
+// derived records and the row combination (split blocks of 16 columns, their
+// terms parted into even and odd words by unzips) are the shared bodies of
+// linear_rows_simd.h on NEON; the line split (one de-interleaving load), the
+// window expansions (table lookups) and the horizontal rule (widening
+// multiplies, rounding narrowing shifts) are NEON's own.
 #include <arm_neon.h>
 
 #include "common/simd_neon.h"
@@ -147,10 +147,42 @@ void CombinePanoramaNeon(uint8_t* dst, const uint8_t* upper, const uint8_t* lowe
     Rows::Panorama(dst, upper, lower, colTerms, fy, padded, width);
 }
 
+// The horizontal rule on eight columns of a tap row per step, NEON's own
+// rather than the shared body's 32-bit multiply-adds: with
+// d = K(second) - K(first) from one widening subtract of the two runs' bytes,
+//   (K(first) a0 + K(second) a1 + 2048) >> 12 = K(first) + ((d a1 + 2048) >> 12),
+// the product by widening multiplies and the rounded arithmetic shift by one
+// rounding narrowing shift (the result, -255 .. 255, fits 16 bits), K(first)
+// added back by a widening add. A macropixel's chroma (K_i + K_(i+1) + 1) >> 1
+// is the rounding average of the even and the odd lanes, parted by unzips
+// (U of the four macropixels, then V); the interleaving store writes the
+// luma bytes and the chroma bytes U V U V ... alternately. The last columns
+// are a padded step.
 void HorizontalPlanesNeon(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
                           int32_t width)
 {
-    Rules::HorizontalPlanes(dst, taps, rightWeights, padded, width);
+    const size_t n = size_t(padded);
+    const auto block = [&](int32_t at) {
+        const size_t i = size_t(at);
+        const int16x8_t a1 = vreinterpretq_s16_u16(vld1q_u16(rightWeights + i));
+        const auto blend = [&](int32_t t) {
+            const uint8x8_t first = vld1_u8(taps + t * n + i);
+            const int16x8_t d = vreinterpretq_s16_u16(vsubl_u8(vld1_u8(taps + (t + 1) * n + i), first));
+            const int32x4_t lo = vmull_s16(vget_low_s16(d), vget_low_s16(a1));
+            const int32x4_t hi = vmull_high_s16(d, a1);
+            const int16x8_t step = vrshrn_high_n_s32(vrshrn_n_s32(lo, kPairBits), hi, kPairBits);
+            return vaddw_u8(vreinterpretq_u16_s16(step), first);
+        };
+        const uint16x8_t y = blend(kTapY0), u = blend(kTapU0), v = blend(kTapV0);
+        const uint16x8_t means = vrhaddq_u16(vuzp1q_u16(u, v), vuzp2q_u16(u, v));  // U0 .. U3, V0 .. V3
+        const uint8x8_t chroma = vmovn_u16(vzip1q_u16(means, vextq_u16(means, means, 4)));  // U0 V0 U1 V1 ..
+        return uint8x8x2_t{{vmovn_u16(y), chroma}};
+    };
+    EachStep<8>(
+        0, width, [&](int32_t i) { vst2_u8(dst + 2 * size_t(i), block(i)); },
+        [&](int32_t i, int32_t rest) {
+            StorePartThroughBuffer<16>(dst + 2 * size_t(i), 2 * rest, [&](uint8_t* step) { vst2_u8(step, block(i)); });
+        });
 }
 
 }  // namespace zant
