@@ -66,6 +66,8 @@ struct Neon {
         return vuzp2q_u16(Of(lo), Of(hi));
     }
     static V AvgU16(V a, V b) { return vrhaddq_u16(a, b); }  // (a + b + 1) >> 1, formed in 17 bits
+    template <int N>
+    static V RoundingSrl16(V a) { return vrshrq_n_u16(a, N); }  // (a + 2^(N-1)) >> N, formed in 17 bits
     static V Min16(V a, V b) { return Of(vminq_s16(S16(a), S16(b))); }
     // Lane k of 32 bits: a[2k] b[2k] + a[2k+1] b[2k+1], signed, as pmaddwd:
     // the signed products of the low and the high four lanes, then the

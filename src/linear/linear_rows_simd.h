@@ -45,8 +45,16 @@ struct LinearSimd {
 
     // A rounded weight from the high half hi of its 32-bit product:
     // (P + 2^23) >> 24 = ((P >> 16) + 128) >> 8 = ((hi >> 7) + 1) >> 1, the
-    // last form the unsigned average with zero, which cannot overflow.
-    static V RoundedWeight(V hi) { return S::AvgU16(S::template Srl16<7>(hi), S::Zero()); }
+    // last form the unsigned average with zero, which cannot overflow; a set
+    // with a rounding shift (S::RoundingSrl16, NEON) does the middle form in
+    // one instruction.
+    static V RoundedWeight(V hi)
+    {
+        if constexpr (requires { S::template RoundingSrl16<8>(hi); })
+            return S::template RoundingSrl16<8>(hi);
+        else
+            return S::AvgU16(S::template Srl16<7>(hi), S::Zero());
+    }
 
     // The two-dimensional rule in 16-bit lanes (see BilinearRecord), fx, fy < 2^16:
     //   w3 = rounded(hi(fx fy))   w2 = rounded(hi((0x10000 - fx) fy))   w1 = rounded(hi(fx (0x10000 - fy)))
