@@ -3,10 +3,12 @@
 // frame split against one thread doing both halves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
-#include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,60 +25,70 @@
 namespace zant::test {
 namespace {
 
-// Threads of this process as the system sees them, or -1 where it cannot tell.
-// A sanitizer's runtime may add a thread of its own at the first thread
-// creation, so a baseline is taken after one thread has come and gone.
-int OsThreadCount()
+// The ids of this process's threads as the system lists them; empty where it
+// cannot tell.
+std::set<uint64_t> OsThreadIds()
 {
+    std::set<uint64_t> ids;
 #if defined(_WIN32)
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    int count = 0;
+    if (snapshot == INVALID_HANDLE_VALUE) return ids;
     THREADENTRY32 entry;
     entry.dwSize = sizeof entry;
     for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.insert(entry.th32ThreadID);
     CloseHandle(snapshot);
-    return count;
 #else
     std::error_code error;
     std::filesystem::directory_iterator tasks("/proc/self/task", error);
-    if (error) return -1;
-    int count = 0;
-    for (auto it = tasks; it != std::filesystem::directory_iterator(); it.increment(error)) ++count;
-    return count;
+    if (error) return ids;
+    for (auto it = tasks; it != std::filesystem::directory_iterator(); it.increment(error))
+        ids.insert(std::stoull(it->path().filename().string()));
+#endif
+    return ids;
+}
+
+uint64_t OsThreadId()
+{
+#if defined(_WIN32)
+    return GetCurrentThreadId();
+#else
+    return uint64_t(gettid());
 #endif
 }
 
 // A joined thread can still be listed for a moment, until the system has
-// reaped it (often so under an emulator): what is checked after a join is
-// polled until it holds, for at most 2 s.
-bool Settles(const std::function<bool()>& done)
+// reaped it (for milliseconds under an emulator), so its end is polled for,
+// for at most 2 s.
+bool AllEnd(const std::set<uint64_t>& threads)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done()) {
+    for (;;) {
+        const std::set<uint64_t> listed = OsThreadIds();
+        if (std::none_of(threads.begin(), threads.end(), [&](uint64_t id) { return listed.count(id) != 0; }))
+            return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return true;
 }
 
-int OsThreadBaseline()
+// The threads listed before a processor starts its worker. A sanitizer's
+// runtime may add a thread of its own at the first thread creation, so one
+// thread comes and goes first.
+std::set<uint64_t> OsThreadBaseline()
 {
-#if defined(_WIN32)
-    std::thread([] {}).join();
-#else
-    pid_t tid = 0;
-    std::thread([&tid] { tid = gettid(); }).join();
-    const std::string task = "/proc/self/task/" + std::to_string(tid);
-    Settles([&task] { return !std::filesystem::exists(task); });
-#endif
-    return OsThreadCount();
+    uint64_t passing = 0;
+    std::thread([&passing] { passing = OsThreadId(); }).join();
+    AllEnd({passing});
+    return OsThreadIds();
 }
 
-bool OsThreadCountSettlesAt(int expected)
+std::set<uint64_t> StartedSince(const std::set<uint64_t>& before)
 {
-    return Settles([expected] { return OsThreadCount() == expected; });
+    std::set<uint64_t> started;
+    for (uint64_t id : OsThreadIds())
+        if (!before.count(id)) started.insert(id);
+    return started;
 }
 
 bool WorkerRuns(const CSplitWorker& w)
@@ -97,8 +109,13 @@ const CubicSetup kSmall{64, 48, 96, 72, 4, 3, 4, 3};
 
 TEST(CubicWorker, StartsOnceAndEndsWithUninitialize)
 {
-    const int threads = LiveThreadCount(), tasks = OsThreadBaseline();
+    const int threads = LiveThreadCount();
+    const std::set<uint64_t> before = OsThreadBaseline();
     auto p = CubicProcessor(kSmall);
+    const std::set<uint64_t> started = StartedSince(before);
+    if (!before.empty()) {
+        EXPECT_EQ(started.size(), 1u) << "one thread more: the worker";
+    }
     ASSERT_TRUE(WorkerRuns(*p));
     EXPECT_EQ(LiveThreadCount(), threads + 1);
     const ThreadHandle worker = p->Cubic()->Worker().m_hWorker;
@@ -115,7 +132,7 @@ TEST(CubicWorker, StartsOnceAndEndsWithUninitialize)
     EXPECT_EQ(p->Uninitialize(), S_OK);
     EXPECT_TRUE(WorkerGone(*p));
     EXPECT_EQ(LiveThreadCount(), threads);
-    EXPECT_TRUE(OsThreadCountSettlesAt(tasks)) << OsThreadCount() << " threads listed, " << tasks << " before";
+    EXPECT_TRUE(AllEnd(started)) << "the worker's thread is still listed after 2 s";
 }
 
 TEST(CubicWorker, StopRightAfterStart)
@@ -163,7 +180,8 @@ TEST(CubicWorker, AlgorithmAndInputSizeChanges)
 
 TEST(CubicWorker, DeletingAProcessorJoinsItsWorker)
 {
-    const int threads = LiveThreadCount(), tasks = OsThreadBaseline();
+    const int threads = LiveThreadCount();
+    const std::set<uint64_t> before = OsThreadBaseline();
     CZantBaseVideoProcessor* p = ZantCreateVideoScalingProcessor();
     ASSERT_NE(p, nullptr);
     p->SetInputSize(720, 480);
@@ -173,13 +191,17 @@ TEST(CubicWorker, DeletingAProcessorJoinsItsWorker)
     p->GetProperty(PROPERTY_CAPABILITY, &capability);
     SetScalingMode(*p, (capability & kCapabilityCubicExMask) ? SCALING_CUBIC_EX : SCALING_CUBIC);
     EXPECT_EQ(LiveThreadCount(), threads + 1);
+    const std::set<uint64_t> started = StartedSince(before);
+    if (!before.empty()) {
+        EXPECT_EQ(started.size(), 1u) << "one thread more: the worker";
+    }
     GuardedFrame src(720, 480, 1440);
     FillRandom(src, 9);
     Frame dst(1920, 1080, 3840, 0);
     EXPECT_EQ(p->ProcessFrame(src.data(), dst.bytes.data(), src.stride, dst.stride), S_OK);
     ZantDeleteVideoScalingProcessor(p);
     EXPECT_EQ(LiveThreadCount(), threads);
-    EXPECT_TRUE(OsThreadCountSettlesAt(tasks)) << OsThreadCount() << " threads listed, " << tasks << " before";
+    EXPECT_TRUE(AllEnd(started)) << "the worker's thread is still listed after 2 s";
 }
 
 // The routine on its own: an empty pass still signals done, the stop ends it
