@@ -18,10 +18,12 @@ void InitKernelsNeon(KernelSet& k)
     k.linear.combineLines = CombineLinesNeon;
     k.linear.combinePanorama = CombinePanoramaNeon;
     k.linear.combineRowPair = CombineRowPairNeon;
+    k.linear.expandLine = ExpandLineNeon;
     k.linear.splitLine = SplitLineNeon;
     k.linear.expandWindows = ExpandWindowsNeon;
     k.linear.expandNarrowWindows = ExpandNarrowWindowsNeon;
     k.linear.horizontalPlanes = HorizontalPlanesNeon;
+    k.linear.horizontalRow = HorizontalRowNeon;
     // The window forms beat the gather (tbl shuffles bytes as pshufb does).
     k.linear.prepareWindows = PrepareColumnWindows;
     k.linear.row720To640 = Row720To640Neon;
