@@ -149,8 +149,8 @@ void CubicHorizontalNeon(const uint8_t* staged, ptrdiff_t planeStride, const Cub
 // widening multiply-accumulates by a weight give T and B per column in
 // 32-bit lanes, and the narrowing shifts give T >> 8 and B >> 8 in 16 bits
 // (at most 32640: exact). A pair's chroma sums T_U(2m) + T_U(2m+1) are
-// R0 (h0(2m) + h0(2m+1)) + R1 (h1(2m) + h1(2m+1)), the h pairs added by one
-// widening pairwise add (each h is at most 32640, each product below 2^31).
+// R0 (h0(2m) + h0(2m+1)) + R1 (h1(2m) + h1(2m+1)), each h pair at most 65280
+// and each product below 2^24.
 // The byte narrowing limits every value to 0..255, and one lookup orders
 // the bytes Y0 .. Y7 U0 .. U3 V0 .. V3 as Y0 U0 Y1 V0 ...
 void CubicVerticalNeon(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
@@ -174,18 +174,24 @@ void CubicVerticalNeon(const int16_t* const rows[kCubicLines], ptrdiff_t hStride
         const int16x8_t bot = vshrn_high_n_s32(vshrn_n_s32(botLo, 8), botHi, 8);
         return vshrq_n_u16(vaddq_u16(vreinterpretq_u16_s16(top), vreinterpretq_u16_s16(bot)), 7);
     };
-    // The pair sums of one plane's h rows a, b weighted ra, rb.
-    const auto pairs = [](const int16_t* a, const int16_t* b, int16_t ra, int16_t rb) {
-        return vmlaq_n_s32(vmulq_n_s32(vpaddlq_s16(vld1q_s16(a)), ra), vpaddlq_s16(vld1q_s16(b)), rb);
+    // The chroma pair sums of lines a and b weighted ra and rb, U of the four
+    // pairs in the low and V in the high 32-bit lanes: one pairwise add of a
+    // line's U and V h rows gives its pairs of both planes (each at most
+    // 65280: exact in 16 bits), and widening multiply-accumulates weigh them.
+    const auto pairs = [&](const int16_t* a, const int16_t* b, int16_t ra, int16_t rb, ptrdiff_t j) {
+        const auto both = [&](const int16_t* h) {
+            return vpaddq_u16(vld1q_u16(reinterpret_cast<const uint16_t*>(h + hStride + j)),
+                              vld1q_u16(reinterpret_cast<const uint16_t*>(h + 2 * hStride + j)));
+        };
+        const uint16x8_t pa = both(a), pb = both(b);
+        const uint32x4_t u = vmlal_n_u16(vmull_n_u16(vget_low_u16(pa), uint16_t(ra)), vget_low_u16(pb), uint16_t(rb));
+        const uint32x4_t v = vmlal_high_n_u16(vmull_high_n_u16(pa, uint16_t(ra)), pb, uint16_t(rb));
+        return vshrn_high_n_u32(vshrn_n_u32(u, 9), v, 9);
     };
     const auto step = [&](int32_t at) {
-        const ptrdiff_t j = at, u = hStride + j, v = 2 * hStride + j;
-        const int16x8_t top = vshrn_high_n_s32(vshrn_n_s32(pairs(h0 + u, h1 + u, r0, r1), 9),
-                                               pairs(h0 + v, h1 + v, r0, r1), 9);
-        const int16x8_t bot = vshrn_high_n_s32(vshrn_n_s32(pairs(h2 + u, h3 + u, r2, r3), 9),
-                                               pairs(h2 + v, h3 + v, r2, r3), 9);
-        const uint16x8_t uThenV =
-            vshrq_n_u16(vaddq_u16(vreinterpretq_u16_s16(top), vreinterpretq_u16_s16(bot)), 7);
+        const ptrdiff_t j = at;
+        const uint16x8_t top = pairs(h0, h1, r0, r1, j), bot = pairs(h2, h3, r2, r3, j);
+        const uint16x8_t uThenV = vshrq_n_u16(vaddq_u16(top, bot), 7);
         const uint8x16_t bytes = vqmovn_high_u16(vqmovn_u16(luma(j)), uThenV);
         vst1q_u8(dst + 2 * j, vqtbl1q_u8(bytes, order));
     };
