@@ -17,17 +17,33 @@ namespace {
 
 // Prepared columns of the horizontal pass, one block per 16 columns j ..
 // j + 15 in four groups of four. Group g's taps (samples c-1 .. c+2 of its
-// four columns) lie in the 16-byte window of the plane row that starts at
-// base[g]; its mask picks them, column k's four taps into bytes 4k .. 4k+3,
-// and its weights are the same columns' C0 .. C3 as bytes (every weight of
-// the tables lies in 0..171). A block is bytes, read with unaligned loads.
+// four columns) lie in the window of the plane row that starts at base[g],
+// of the block's window bytes: 16, 32 or 64, the fewest that hold every
+// group of the configuration (one, two or four registers of one table
+// lookup: enlargements and reductions to about 1/4 take 16, to about 1/9 32,
+// to about 1/20 64). Its mask picks the taps, column k's four into bytes
+// 4k .. 4k+3, and its weights are the same columns' C0 .. C3 as bytes (every
+// weight of the tables lies in 0..171). A block is bytes, read with
+// unaligned loads.
 //   offset   0: masks of groups 0 .. 3      64: weights of groups 0 .. 3
-//          128: base[0..3] (int32)
+//          128: base[0..3] (int32)          144: window bytes (int32)
 constexpr int32_t kBlockColumns = 16;
 constexpr int32_t kGroups = 4;
-constexpr int32_t kWindow = 16;
-constexpr size_t kMasks = 0, kWeights = 64, kBase = 128;
-constexpr size_t kBlockBytes = 144;
+constexpr int32_t kWindows[] = {16, 32, 64};
+constexpr size_t kMasks = 0, kWeights = 64, kBase = 128, kWindowBytes = 144;
+constexpr size_t kBlockBytes = 160;
+
+// The taps of one group from its window of Window bytes at p.
+template <int32_t Window>
+uint8x16_t GroupTaps(const uint8_t* p, uint8x16_t mask)
+{
+    if constexpr (Window == 16)
+        return vqtbl1q_u8(vld1q_u8(p), mask);
+    else if constexpr (Window == 32)
+        return vqtbl2q_u8(vld1q_u8_x2(p), mask);
+    else
+        return vqtbl4q_u8(vld1q_u8_x4(p), mask);
+}
 
 // One block of 16 columns, all three planes. Per group the lookup gives its
 // four columns' taps; a widening byte multiply gives each tap times its
@@ -35,6 +51,7 @@ constexpr size_t kBlockBytes = 144;
 // column (at most 255 x 257, exact in 16 bits, as the preparation checks),
 // each is halved, and a second pairwise add adds the two halves of each
 // column, in column order.
+template <int32_t Window>
 void HorizontalBlock(const uint8_t* staged, ptrdiff_t planeStride, const uint8_t* block, int16_t* h, ptrdiff_t hStride)
 {
     int32_t base[kGroups];
@@ -45,7 +62,7 @@ void HorizontalBlock(const uint8_t* staged, ptrdiff_t planeStride, const uint8_t
         const uint8_t* row = staged + plane * planeStride;
         uint16x8_t halves[kGroups];
         for (int g = 0; g < kGroups; ++g) {
-            const uint8x16_t taps = vqtbl1q_u8(vld1q_u8(row + base[g]), masks.val[g]);
+            const uint8x16_t taps = GroupTaps<Window>(row + base[g], masks.val[g]);
             const uint16x8_t lo = vmull_u8(vget_low_u8(taps), vget_low_u8(weights.val[g]));
             const uint16x8_t hi = vmull_high_u8(taps, weights.val[g]);
             halves[g] = vshrq_n_u16(vpaddq_u16(lo, hi), 1);
@@ -54,6 +71,41 @@ void HorizontalBlock(const uint8_t* staged, ptrdiff_t planeStride, const uint8_t
         vst1q_s16(out, vreinterpretq_s16_u16(vpaddq_u16(halves[0], halves[1])));
         vst1q_s16(out + 8, vreinterpretq_s16_u16(vpaddq_u16(halves[2], halves[3])));
     }
+}
+
+// Whole blocks of the row from column 0, then the rest by the scalar form.
+template <int32_t Window>
+void HorizontalRow(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
+                   ptrdiff_t hStride)
+{
+    EachStep<kBlockColumns>(
+        0, columns.count,
+        [&](int32_t j) {
+            HorizontalBlock<Window>(staged, planeStride, columns.prepared + kBlockBytes * size_t(j / kBlockColumns),
+                                    h + j, hStride);
+        },
+        [&](int32_t j, int32_t) {
+            CubicHorizontalScalar(staged, planeStride, ColumnsFrom(columns, j, nullptr), h + j, hStride);
+        });
+}
+
+// The window of the group whose first column is `first` in a window of
+// `window` bytes: from its first tap, or the last window inside the row.
+int32_t WindowBase(const CubicColumns& columns, int32_t first, int32_t window)
+{
+    const int32_t start = int32_t(columns.index[first]) - 1;
+    return start < columns.inputWidth - window ? start : columns.inputWidth - window;
+}
+
+// Every group of the whole blocks has its taps in one window of `window` bytes.
+bool GroupsFit(const CubicColumns& columns, int32_t window)
+{
+    if (columns.inputWidth < window) return false;
+    for (int32_t j = 0; j < columns.count / kBlockColumns * kBlockColumns; ++j) {
+        const int32_t tap0 = int32_t(columns.index[j]) - 1 - WindowBase(columns, j / 4 * 4, window);
+        if (tap0 < 0 || tap0 + 3 >= window) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -83,31 +135,31 @@ uint64_t CubicPreparedBytesNeon(int32_t count)
     return count > 0 ? uint64_t(count / kBlockColumns) * kBlockBytes : 0;
 }
 
-// Every group of four columns must have its taps in one window inside the
-// row, and every column weights that its byte arithmetic holds exactly:
-// each in 0..255 and each pair summing to at most 257.
+// The fewest window bytes in which every group of four columns has its taps
+// inside the row, and every column weights that its byte arithmetic holds
+// exactly: each in 0..255 and each pair summing to at most 257.
 bool CubicPrepareNeon(const CubicColumns& columns, uint8_t* out)
 {
-    const int32_t width = columns.inputWidth;
-    if (width < kWindow) return false;
     const int32_t blocks = columns.count / kBlockColumns;
-    const auto baseOf = [&](int32_t first) {
-        const int32_t start = int32_t(columns.index[first]) - 1;
-        return start < width - kWindow ? start : width - kWindow;  // the window stays inside the row
-    };
     for (int32_t j = 0; j < blocks * kBlockColumns; ++j) {
-        const int32_t tap0 = int32_t(columns.index[j]) - 1 - baseOf(j / 4 * 4);
-        if (tap0 < 0 || tap0 + 3 >= kWindow) return false;
         const int16_t* w = columns.weights + 4 * ptrdiff_t{j};
         for (int t = 0; t < 4; ++t)
             if (w[t] < 0 || w[t] > 255) return false;
         if (w[0] + w[1] > 257 || w[2] + w[3] > 257) return false;
     }
+    int32_t window = 0;
+    for (const int32_t bytes : kWindows)
+        if (GroupsFit(columns, bytes)) {
+            window = bytes;
+            break;
+        }
+    if (window == 0) return false;
     for (int32_t b = 0; b < blocks; ++b) {
         uint8_t* block = out + kBlockBytes * size_t(b);
+        std::memcpy(block + kWindowBytes, &window, sizeof window);
         for (int g = 0; g < kGroups; ++g) {
             const int32_t first = b * kBlockColumns + 4 * g;
-            const int32_t base = baseOf(first);
+            const int32_t base = WindowBase(columns, first, window);
             std::memcpy(block + kBase + 4 * size_t(g), &base, sizeof base);
             for (int k = 0; k < 4; ++k) {
                 const int32_t j = first + k;
@@ -123,7 +175,8 @@ bool CubicPrepareNeon(const CubicColumns& columns, uint8_t* out)
     return true;
 }
 
-// 16 columns per step from the prepared blocks, the rest by the scalar form;
+// 16 columns per step from the prepared blocks (in the window size of the
+// first: every block has the configuration's), the rest by the scalar form;
 // columns the preparation declined by the scalar form throughout.
 void CubicHorizontalNeon(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
                          ptrdiff_t hStride)
@@ -132,15 +185,11 @@ void CubicHorizontalNeon(const uint8_t* staged, ptrdiff_t planeStride, const Cub
         CubicHorizontalScalar(staged, planeStride, columns, h, hStride);
         return;
     }
-    EachStep<kBlockColumns>(
-        0, columns.count,
-        [&](int32_t j) {
-            HorizontalBlock(staged, planeStride, columns.prepared + kBlockBytes * size_t(j / kBlockColumns), h + j,
-                            hStride);
-        },
-        [&](int32_t j, int32_t) {
-            CubicHorizontalScalar(staged, planeStride, ColumnsFrom(columns, j, nullptr), h + j, hStride);
-        });
+    int32_t window;
+    std::memcpy(&window, columns.prepared + kWindowBytes, sizeof window);
+    if (window == 16) return HorizontalRow<16>(staged, planeStride, columns, h, hStride);
+    if (window == 32) return HorizontalRow<32>(staged, planeStride, columns, h, hStride);
+    HorizontalRow<64>(staged, planeStride, columns, h, hStride);
 }
 
 // 8 columns (16 output bytes) per step, then the last ones by the scalar

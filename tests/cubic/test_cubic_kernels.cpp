@@ -81,14 +81,15 @@ TEST(CubicKernels, StagingFormsMatchScalar)
 }
 
 // Each form with its own prepared columns where it has them (scaling down by
-// up to about 4 on lines of 16 pixels or more), and without them, which every
-// form must also serve.
+// up to about 4 on lines of 16 pixels or more; NEON's wider windows to about
+// 1/9 and 1/20, as 1920 -> 300 and 1920 -> 202), and without them, which
+// every form must also serve.
 TEST(CubicKernels, HorizontalFormsMatchScalar)
 {
     CheckForms([](const KernelSet& k) { return k.cubic.horizontal; },
                                     [](CubicHorizontalFn scalar, CubicHorizontalFn candidate, const KernelForm& form) {
         const CubicKernels k = SelectKernels(form.cpu).cubic;
-        const std::vector<int32_t> counts = WidthsAround(32, 2, {202, 480, 500, 640, 718, 1280, 1920});
+        const std::vector<int32_t> counts = WidthsAround(32, 2, {202, 300, 480, 500, 640, 718, 1280, 1920});
         for (int32_t width : {4, 6, 16, 18, 34, 720, 1920}) {
             for (int32_t count : counts) {
                 SCOPED_TRACE(testing::Message() << width << " -> " << count);
