@@ -83,15 +83,29 @@ LinearPrepared PreparePackedWindows(const LinearMapping& m, LinearTables& t)
     return LinearPrepared::kDeclined;
 }
 
-LinearPrepared PrepareColumnWindows(const LinearMapping& m, LinearTables& t)
+namespace {
+
+// Column windows of 16 columns, else of 8, with byte tap rows; the reordered
+// terms too on the general path where splitTerms.
+LinearPrepared LayColumnWindows(const LinearMapping& m, LinearTables& t, bool splitTerms)
 {
+    const bool split = splitTerms && m.path == LinearPath::kGeneral;
     for (const int32_t columns : {kWindowColumns, kNarrowColumns}) {
         if (!BuildColumnWindows(m, m.padded, columns, nullptr)) continue;
-        const LinearPrepared laid = Lay(m, t, LinearLayout{.windowColumns = columns});
+        const LinearPrepared laid = Lay(m, t, LinearLayout{.windowColumns = columns, .splitTerms = split});
         if (laid == LinearPrepared::kServed) BuildColumnWindows(m, m.padded, columns, t.m_pColWindows.get());
         return laid;
     }
     return LinearPrepared::kDeclined;
+}
+
+}  // namespace
+
+LinearPrepared PrepareColumnWindows(const LinearMapping& m, LinearTables& t) { return LayColumnWindows(m, t, false); }
+
+LinearPrepared PrepareSplitColumnWindows(const LinearMapping& m, LinearTables& t)
+{
+    return LayColumnWindows(m, t, true);
 }
 
 LinearPrepared PrepareIndexedBytes(const LinearMapping& m, LinearTables& t) { return Lay(m, t, LinearLayout{}); }

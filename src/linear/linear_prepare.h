@@ -79,6 +79,10 @@ LinearPrepared PreparePackedWindows(const LinearMapping& mapping, LinearTables& 
 // (enlargements), else of kNarrowColumns (reductions up to about 2); declines
 // where neither do. Byte tap rows, plain terms.
 LinearPrepared PrepareColumnWindows(const LinearMapping& mapping, LinearTables& tables);
+// The same windows with the reordered terms too on the general path, for a
+// combination that loads a block's even and odd columns from byte tap rows
+// into separate registers.
+LinearPrepared PrepareSplitColumnWindows(const LinearMapping& mapping, LinearTables& tables);
 // The column index table, with byte tap rows and plain terms, or with word tap
 // rows and the reordered terms too (a combination that loads a block's even
 // and odd columns into separate registers); never declines.

@@ -63,6 +63,16 @@ inline bool HasXsaveAndAvx()
 
 }  // namespace cpu_detail
 
+// SSSE3 (leaf 1 ECX bit 9) and SSE4.1 (bit 19); their register state is
+// SSE's, which every x86-64 OS saves.
+inline bool CpuHasSse41()
+{
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    constexpr unsigned needed = (1u << 9) | (1u << 19);
+    return (c & needed) == needed;
+}
+
 // AVX2: leaf 7 EBX bit 5, and XCR0 has the SSE (bit 1) and AVX (bit 2) state.
 inline bool CpuHasAvx2()
 {
@@ -93,6 +103,7 @@ inline bool CpuHasAvx512Vbmi()
 }
 #elif defined(__x86_64__) || defined(_M_X64)
 // No CPUID access with this compiler: only the x86-64 baseline runs.
+inline bool CpuHasSse41() { return false; }
 inline bool CpuHasAvx2() { return false; }
 inline bool CpuHasAvx512() { return false; }
 inline bool CpuHasAvx512Vbmi() { return false; }

@@ -57,6 +57,7 @@ void InitKernelsScalar(KernelSet& k)
 
 // Each set's init function, in its file kernel_set_<name>.cpp.
 void InitKernelsSse2(KernelSet& k);
+void InitKernelsSse41(KernelSet& k);
 void InitKernelsAvx2(KernelSet& k);
 void InitKernelsAvx512(KernelSet& k);
 void InitKernelsAvx512Vbmi(KernelSet& k);
@@ -74,6 +75,9 @@ constexpr InstructionSet kRows[] = {
     {"scalar", nullptr, InitKernelsScalar},
 #if defined(ZANT_SSE2)
     {"sse2", nullptr, InitKernelsSse2},
+#endif
+#if defined(ZANT_SSE41)
+    {"sse41", CpuHasSse41, InitKernelsSse41},
 #endif
 #if defined(ZANT_AVX2)
     {"avx2", CpuHasAvx2, InitKernelsAvx2},

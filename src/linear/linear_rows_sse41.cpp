@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// SSSE3/SSE4.1 forms of the general path's kernels and of the horizontal rule
+// on tap planes; the same bytes as their scalar forms in linear_rows.cpp. The
+// derived records, the row combination (split blocks of 16 columns on byte
+// tap rows, their terms from the reordered planes) and
+// the horizontal rule are the shared bodies of linear_rows_simd.h on SSE4.1;
+// the line split and the window expansions, byte shuffles of 16-byte
+// windows, are this set's own. This file alone is compiled for SSE4.1, and
+// its kernels are chosen only where the CPU has SSSE3 and SSE4.1.
+#include <smmintrin.h>
+#include <tmmintrin.h>
+
+#include "common/simd_sse41.h"
+#include "linear/linear_format.h"
+#include "linear/linear_kernels_sse41.h"
+#include "linear/linear_rows_simd.h"
+
+namespace zant {
+
+namespace {
+
+using Rules = LinearSimd<Sse41>;
+// The combination in split blocks of 16 columns of byte tap rows, their terms
+// from the reordered planes: on byte rows it measured 8-10 % faster than the
+// terms parted by shuffles and than widened blocks of 8 columns.
+using Rows = Rules::Combines<Rules::Combination<Rules::Split<Rules::SplitPlaneTerms>>>;
+
+__m128i LoadU(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+void StoreU(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// The Y, U and V planes of a split line (linear_kernels.h).
+template <class Byte>
+struct Planes {
+    Byte* y;
+    Byte* u;
+    Byte* v;
+};
+
+template <class Byte>
+Planes<Byte> PlanesOf(Byte* planes, int32_t sourceWidth)
+{
+    Byte* u = planes + LumaPlaneBytes(sourceWidth);
+    return {planes, u, u + ChromaPlaneBytes(sourceWidth)};
+}
+
+}  // namespace
+
+// Blocks of 32 pixels, four 16-byte loads: a byte shuffle sorts each into
+// its Y (8 bytes), U (4) and V (4); the low halves of two joined are 16 Y,
+// their high 32-bit quarters interleaved U U V V of eight pixels each, whose
+// halves joined with the next pair's are 16 U and 16 V. The last pixels by
+// the rule.
+void SplitLineSse41(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
+{
+    const auto p = PlanesOf(planes, sourceWidth);
+    const __m128i order = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 5, 9, 13, 3, 7, 11, 15);
+    EachStep<32>(
+        0, sourceWidth,
+        [&](int32_t x) {
+            const uint8_t* at = line + 2 * size_t(x);
+            __m128i s[4];
+            for (int k = 0; k < 4; ++k) s[k] = _mm_shuffle_epi8(LoadU(at + 16 * k), order);
+            StoreU(p.y + x, _mm_unpacklo_epi64(s[0], s[1]));
+            StoreU(p.y + x + 16, _mm_unpacklo_epi64(s[2], s[3]));
+            const __m128i lo = _mm_unpackhi_epi32(s[0], s[1]), hi = _mm_unpackhi_epi32(s[2], s[3]);
+            StoreU(p.u + x / 2, _mm_unpacklo_epi64(lo, hi));
+            StoreU(p.v + x / 2, _mm_unpackhi_epi64(lo, hi));
+        },
+        [&](int32_t x, int32_t) {
+            for (int32_t m = x / 2; m < sourceWidth / 2; ++m) {
+                p.y[2 * m] = line[4 * m];
+                p.u[m] = line[4 * m + 1];
+                p.y[2 * m + 1] = line[4 * m + 2];
+                p.v[m] = line[4 * m + 3];
+            }
+        });
+}
+
+// Per block of sixteen columns four window loads and six byte shuffles.
+void ExpandWindowsSse41(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                        int32_t padded)
+{
+    const size_t n = size_t(padded);
+    const auto p = PlanesOf(planes, sourceWidth);
+    for (size_t i = 0; i < n; i += kWindowColumns, ++windows) {
+        const __m128i luma = LoadU(windows->luma), first = LoadU(windows->first), second = LoadU(windows->second);
+        const __m128i yw = LoadU(p.y + windows->lumaBase), yw1 = LoadU(p.y + windows->lumaBase + 1);
+        const __m128i uw = LoadU(p.u + windows->chromaBase), vw = LoadU(p.v + windows->chromaBase);
+        StoreU(taps + kTapY0 * n + i, _mm_shuffle_epi8(yw, luma));
+        StoreU(taps + kTapY1 * n + i, _mm_shuffle_epi8(yw1, luma));
+        StoreU(taps + kTapU0 * n + i, _mm_shuffle_epi8(uw, first));
+        StoreU(taps + kTapU1 * n + i, _mm_shuffle_epi8(uw, second));
+        StoreU(taps + kTapV0 * n + i, _mm_shuffle_epi8(vw, first));
+        StoreU(taps + kTapV1 * n + i, _mm_shuffle_epi8(vw, second));
+    }
+}
+
+// Per two narrow windows (sixteen columns) two byte shuffles per tap run,
+// one in each window; the zero mask bytes leave each one's eight taps in its
+// low half, and one unpack joins the two halves.
+void ExpandNarrowWindowsSse41(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
+                              const ColumnWindow* windows, int32_t padded)
+{
+    const size_t n = size_t(padded);
+    const auto p = PlanesOf(planes, sourceWidth);
+    for (size_t i = 0; i < n; i += 2 * kNarrowColumns, windows += 2) {
+        const ColumnWindow& a = windows[0];
+        const ColumnWindow& b = windows[1];
+        const auto run = [&](int32_t t, const uint8_t* wa, const uint8_t* wb, const uint8_t* ma, const uint8_t* mb) {
+            StoreU(taps + t * n + i, _mm_unpacklo_epi64(_mm_shuffle_epi8(LoadU(wa), LoadU(ma)),
+                                                        _mm_shuffle_epi8(LoadU(wb), LoadU(mb))));
+        };
+        run(kTapY0, p.y + a.lumaBase, p.y + b.lumaBase, a.luma, b.luma);
+        run(kTapY1, p.y + a.lumaBase + 1, p.y + b.lumaBase + 1, a.luma, b.luma);
+        run(kTapU0, p.u + a.chromaBase, p.u + b.chromaBase, a.first, b.first);
+        run(kTapU1, p.u + a.chromaBase, p.u + b.chromaBase, a.second, b.second);
+        run(kTapV0, p.v + a.chromaBase, p.v + b.chromaBase, a.first, b.first);
+        run(kTapV1, p.v + a.chromaBase, p.v + b.chromaBase, a.second, b.second);
+    }
+}
+
+void HorizontalPlanesSse41(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
+                           int32_t width)
+{
+    Rules::HorizontalPlanes(dst, taps, rightWeights, padded, width);
+}
+
+void DeriveRecordsSse41(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    Rules::DeriveRecords(records, colTerms, fy, padded);
+}
+
+void DerivePanoramaSse41(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded)
+{
+    Rules::DerivePanorama(records, colTerms, fy, padded);
+}
+
+void CombineLinesSse41(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                       uint32_t fy, int32_t padded, int32_t width)
+{
+    Rows::Lines(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombineRowPairSse41(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                         const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    Rows::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+}
+
+void CombinePanoramaSse41(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                          uint32_t fy, int32_t padded, int32_t width)
+{
+    Rows::Panorama(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+}  // namespace zant
