@@ -38,6 +38,26 @@ Planes<Byte> PlanesOf(Byte* planes, int32_t sourceWidth)
     return {planes, u, u + ChromaPlaneBytes(sourceWidth)};
 }
 
+// The six tap runs of 16 columns by table lookups in the windows of the
+// split planes (one window, or a pair of them): Y(c) and Y(c + 1) from the
+// luma window and the one a byte on with the luma offsets, U and V from the
+// chroma windows with the first and the second macropixels' offsets.
+inline uint8x16_t Lookup(uint8x16_t window, uint8x16_t offsets) { return vqtbl1q_u8(window, offsets); }
+inline uint8x16_t Lookup(uint8x16x2_t windows, uint8x16_t offsets) { return vqtbl2q_u8(windows, offsets); }
+
+template <class Window>
+[[gnu::always_inline]] inline void StoreRuns(uint8_t* taps, size_t n, size_t i, const Window& y, const Window& y1,
+                                             const Window& u, const Window& v, uint8x16_t luma, uint8x16_t first,
+                                             uint8x16_t second)
+{
+    vst1q_u8(taps + kTapY0 * n + i, Lookup(y, luma));
+    vst1q_u8(taps + kTapY1 * n + i, Lookup(y1, luma));
+    vst1q_u8(taps + kTapU0 * n + i, Lookup(u, first));
+    vst1q_u8(taps + kTapU1 * n + i, Lookup(u, second));
+    vst1q_u8(taps + kTapV0 * n + i, Lookup(v, first));
+    vst1q_u8(taps + kTapV1 * n + i, Lookup(v, second));
+}
+
 // The six tap runs of 16 columns (kTapY0 .. kTapV1 order) straight from a
 // line. Per column two 4-byte loads, its chroma macropixels 4 (c / 2) and
 // 4 ((c + 1) / 2) (F and S: the same for an even c), which hold all its
@@ -128,8 +148,8 @@ void SplitLineNeon(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
     }
 }
 
-// Per block of sixteen columns four window loads and six table lookups (an
-// offset of 16 or more, the unused 0x80, gives 0).
+// Per block of sixteen columns four window loads and six table lookups
+// (StoreRuns; an offset of 16 or more, the unused 0x80, gives 0).
 void ExpandWindowsNeon(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
                        int32_t padded)
 {
@@ -138,14 +158,8 @@ void ExpandWindowsNeon(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth
     for (size_t i = 0; i < n; i += kWindowColumns, ++windows) {
         const uint8x16_t luma = vld1q_u8(windows->luma), first = vld1q_u8(windows->first),
                          second = vld1q_u8(windows->second);
-        const uint8x16_t yw = vld1q_u8(p.y + windows->lumaBase), yw1 = vld1q_u8(p.y + windows->lumaBase + 1);
-        const uint8x16_t uw = vld1q_u8(p.u + windows->chromaBase), vw = vld1q_u8(p.v + windows->chromaBase);
-        vst1q_u8(taps + kTapY0 * n + i, vqtbl1q_u8(yw, luma));
-        vst1q_u8(taps + kTapY1 * n + i, vqtbl1q_u8(yw1, luma));
-        vst1q_u8(taps + kTapU0 * n + i, vqtbl1q_u8(uw, first));
-        vst1q_u8(taps + kTapU1 * n + i, vqtbl1q_u8(uw, second));
-        vst1q_u8(taps + kTapV0 * n + i, vqtbl1q_u8(vw, first));
-        vst1q_u8(taps + kTapV1 * n + i, vqtbl1q_u8(vw, second));
+        StoreRuns(taps, n, i, vld1q_u8(p.y + windows->lumaBase), vld1q_u8(p.y + windows->lumaBase + 1),
+                  vld1q_u8(p.u + windows->chromaBase), vld1q_u8(p.v + windows->chromaBase), luma, first, second);
     }
 }
 
@@ -171,12 +185,7 @@ void ExpandNarrowWindowsNeon(uint8_t* taps, const uint8_t* planes, int32_t sourc
         const uint8x16x2_t yw1 = windowsOf(p.y + a.lumaBase + 1, p.y + b.lumaBase + 1);
         const uint8x16x2_t uw = windowsOf(p.u + a.chromaBase, p.u + b.chromaBase);
         const uint8x16x2_t vw = windowsOf(p.v + a.chromaBase, p.v + b.chromaBase);
-        vst1q_u8(taps + kTapY0 * n + i, vqtbl2q_u8(yw, luma));
-        vst1q_u8(taps + kTapY1 * n + i, vqtbl2q_u8(yw1, luma));
-        vst1q_u8(taps + kTapU0 * n + i, vqtbl2q_u8(uw, first));
-        vst1q_u8(taps + kTapU1 * n + i, vqtbl2q_u8(uw, secondOf));
-        vst1q_u8(taps + kTapV0 * n + i, vqtbl2q_u8(vw, first));
-        vst1q_u8(taps + kTapV1 * n + i, vqtbl2q_u8(vw, secondOf));
+        StoreRuns(taps, n, i, yw, yw1, uw, vw, luma, first, secondOf);
     }
 }
 
