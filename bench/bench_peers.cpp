@@ -34,22 +34,45 @@
 // (mallinfo2) that creating, configuring and scaling the first frames adds,
 // with the frame buffers allocated and touched beforehand.
 //
+// Beside them runs the one-thread floor: one thread that reads every source
+// byte once and streams the output frame's bytes out with non-temporal
+// stores, with no arithmetic, on the same frames. A scaler cannot be faster
+// on one thread than the memory traffic its frames need.
+//
 // Usage: zant_bench_peers [--rounds N] [--frames N] [--only SUBSTRING]
-//                         [--csv FILE] [--check] [--library LABEL=PATH]...
+//                         [--csv FILE] [--check] [--isa best|avx2|sse4|sse2]
+//                         [--streams N[,N...]] [--stream-cores LIST]
+//                         [--library LABEL=PATH]... [--loaded-only]
 //                         [--library-two-destructor-slots LABEL=PATH]...
 //
 // --frames sets how many frames each timed block holds (by default enough for
 // the fastest contender's block to last about a millisecond, 8 to 64).
 //
+// --isa holds the peers to an instruction-set level (libswscale through
+// av_force_cpu_flags, libyuv through MaskCpuFlags, zimg through its cpu_type),
+// to be measured against a build of the library made for the same level and
+// loaded with --library: best (every set the CPU has, zimg's opt-in 64-byte
+// forms included), avx2 (x86-64-v3), sse4 (x86-64-v2), sse2 (the baseline).
+// The output opens with what each peer's flag query reports after the
+// restriction and how its time changed.
+//
+// --streams measures, after the rounds, N copies of each of the library's
+// processors, of the fastest peer of each family and of the floor at once:
+// each on a thread pinned to a core of its own (the first N of
+// --stream-cores, by default the cores the process may run on), each scaling
+// its own fresh frames. The library's workers run on the same N cores.
+//
 // --library loads another build of the shared library (as a host would, with
 // dlopen) and measures it beside the linked one: before and after a change,
-// side by side in one run. The second form is for builds from before slot 0
-// became one entry under GCC and Clang.
+// side by side in one run; with --loaded-only, instead of it. The second
+// form is for builds from before slot 0 became one entry under GCC and Clang.
 //
 // --check prints, instead of timing, how far each contender's output lies
 // from the library's bilinear output on a smooth picture.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -57,6 +80,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <barrier>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -68,6 +93,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -78,6 +104,7 @@
 
 #if ZANT_BENCH_SWSCALE
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libswscale/swscale.h>
 }
 #endif
@@ -251,9 +278,102 @@ std::vector<uint8_t> BlackRow(const Scenario& s)
     }
 }
 
+// ---------------------------------------------------------------- instruction-set levels
+
+// The levels --isa holds the peers to, each matching a build of the library
+// made with the CMake options its comment names. The order runs down from
+// the widest, so a level has a set when it is at most that set's level.
+enum class Isa {
+    Best,  // every set the CPU has: the full build
+    Avx2,  // x86-64-v3 (AVX2, FMA, BMI2): -DZANT_AVX512=OFF -DZANT_AVX512VBMI=OFF
+    Sse4,  // x86-64-v2 (SSSE3, SSE4.1, SSE4.2): -DZANT_AVX2=OFF as well, ZANT_SSE41 on
+    Sse2,  // the x86-64 baseline: -DZANT_SSE41=OFF as well
+};
+
+struct IsaLevel {
+    Isa isa;
+    const char* name;
+    const char* sets;
+};
+
+const IsaLevel kIsaLevels[] = {
+    {Isa::Best, "best", "every instruction set the CPU has"},
+    {Isa::Avx2, "avx2", "x86-64-v3: up to AVX2, FMA and BMI2, no AVX-512"},
+    {Isa::Sse4, "sse4", "x86-64-v2: up to SSSE3, SSE4.1 and SSE4.2, no AVX"},
+    {Isa::Sse2, "sse2", "the x86-64 baseline: SSE2"},
+};
+
+bool Allows(Isa level, Isa set) { return level <= set; }
+
+#if ZANT_BENCH_SWSCALE
+// The libswscale flags of a level's sets, with the markers of slow forms
+// that its detection adds to them.
+int SwscaleFlagsOf(Isa level)
+{
+    int flags = AV_CPU_FLAG_MMX | AV_CPU_FLAG_MMXEXT | AV_CPU_FLAG_SSE | AV_CPU_FLAG_SSE2 | AV_CPU_FLAG_SSE2SLOW |
+                AV_CPU_FLAG_CMOV;
+    if (Allows(level, Isa::Sse4))
+        flags |= AV_CPU_FLAG_SSE3 | AV_CPU_FLAG_SSE3SLOW | AV_CPU_FLAG_SSSE3 | AV_CPU_FLAG_SSSE3SLOW | AV_CPU_FLAG_ATOM |
+                 AV_CPU_FLAG_SSE4 | AV_CPU_FLAG_SSE42;
+    if (Allows(level, Isa::Avx2))
+        flags |= AV_CPU_FLAG_AVX | AV_CPU_FLAG_AVXSLOW | AV_CPU_FLAG_AVX2 | AV_CPU_FLAG_FMA3 | AV_CPU_FLAG_BMI1 |
+                 AV_CPU_FLAG_BMI2 | AV_CPU_FLAG_SLOW_GATHER;
+    return Allows(level, Isa::Best) ? -1 : flags;
+}
+#endif
+
+#if ZANT_BENCH_LIBYUV
+// The libyuv flags of a level's sets (fast string moves are no set's).
+int LibyuvFlagsOf(Isa level)
+{
+    int flags = libyuv::kCpuInitialized | libyuv::kCpuHasX86 | libyuv::kCpuHasSSE2 | libyuv::kCpuHasERMS;
+    if (Allows(level, Isa::Sse4)) flags |= libyuv::kCpuHasSSSE3 | libyuv::kCpuHasSSE41 | libyuv::kCpuHasSSE42;
+    if (Allows(level, Isa::Avx2))
+        flags |= libyuv::kCpuHasAVX | libyuv::kCpuHasAVX2 | libyuv::kCpuHasFMA3 | libyuv::kCpuHasF16C;
+    return Allows(level, Isa::Best) ? -1 : flags;
+}
+#endif
+
+#if ZANT_BENCH_ZIMG
+// zimg's CPU choice at a level; at best its own detection (and, as further
+// contenders, its opt-in 64-byte forms).
+zimg_cpu_type_e ZimgCpuOf(Isa level)
+{
+    switch (level) {
+    case Isa::Best: return ZIMG_CPU_AUTO;
+    case Isa::Avx2: return ZIMG_CPU_X86_AVX2;
+    case Isa::Sse4: return ZIMG_CPU_X86_SSE42;
+    case Isa::Sse2: return ZIMG_CPU_X86_SSE2;
+    }
+    return ZIMG_CPU_AUTO;
+}
+#endif
+
+#if ZANT_BENCH_SWSCALE
+// The flags to force libswscale to at a level: those it detects of the
+// level's sets; -1 (its own detection) at best.
+int SwscaleForcedFlags(Isa level)
+{
+    av_force_cpu_flags(-1);
+    return Allows(level, Isa::Best) ? -1 : av_get_cpu_flags() & SwscaleFlagsOf(level);
+}
+#endif
+
+// Holds the peers whose CPU choice is global (libswscale, libyuv) to a
+// level, before any of them is set up.
+void RestrictPeers([[maybe_unused]] Isa level)
+{
+#if ZANT_BENCH_SWSCALE
+    av_force_cpu_flags(SwscaleForcedFlags(level));
+#endif
+#if ZANT_BENCH_LIBYUV
+    libyuv::MaskCpuFlags(LibyuvFlagsOf(level));
+#endif
+}
+
 // ---------------------------------------------------------------- contenders
 
-enum class Family { Project, Bilinear, Cubic, Memcpy };
+enum class Family { Project, Bilinear, Cubic, Memcpy, Floor };
 
 // How the frames are used: the next pair of the pool each frame, or the same
 // pair every frame.
@@ -273,6 +393,7 @@ struct Contender {
     std::function<void()> frame;  // scales one frame
     std::function<void()> teardown;
     Series fresh, same;
+    std::map<int, Series> streams;  // by the number of streams, fresh frames, wall time per stream
     const Series& Of(Regime regime) const { return regime == Regime::Fresh ? fresh : same; }
 };
 
@@ -481,6 +602,18 @@ struct Frames {
     }
 };
 
+// Who takes part: the builds of the library, the level the peers are held
+// to, and (for the streams) the names of the contenders wanted, or all.
+struct Roster {
+    const std::vector<Library>* libraries;
+    Isa isa = Isa::Best;
+    std::vector<std::string> only;
+    bool Wants(const std::string& name) const
+    {
+        return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
+    }
+};
+
 void AddProject(std::vector<Contender>& out, const Scenario& s, Frames& f, const Library& lib, int32_t algorithm)
 {
     const std::string name = lib.Name(algorithm == SCALING_LINEAR ? "linear" : "cubic");
@@ -596,7 +729,7 @@ void AddZimg(std::vector<Contender>& out, const Scenario& s, Frames& f, const ch
         PaintSideBorders(s, f.black, f.Dst());
     };
     con.teardown = [job] { zimg_filter_graph_free(job->graph); };
-    con.optIn = cpu != ZIMG_CPU_AUTO;
+    con.optIn = cpu == ZIMG_CPU_AUTO_64B;
     out.push_back(std::move(con));
 }
 #endif
@@ -640,47 +773,119 @@ void AddMemcpy(std::vector<Contender>& out, const Scenario& s, Frames& f)
     out.push_back(std::move(c));
 }
 
-std::vector<Contender> MakeContenders(const Scenario& s, Frames& f, const std::vector<Library>& libraries)
+// The one-thread floor: every source byte read once (16-byte loads, OR-ed
+// together so that none is dropped) and the output frame's bytes streamed
+// out with non-temporal stores, row by row as a scaler goes down its source,
+// one store fence a frame. No arithmetic: what one thread needs to move a
+// frame's bytes, against which a scaler's own cost shows.
+void StreamFrame(const uint8_t* src, size_t srcBytes, uint8_t* dst, size_t dstBytes, size_t rows)
+{
+    size_t read = 0, written = 0;
+#if defined(__SSE2__)
+    __m128i seen = _mm_setzero_si128();
+    const __m128i value = _mm_set1_epi8(0x55);
+#else
+    uint64_t seen = 0;
+#endif
+    for (size_t r = 1; r <= rows; ++r) {
+        // Up to whole 16-byte units until the last row, whose rest is read
+        // and written plainly.
+        const size_t readTo = r == rows ? srcBytes : srcBytes * r / rows / 16 * 16;
+        const size_t writeTo = r == rows ? dstBytes : dstBytes * r / rows / 16 * 16;
+#if defined(__SSE2__)
+        for (; read + 64 <= readTo; read += 64) {
+            const auto* s = reinterpret_cast<const __m128i*>(src + read);
+            seen = _mm_or_si128(_mm_or_si128(seen, _mm_loadu_si128(s)),
+                                _mm_or_si128(_mm_loadu_si128(s + 1),
+                                             _mm_or_si128(_mm_loadu_si128(s + 2), _mm_loadu_si128(s + 3))));
+        }
+        for (; written + 16 <= writeTo; written += 16)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + written), value);
+#endif
+        for (; read < readTo; ++read) asm volatile("" ::"r"(src[read]));
+        if (written < writeTo) std::memset(dst + written, 0x55, writeTo - written);
+        written = writeTo;
+    }
+#if defined(__SSE2__)
+    _mm_sfence();
+    asm volatile("" ::"x"(seen));
+#else
+    asm volatile("" ::"r"(seen));
+#endif
+}
+
+constexpr char kFloorName[] = "floor";
+
+void AddFloor(std::vector<Contender>& out, const Scenario& s, Frames& f)
+{
+    Contender c(kFloorName, Family::Floor);
+    c.frame = [&f, &s] { StreamFrame(f.Src(), InBytes(s), f.Dst(), OutBytes(s), size_t(s.outH)); };
+    c.teardown = [] {};
+    out.push_back(std::move(c));
+}
+
+std::vector<Contender> MakeContenders(const Scenario& s, Frames& f, const Roster& roster)
 {
     std::vector<Contender> all;
-    for (const Library& lib : libraries) {
-        AddProject(all, s, f, lib, SCALING_LINEAR);
-        if (s.cubic) AddProject(all, s, f, lib, SCALING_CUBIC);
+    for (const Library& lib : *roster.libraries) {
+        if (roster.Wants(lib.Name("linear"))) AddProject(all, s, f, lib, SCALING_LINEAR);
+        if (s.cubic && roster.Wants(lib.Name("cubic"))) AddProject(all, s, f, lib, SCALING_CUBIC);
     }
 #if ZANT_BENCH_SWSCALE
     static const double kBSpline[2] = {1.0, 0.0};
-    AddSwscale(all, s, f, "swscale fast_bilinear", Family::Bilinear, SWS_FAST_BILINEAR, nullptr);
-    AddSwscale(all, s, f, "swscale bilinear", Family::Bilinear, SWS_BILINEAR, nullptr);
-    AddSwscale(all, s, f, "swscale bicubic", Family::Cubic, SWS_BICUBIC, nullptr);
-    AddSwscale(all, s, f, "swscale B-spline", Family::Cubic, SWS_BICUBIC, kBSpline);
+    const struct {
+        const char* name;
+        Family family;
+        int flags;
+        const double* param;
+    } swscale[] = {
+        {"swscale fast_bilinear", Family::Bilinear, SWS_FAST_BILINEAR, nullptr},
+        {"swscale bilinear", Family::Bilinear, SWS_BILINEAR, nullptr},
+        {"swscale bicubic", Family::Cubic, SWS_BICUBIC, nullptr},
+        {"swscale B-spline", Family::Cubic, SWS_BICUBIC, kBSpline},
+    };
+    for (const auto& w : swscale)
+        if (roster.Wants(w.name)) AddSwscale(all, s, f, w.name, w.family, w.flags, w.param);
 #endif
 #if ZANT_BENCH_ZIMG
-    // Its default CPU choice, and its opt-in 512-bit forms where the CPU has them.
-    AddZimg(all, s, f, "zimg bilinear", Family::Bilinear, ZIMG_RESIZE_BILINEAR, NAN, NAN, ZIMG_CPU_AUTO);
-    AddZimg(all, s, f, "zimg B-spline", Family::Cubic, ZIMG_RESIZE_BICUBIC, 1.0, 0.0, ZIMG_CPU_AUTO);
-    AddZimg(all, s, f, "zimg bilinear 64B", Family::Bilinear, ZIMG_RESIZE_BILINEAR, NAN, NAN, ZIMG_CPU_AUTO_64B);
-    AddZimg(all, s, f, "zimg B-spline 64B", Family::Cubic, ZIMG_RESIZE_BICUBIC, 1.0, 0.0, ZIMG_CPU_AUTO_64B);
+    // Its CPU choice at the level, and at best its opt-in 512-bit forms too.
+    const struct {
+        const char* name;
+        Family family;
+        zimg_resample_filter_e filter;
+        double b, c;
+        zimg_cpu_type_e cpu;
+    } zimg[] = {
+        {"zimg bilinear", Family::Bilinear, ZIMG_RESIZE_BILINEAR, NAN, NAN, ZimgCpuOf(roster.isa)},
+        {"zimg B-spline", Family::Cubic, ZIMG_RESIZE_BICUBIC, 1.0, 0.0, ZimgCpuOf(roster.isa)},
+        {"zimg bilinear 64B", Family::Bilinear, ZIMG_RESIZE_BILINEAR, NAN, NAN, ZIMG_CPU_AUTO_64B},
+        {"zimg B-spline 64B", Family::Cubic, ZIMG_RESIZE_BICUBIC, 1.0, 0.0, ZIMG_CPU_AUTO_64B},
+    };
+    for (const auto& z : zimg)
+        if (roster.Wants(z.name) && (z.cpu != ZIMG_CPU_AUTO_64B || roster.isa == Isa::Best))
+            AddZimg(all, s, f, z.name, z.family, z.filter, z.b, z.c, z.cpu);
 #endif
 #if ZANT_BENCH_LIBYUV
-    AddLibyuv(all, s, f);
+    if (roster.Wants("libyuv bilinear")) AddLibyuv(all, s, f);
 #endif
-    AddMemcpy(all, s, f);
+    if (roster.Wants("memcpy in+out")) AddMemcpy(all, s, f);
+    if (roster.Wants(kFloorName)) AddFloor(all, s, f);
     return all;
 }
 
 // Each contender's mean and largest absolute difference from the library's
 // bilinear output on a smooth picture: a peer that scales the wrong area or
 // writes it to the wrong place stands out.
-void Check(const Scenario& s, const std::vector<Library>& libraries)
+void Check(const Scenario& s, const Roster& roster)
 {
     Frames f(s, true);
-    std::vector<Contender> all = MakeContenders(s, f, libraries);
+    std::vector<Contender> all = MakeContenders(s, f, roster);
     std::vector<uint8_t> reference;
     for (Contender& c : all) {
-        if (c.family == Family::Memcpy) continue;
+        if (c.family == Family::Memcpy || c.family == Family::Floor) continue;
         std::memset(f.Dst(), 0x55, OutBytes(s));
         c.frame();
-        if (reference.empty()) {  // the first contender is the linked build's bilinear scaler
+        if (reference.empty()) {  // the first contender is the first build's bilinear scaler
             reference.assign(f.Dst(), f.Dst() + OutBytes(s));
             continue;
         }
@@ -697,14 +902,66 @@ void Check(const Scenario& s, const std::vector<Library>& libraries)
     for (Contender& c : all) c.teardown();
 }
 
+// The size of the last-level cache (sysfs), 32 MiB where it is not known.
+size_t LastLevelCacheBytes()
+{
+    size_t bytes = 0;
+    for (int index = 3; index >= 2 && bytes == 0; --index) {
+        const std::string path = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/size";
+        if (FILE* file = std::fopen(path.c_str(), "r")) {
+            unsigned long kib = 0;
+            if (std::fscanf(file, "%luK", &kib) == 1) bytes = size_t(kib) * 1024;
+            std::fclose(file);
+        }
+    }
+    return bytes ? bytes : size_t(32) << 20;
+}
+
+// The bytes of a pool of fresh frames: twice the last-level cache, or 64 MiB
+// if more.
+size_t PoolBytes() { return std::max(2 * LastLevelCacheBytes(), size_t(64) << 20); }
+
+// Buffer pairs for a scenario: the first for the same-buffer frames, then
+// the pool of fresh frames, more than PoolBytes, so that each frame's data
+// left the cache long before the frame.
+
+size_t PoolPairs(const Scenario& s)
+{
+    const size_t pool = PoolBytes();
+    return 1 + std::max<size_t>(2, (pool + InBytes(s) + OutBytes(s) - 1) / (InBytes(s) + OutBytes(s)));
+}
+
+// Before each contender's fresh frames the cache is cleared, so that every
+// timed block starts alike whatever ran before it: no line of the frames
+// and none the previous contender wrote (a peer that stores through the
+// cache leaves up to a cache-full of dirty lines), only clean lines of a
+// buffer of twice the last-level cache that is written once, when
+// allocated, and only read after. Without it a contender that only reads
+// through the cache (the floor, a scaler that streams its output) finds
+// part of a pool of small sources still there when it follows itself.
+struct CacheClear {
+    size_t bytes = PoolBytes();
+    Buffer lines = Allocate(bytes);
+    void operator()() const { StreamFrame(lines.get(), bytes, nullptr, 0, 1); }
+};
+
 // Warm-up before each timed block: with fresh frames, enough to bring a
-// contender's own tables and code back after the others ran; with the same
-// buffers, enough for the caches to settle (a 4K job's frame time still
-// falls over its first five or six frames). Either lasts at least
-// kWarmUpMs, so that another contender's threads have gone idle.
+// contender's own tables and code back after the others ran, and for its
+// own frames to pass as many bytes as the last-level cache holds, so that a
+// contender that stores through the cache is timed with the cache as full of
+// its own dirty lines as in a long stream; with the same buffers, enough for
+// the caches to settle (a 4K job's frame time still falls over its first
+// five or six frames). Either lasts at least kWarmUpMs, so that another
+// contender's threads have gone idle.
 constexpr int kFreshWarmUp = 3;
 constexpr int kSameWarmUp = 8;
 constexpr double kWarmUpMs = 1.0;
+
+int FreshWarmUp(const Scenario& s)
+{
+    const size_t frameBytes = InBytes(s) + OutBytes(s);
+    return std::max(kFreshWarmUp, int((LastLevelCacheBytes() + frameBytes - 1) / frameBytes));
+}
 
 void WarmUp(Contender& c, Frames& f, int frames)
 {
@@ -750,8 +1007,9 @@ void TimeBlock(Contender& c, Frames& f, int frames, Series& out)
 
 // The rounds: every round runs every contender once, in an order shuffled
 // anew each round (with a fixed seed, so runs repeat it), with fresh frames
-// and then with the same buffers, each after its warm-up.
-void Measure(std::vector<Contender>& all, Frames& f, int rounds, int frames)
+// (after the cache is cleared) and then with the same buffers, each after
+// its warm-up.
+void Measure(std::vector<Contender>& all, Frames& f, const Scenario& s, const CacheClear& clear, int rounds, int frames)
 {
     std::vector<size_t> order(all.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -760,8 +1018,9 @@ void Measure(std::vector<Contender>& all, Frames& f, int rounds, int frames)
         std::shuffle(order.begin(), order.end(), random);
         for (const size_t i : order) {
             Contender& c = all[i];
+            clear();
             f.Cycle(true);
-            WarmUp(c, f, kFreshWarmUp);
+            WarmUp(c, f, FreshWarmUp(s));
             TimeBlock(c, f, frames, c.fresh);
             f.Cycle(false);
             WarmUp(c, f, kSameWarmUp);
@@ -770,28 +1029,130 @@ void Measure(std::vector<Contender>& all, Frames& f, int rounds, int frames)
     }
 }
 
-// The size of the last-level cache (sysfs), 32 MiB where it is not known.
-size_t LastLevelCacheBytes()
+// ---------------------------------------------------------------- the level's check
+
+// Two set-ups of one peer, each after its own preparation (which sets the
+// peer's global CPU choice), in alternating blocks on the same buffers: the
+// median ms per frame of each.
+std::pair<double, double> Alternate(const std::function<void()>& frameA, const std::function<void()>& prepareA,
+                                    const std::function<void()>& frameB, const std::function<void()>& prepareB)
 {
-    size_t bytes = 0;
-    for (int index = 3; index >= 2 && bytes == 0; --index) {
-        const std::string path = "/sys/devices/system/cpu/cpu0/cache/index" + std::to_string(index) + "/size";
-        if (FILE* file = std::fopen(path.c_str(), "r")) {
-            unsigned long kib = 0;
-            if (std::fscanf(file, "%luK", &kib) == 1) bytes = size_t(kib) * 1024;
-            std::fclose(file);
+    constexpr int kBlocks = 7, kFrames = 8;
+    Series a, b;
+    for (int i = 0; i < kBlocks; ++i)
+        for (auto [frame, prepare, out] : {std::tuple{&frameA, &prepareA, &a}, std::tuple{&frameB, &prepareB, &b}}) {
+            (*prepare)();
+            for (int k = 0; k < 2; ++k) (*frame)();
+            const double t0 = WallMs();
+            for (int k = 0; k < kFrames; ++k) (*frame)();
+            out->ms.push_back((WallMs() - t0) / kFrames);
         }
-    }
-    return bytes ? bytes : size_t(32) << 20;
+    return {Median(a.ms), Median(b.ms)};
 }
 
-// Buffer pairs for a scenario: the first for the same-buffer frames, then
-// the pool of fresh frames, more than twice the last-level cache (or 64 MiB,
-// if more), so that each frame's data left the cache long before the frame.
-size_t PoolPairs(const Scenario& s)
+struct NamedFlag {
+    int bit;
+    const char* name;
+};
+
+std::string Names(int flags, const std::vector<NamedFlag>& table)
 {
-    const size_t pool = std::max(2 * LastLevelCacheBytes(), size_t(64) << 20);
-    return 1 + std::max<size_t>(2, (pool + InBytes(s) + OutBytes(s) - 1) / (InBytes(s) + OutBytes(s)));
+    std::string text;
+    for (const NamedFlag& f : table)
+        if (flags & f.bit) text += std::string(text.empty() ? "" : " ") + f.name;
+    return text.empty() ? "none" : text;
+}
+
+// One line on a peer's restriction: what its flag query reports now and what
+// it no longer reports, and its time for a job whose frames stay in the
+// cache, restricted against at its own detection.
+void PrintRestriction(const char* peer, const std::string& how, const std::string& reports,
+                      const std::string& dropped, const char* contender, std::pair<double, double> times)
+{
+    std::printf("- %s: %s; %s%s%s. %s, %s, same buffers: %.3f ms restricted, %.3f ms at its own choice (%.2fx).\n",
+                peer, how.c_str(), reports.c_str(), dropped.empty() ? "" : "; no longer ", dropped.c_str(), contender,
+                kScenarios[1].name, times.first, times.second, times.first / times.second);
+}
+
+// The output's header on the level: which sets, and for each peer that its
+// restriction takes effect, by its own flag query where it has one and by
+// how its time changes.
+void DescribeLevel(const IsaLevel& level)
+{
+    std::printf("Instruction sets: %s (%s).", level.name, level.sets);
+    if (level.isa == Isa::Best) {
+        std::printf(" The peers choose their forms themselves; zimg also with its opt-in 64-byte forms (64B).\n");
+        return;
+    }
+    std::printf(" The library builds measured are to be made for the same level; the peers are held to it:\n");
+    const Scenario& s = kScenarios[1];  // 720x480 -> 1920x1080: arithmetic, its frames in the cache
+    Frames f(s, false);
+#if ZANT_BENCH_SWSCALE
+    {
+        static const std::vector<NamedFlag> kFlags = {
+            {AV_CPU_FLAG_SSE2, "SSE2"},     {AV_CPU_FLAG_SSE3, "SSE3"},        {AV_CPU_FLAG_SSSE3, "SSSE3"},
+            {AV_CPU_FLAG_SSE4, "SSE4.1"},   {AV_CPU_FLAG_SSE42, "SSE4.2"},     {AV_CPU_FLAG_AVX, "AVX"},
+            {AV_CPU_FLAG_AVX2, "AVX2"},     {AV_CPU_FLAG_FMA3, "FMA3"},        {AV_CPU_FLAG_BMI2, "BMI2"},
+            {AV_CPU_FLAG_AVX512, "AVX-512"}, {AV_CPU_FLAG_AVX512ICL, "AVX-512ICL"},
+        };
+        const int forced = SwscaleForcedFlags(level.isa);
+        const int detected = av_get_cpu_flags();
+        std::vector<Contender> own, held;
+        AddSwscale(own, s, f, "swscale bilinear", Family::Bilinear, SWS_BILINEAR, nullptr);
+        av_force_cpu_flags(forced);
+        AddSwscale(held, s, f, "swscale bilinear", Family::Bilinear, SWS_BILINEAR, nullptr);
+        const int now = av_get_cpu_flags();
+        if (!own.empty() && !held.empty()) {
+            char how[64];
+            std::snprintf(how, sizeof how, "av_force_cpu_flags(0x%x)", unsigned(forced));
+            PrintRestriction("libswscale", how, "av_get_cpu_flags() reports " + Names(now, kFlags),
+                             detected & ~now ? Names(detected & ~now, kFlags) : "", "swscale bilinear",
+                             Alternate(held[0].frame, [forced] { av_force_cpu_flags(forced); }, own[0].frame,
+                                       [] { av_force_cpu_flags(-1); }));
+        }
+        av_force_cpu_flags(forced);
+        for (Contender& c : own) c.teardown();
+        for (Contender& c : held) c.teardown();
+    }
+#endif
+#if ZANT_BENCH_LIBYUV
+    {
+        using namespace libyuv;
+        static const std::vector<NamedFlag> kFlags = {
+            {kCpuHasSSE2, "SSE2"},       {kCpuHasSSSE3, "SSSE3"},         {kCpuHasSSE41, "SSE4.1"},
+            {kCpuHasSSE42, "SSE4.2"},    {kCpuHasAVX, "AVX"},             {kCpuHasAVX2, "AVX2"},
+            {kCpuHasFMA3, "FMA3"},       {kCpuHasGFNI, "GFNI"},           {kCpuHasAVX512BW, "AVX512BW"},
+            {kCpuHasAVX512VL, "AVX512VL"}, {kCpuHasAVX512VBMI, "AVX512VBMI"}, {kCpuHasAVX512VBMI2, "AVX512VBMI2"},
+        };
+        const int mask = LibyuvFlagsOf(level.isa);
+        const int detected = MaskCpuFlags(-1);
+        MaskCpuFlags(mask);
+        int now = 0;
+        for (const NamedFlag& flag : kFlags) now |= TestCpuFlag(flag.bit) ? flag.bit : 0;
+        std::vector<Contender> one;
+        AddLibyuv(one, s, f);
+        char how[64];
+        std::snprintf(how, sizeof how, "MaskCpuFlags(0x%x)", unsigned(mask));
+        PrintRestriction("libyuv", how, "TestCpuFlag reports " + Names(now, kFlags),
+                         detected & ~now ? Names(detected & ~now, kFlags) : "", "libyuv bilinear",
+                         Alternate(one[0].frame, [mask] { MaskCpuFlags(mask); }, one[0].frame, [] { MaskCpuFlags(-1); }));
+        MaskCpuFlags(mask);
+    }
+#endif
+#if ZANT_BENCH_ZIMG
+    {
+        std::vector<Contender> held, own;
+        AddZimg(held, s, f, "zimg bilinear", Family::Bilinear, ZIMG_RESIZE_BILINEAR, NAN, NAN, ZimgCpuOf(level.isa));
+        AddZimg(own, s, f, "zimg bilinear", Family::Bilinear, ZIMG_RESIZE_BILINEAR, NAN, NAN, ZIMG_CPU_AUTO);
+        static const char* const kCpuNames[] = {"ZIMG_CPU_X86_AVX2", "ZIMG_CPU_X86_SSE42", "ZIMG_CPU_X86_SSE2"};
+        if (!held.empty() && !own.empty())
+            PrintRestriction("zimg", std::string("cpu_type ") + kCpuNames[int(level.isa) - 1],
+                             "zimg has no query of the forms it chose", "", "zimg bilinear",
+                             Alternate(held[0].frame, [] {}, own[0].frame, [] {}));
+        for (Contender& c : own) c.teardown();
+        for (Contender& c : held) c.teardown();
+    }
+#endif
 }
 
 // ---------------------------------------------------------------- memory
@@ -890,6 +1251,103 @@ Memory MemoryOf(const Result& r, const std::string& name)
     return it == r.memory.end() ? Memory{} : it->second;
 }
 
+// ---------------------------------------------------------------- streams
+
+// The cores the process may run on, in order.
+std::vector<int> AllowedCores()
+{
+    std::vector<int> cores;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &set)) cores.push_back(c);
+    return cores;
+}
+
+// Binds the calling thread to those cores; the threads it starts inherit them.
+void PinTo(const std::vector<int>& cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int c : cores) CPU_SET(c, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0) {
+        std::fprintf(stderr, "cannot pin a thread to core %d...: %s\n", cores.empty() ? -1 : cores[0],
+                     std::strerror(errno));
+        std::exit(1);
+    }
+}
+
+// N streams at once of each of the library's processors, of the fastest
+// peer of each family (in the rounds' fresh frames) and of the floor: N
+// copies, each with a pool of fresh frames of its own, each run by a thread
+// pinned to one of the first N cores, started together after the cache is
+// cleared and their warm-ups, and timed over the same number of frames. The
+// processors are set up on those N cores, so that their workers stay there
+// too: N cubic streams share N cores with their N workers. Per round, the
+// mean over the streams of the wall time per frame; the rounds shuffle the
+// contenders as the single-stream rounds do.
+void MeasureStreams(Result& r, const Roster& roster, const CacheClear& clear, const std::vector<int>& counts,
+                    const std::vector<int>& cores, int rounds)
+{
+    const Scenario& s = *r.scenario;
+    Roster wanted = roster;
+    for (const Contender& c : r.contenders)
+        if (c.family == Family::Project || c.family == Family::Floor) wanted.only.push_back(c.name);
+    for (const Family family : {Family::Bilinear, Family::Cubic})
+        if (const Contender* peer = Fastest(r, family, false, Regime::Fresh)) wanted.only.push_back(peer->name);
+    const std::vector<int> allowed = AllowedCores();
+    for (const int n : counts) {
+        if (size_t(n) > cores.size()) {
+            std::fprintf(stderr, "%s: %d streams need %d cores, %zu given\n", s.name, n, n, cores.size());
+            continue;
+        }
+        const std::vector<int> mine(cores.begin(), cores.begin() + n);
+        std::vector<std::unique_ptr<Frames>> frames;
+        std::vector<std::vector<Contender>> copies;
+        PinTo(mine);
+        for (int i = 0; i < n; ++i) {
+            frames.push_back(std::make_unique<Frames>(s, false, PoolPairs(s)));
+            copies.push_back(MakeContenders(s, *frames.back(), wanted));
+        }
+        PinTo(allowed);
+        std::vector<size_t> order(copies[0].size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::mt19937 random(20261224 + unsigned(n));
+        for (int round = 0; round < rounds; ++round) {
+            std::shuffle(order.begin(), order.end(), random);
+            for (const size_t k : order) {
+                std::vector<double> ms(size_t(n), 0.0);
+                std::barrier start(n);
+                clear();
+                std::vector<std::thread> threads;
+                for (int i = 0; i < n; ++i)
+                    threads.emplace_back([&, i] {
+                        PinTo({mine[size_t(i)]});
+                        Contender& c = copies[size_t(i)][k];
+                        Frames& f = *frames[size_t(i)];
+                        f.Cycle(true);
+                        WarmUp(c, f, FreshWarmUp(s));
+                        start.arrive_and_wait();
+                        const double t0 = WallMs();
+                        for (int j = 0; j < r.frames; ++j) {
+                            c.frame();
+                            f.Next();
+                        }
+                        ms[size_t(i)] = (WallMs() - t0) / r.frames;
+                    });
+                for (std::thread& t : threads) t.join();
+                double sum = 0;
+                for (const double v : ms) sum += v;
+                for (Contender& c : r.contenders)
+                    if (c.name == copies[0][k].name) c.streams[n].ms.push_back(sum / n);
+            }
+        }
+        for (std::vector<Contender>& copy : copies)
+            for (Contender& c : copy) c.teardown();
+    }
+}
+
 std::string Format(const char* format, double v)
 {
     if (std::isnan(v)) return "-";
@@ -905,13 +1363,28 @@ std::string Ratio(double a, double b) { return b > 0 ? Format("%.2f", a / b) : "
 double MedianOf(const Contender* c, Regime regime) { return c ? Median(c->Of(regime).ms) : NAN; }
 double CpuOf(const Contender* c, Regime regime) { return c ? Median(c->Of(regime).cpuMs) : NAN; }
 
-// The largest processor the goals allow, for the largest job (a 4K output).
+// The largest job (a 4K output): the largest processor the goals allow for
+// it, and the bilinear scaler's bound there, where one thread's arithmetic
+// bounds it.
 constexpr double kMemoryGoalKiB = 1024;
-bool IsMemoryGoalJob(const Scenario& s) { return s.outW == 3840 && s.outH == 2160; }
+constexpr double kLargestJobLinearGoal = 0.6;
+bool IsLargestJob(const Scenario& s) { return s.outW == 3840 && s.outH == 2160; }
 
-// The goals: each algorithm at most half its family's fastest peer, the cubic
-// scaler's CPU time at most that peer's time, the row copy within 1.5 memcpy,
-// a processor for the 4K job within kMemoryGoalKiB.
+// An upscale: the picture grows and shrinks in neither direction.
+bool IsUpscale(const Scenario& s)
+{
+    return s.peerW >= s.inW && s.outH >= s.inH && int64_t(s.peerW) * s.outH > int64_t(s.inW) * s.inH;
+}
+
+// The goals on upscales, against the one-thread floor.
+constexpr double kLinearFloorGoal = 2.0;
+constexpr double kCubicFloorGoal = 1.5;
+
+// The goals: each algorithm at most half its family's fastest peer (the
+// bilinear scaler kLargestJobLinearGoal of it for the largest job), the
+// cubic scaler's CPU time at most that peer's time, upscales within
+// kLinearFloorGoal and kCubicFloorGoal of the floor, the row copy within 1.5
+// memcpy, a processor for the largest job within kMemoryGoalKiB.
 std::string Goal(const Result& r, const Library& lib, bool defaultsOnly, Regime regime)
 {
     const Contender* lin = Find(r, lib.Name("linear"));
@@ -919,22 +1392,29 @@ std::string Goal(const Result& r, const Library& lib, bool defaultsOnly, Regime 
     const Contender* bp = Fastest(r, Family::Bilinear, defaultsOnly, regime);
     const Contender* cp = Fastest(r, Family::Cubic, defaultsOnly, regime);
     const Contender* mc = Find(r, "memcpy in+out");
+    const Contender* floor = Find(r, kFloorName);
+    const double linearGoal = IsLargestJob(*r.scenario) ? kLargestJobLinearGoal : 0.5;
     std::vector<std::string> missed;
     bool judged = false;
     if (lin && bp) {
         judged = true;
-        if (MedianOf(lin, regime) > 0.5 * MedianOf(bp, regime)) missed.push_back("linear");
+        if (MedianOf(lin, regime) > linearGoal * MedianOf(bp, regime)) missed.push_back("linear");
     }
     if (cub && cp) {
         judged = true;
         if (MedianOf(cub, regime) > 0.5 * MedianOf(cp, regime)) missed.push_back("cubic");
         if (CpuOf(cub, regime) > MedianOf(cp, regime)) missed.push_back("cubic CPU");
     }
+    if (floor && IsUpscale(*r.scenario)) {
+        judged = true;
+        if (lin && MedianOf(lin, regime) > kLinearFloorGoal * MedianOf(floor, regime)) missed.push_back("linear floor");
+        if (cub && MedianOf(cub, regime) > kCubicFloorGoal * MedianOf(floor, regime)) missed.push_back("cubic floor");
+    }
     if (std::string(r.scenario->path) == "row copy" && lin && mc) {
         judged = true;
         if (MedianOf(lin, regime) > 1.5 * MedianOf(mc, regime)) missed.push_back("memcpy");
     }
-    if (IsMemoryGoalJob(*r.scenario))
+    if (IsLargestJob(*r.scenario))
         for (const char* algorithm : {"linear", "cubic"}) {
             const Memory m = MemoryOf(r, lib.Name(algorithm));
             if (std::isnan(m.rssKiB)) continue;
@@ -967,10 +1447,12 @@ void PrintGoalTable(const std::vector<Result>& results, const Library& lib, bool
                     bool full)
 {
     std::printf("| scenario |%s linear | fastest bilinear peer | linear / peer | cubic | cubic CPU | "
-                "fastest cubic peer | cubic / peer | cubic CPU / peer |%s linear / memcpy |%s goal |\n",
-                full ? " path |" : "", full ? " memcpy |" : "", full ? " linear KiB | cubic KiB |" : "");
-    std::printf("|---|%s---:|---|---:|---:|---:|---|---:|---:|%s---:|%s---|\n", full ? "---|" : "",
-                full ? "---:|" : "", full ? "---:|---:|" : "");
+                "fastest cubic peer | cubic / peer | cubic CPU / peer |%s linear / floor | cubic / floor |%s "
+                "linear / memcpy |%s goal |\n",
+                full ? " path |" : "", full ? " floor |" : "", full ? " memcpy |" : "",
+                full ? " linear KiB | cubic KiB |" : "");
+    std::printf("|---|%s---:|---|---:|---:|---:|---|---:|---:|%s---:|---:|%s---:|%s---|\n", full ? "---|" : "",
+                full ? "---:|" : "", full ? "---:|" : "", full ? "---:|---:|" : "");
     for (const Result& r : results) {
         const Contender* lin = Find(r, lib.Name("linear"));
         const Contender* cub = Find(r, lib.Name("cubic"));
@@ -979,6 +1461,7 @@ void PrintGoalTable(const std::vector<Result>& results, const Library& lib, bool
         const Contender* mc = Find(r, "memcpy in+out");
         const double linMs = MedianOf(lin, regime), cubMs = MedianOf(cub, regime), cubCpu = CpuOf(cub, regime);
         const double bpMs = MedianOf(bp, regime), cpMs = MedianOf(cp, regime), mcMs = MedianOf(mc, regime);
+        const double floorMs = MedianOf(Find(r, kFloorName), regime);
         const std::string bpText = bp ? bp->name + " " + Ms(bpMs) : "-";
         const std::string cpText = cp ? cp->name + " " + Ms(cpMs) : "-";
         std::printf("| %s |", r.scenario->name);
@@ -986,6 +1469,8 @@ void PrintGoalTable(const std::vector<Result>& results, const Library& lib, bool
         std::printf(" %s | %s | %s | %s | %s | %s | %s | %s |", Ms(linMs).c_str(), bpText.c_str(),
                     Ratio(linMs, bpMs).c_str(), Ms(cubMs).c_str(), Ms(cubCpu).c_str(), cpText.c_str(),
                     Ratio(cubMs, cpMs).c_str(), Ratio(cubCpu, cpMs).c_str());
+        if (full) std::printf(" %s |", Ms(floorMs).c_str());
+        std::printf(" %s | %s |", Ratio(linMs, floorMs).c_str(), Ratio(cubMs, floorMs).c_str());
         if (full) std::printf(" %s |", Ms(mcMs).c_str());
         std::printf(" %s |", Ratio(linMs, mcMs).c_str());
         if (full)
@@ -995,28 +1480,66 @@ void PrintGoalTable(const std::vector<Result>& results, const Library& lib, bool
     }
 }
 
-void PrintSummary(const std::vector<Result>& results, const Library& lib)
+// Per scenario and number of streams, one build against the fastest peers
+// of the single-stream rounds and the floor, each as many times at once.
+void PrintStreamTable(const std::vector<Result>& results, const Library& lib, const std::vector<int>& counts)
+{
+    std::printf("| scenario | streams | linear | fastest bilinear peer | linear / peer | cubic | fastest cubic peer | "
+                "cubic / peer | floor | linear / floor | cubic / floor |\n"
+                "|---|---:|---:|---|---:|---:|---|---:|---:|---:|---:|\n");
+    for (const Result& r : results)
+        for (const int n : counts) {
+            const auto at = [n](const Contender* c) -> double {
+                if (!c) return NAN;
+                const auto it = c->streams.find(n);
+                return it == c->streams.end() ? NAN : Median(it->second.ms);
+            };
+            const Contender* bp = Fastest(r, Family::Bilinear, false, Regime::Fresh);
+            const Contender* cp = Fastest(r, Family::Cubic, false, Regime::Fresh);
+            const double lin = at(Find(r, lib.Name("linear"))), cub = at(Find(r, lib.Name("cubic")));
+            const double bpMs = at(bp), cpMs = at(cp), floorMs = at(Find(r, kFloorName));
+            if (std::isnan(floorMs)) continue;
+            std::printf("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", r.scenario->name, n,
+                        Ms(lin).c_str(), bp ? (bp->name + " " + Ms(bpMs)).c_str() : "-", Ratio(lin, bpMs).c_str(),
+                        Ms(cub).c_str(), cp ? (cp->name + " " + Ms(cpMs)).c_str() : "-", Ratio(cub, cpMs).c_str(),
+                        Ms(floorMs).c_str(), Ratio(lin, floorMs).c_str(), Ratio(cub, floorMs).c_str());
+        }
+}
+
+void PrintSummary(const std::vector<Result>& results, const Library& lib, bool optIns, const std::vector<int>& streams)
 {
     const std::string build = lib.label.empty() ? "This build" : "Build \"" + lib.label + "\"";
     std::printf("\n%s, fresh frames:\n\n", build.c_str());
     PrintGoalTable(results, lib, false, Regime::Fresh, true);
-    std::printf("\n%s, fresh frames, against the peers at their default settings (zimg without its opt-in "
-                "512-bit forms):\n\n", build.c_str());
-    PrintGoalTable(results, lib, true, Regime::Fresh, false);
+    if (optIns) {
+        std::printf("\n%s, fresh frames, against the peers at their default settings (zimg without its opt-in "
+                    "512-bit forms):\n\n", build.c_str());
+        PrintGoalTable(results, lib, true, Regime::Fresh, false);
+    }
     std::printf("\n%s, the same buffers every frame:\n\n", build.c_str());
     PrintGoalTable(results, lib, false, Regime::Same, false);
-    std::printf("\n%s, the same buffers every frame, against the peers at their default settings:\n\n",
-                build.c_str());
-    PrintGoalTable(results, lib, true, Regime::Same, false);
+    if (optIns) {
+        std::printf("\n%s, the same buffers every frame, against the peers at their default settings:\n\n",
+                    build.c_str());
+        PrintGoalTable(results, lib, true, Regime::Same, false);
+    }
+    if (!streams.empty()) {
+        std::printf("\n%s, streams at once, fresh frames, median ms per frame per stream:\n\n", build.c_str());
+        PrintStreamTable(results, lib, streams);
+    }
 }
 
 void PrintTables(const std::vector<Result>& results, const std::vector<Library>& libraries, int rounds,
-                 const std::string& method, const std::string& loadBefore)
+                 const std::string& method, const std::string& loadBefore, const std::vector<int>& streams)
 {
-    std::printf("\nMedian ms per frame over %d rounds (%s); ratios are to the fastest peer of the family "
-                "and to one memcpy of input plus output bytes. Load average before: %s; after: %s.\n",
+    std::printf("\nMedian ms per frame over %d rounds (%s); ratios are to the fastest peer of the family, "
+                "to the one-thread floor (every source byte read, the output streamed out, no arithmetic) and "
+                "to one memcpy of input plus output bytes. Load average before: %s; after: %s.\n",
                 rounds, method.c_str(), loadBefore.c_str(), LoadAverage().c_str());
-    for (const Library& lib : libraries) PrintSummary(results, lib);
+    bool optIns = false;
+    for (const Result& r : results)
+        for (const Contender& c : r.contenders) optIns = optIns || c.optIn;
+    for (const Library& lib : libraries) PrintSummary(results, lib, optIns, streams);
 
     std::vector<std::string> names;
     for (const Result& r : results)
@@ -1060,29 +1583,63 @@ const char* FamilyName(Family f)
     case Family::Bilinear: return "bilinear";
     case Family::Cubic: return "cubic";
     case Family::Memcpy: return "memcpy";
+    case Family::Floor: return "floor";
     }
     return "";
 }
 
 // One row per scenario and contender, with fresh frames (ms, cpu_ms) and
 // the same buffers every frame (same_ms, same_cpu_ms); the project's rows
-// name their build and carry their memory.
-bool WriteCsv(const std::vector<Result>& results, const char* path)
+// name their build and carry their memory; then the level the peers were
+// held to and, per number of streams measured, the wall time per frame per
+// stream (streams_N_ms, empty for the contenders not run as streams).
+bool WriteCsv(const std::vector<Result>& results, const char* path, const IsaLevel& level,
+              const std::vector<int>& streams)
 {
     FILE* f = std::fopen(path, "w");
     if (!f) return false;
     std::fprintf(f, "scenario,path,contender,family,opt_in,library,ms,cpu_ms,same_ms,same_cpu_ms,resident_kib,"
-                    "heap_kib\n");
+                    "heap_kib,isa");
+    for (const int n : streams) std::fprintf(f, ",streams_%d_ms", n);
+    std::fprintf(f, "\n");
     for (const Result& r : results)
         for (const Contender& c : r.contenders) {
             const Memory m = MemoryOf(r, c.name);
-            std::fprintf(f, "\"%s\",\"%s\",\"%s\",%s,%d,\"%s\",%.5f,%.5f,%.5f,%.5f,%s,%s\n", r.scenario->name,
+            std::fprintf(f, "\"%s\",\"%s\",\"%s\",%s,%d,\"%s\",%.5f,%.5f,%.5f,%.5f,%s,%s,%s", r.scenario->name,
                          r.scenario->path, c.name.c_str(), FamilyName(c.family), c.optIn ? 1 : 0, c.library.c_str(),
                          Median(c.fresh.ms), Median(c.fresh.cpuMs), Median(c.same.ms), Median(c.same.cpuMs),
                          std::isnan(m.rssKiB) ? "" : Kib(m.rssKiB).c_str(),
-                         std::isnan(m.heapKiB) ? "" : Kib(m.heapKiB).c_str());
+                         std::isnan(m.heapKiB) ? "" : Kib(m.heapKiB).c_str(), level.name);
+            for (const int n : streams) {
+                const auto it = c.streams.find(n);
+                std::fprintf(f, ",%s", it == c.streams.end() ? "" : Format("%.5f", Median(it->second.ms)).c_str());
+            }
+            std::fprintf(f, "\n");
         }
     return std::fclose(f) == 0;
+}
+
+// A list of numbers and ranges, "1,2,4" or "2-5,8"; empty when malformed.
+std::vector<int> ParseList(const char* text)
+{
+    std::vector<int> out;
+    const char* p = text;
+    while (*p) {
+        char* end = nullptr;
+        const long first = std::strtol(p, &end, 10);
+        long last = first;
+        if (end == p || first < 0) return {};
+        p = end;
+        if (*p == '-') {
+            last = std::strtol(p + 1, &end, 10);
+            if (end == p + 1 || last < first) return {};
+            p = end;
+        }
+        for (long v = first; v <= last; ++v) out.push_back(int(v));
+        if (*p == ',') ++p;
+        else if (*p) return {};
+    }
+    return out;
 }
 
 }  // namespace
@@ -1093,11 +1650,14 @@ int main(int argc, char** argv)
     int framesPerBlock = 0;  // 0: chosen per scenario
     const char* only = nullptr;
     const char* csv = nullptr;
-    bool check = false;
+    bool check = false, loadedOnly = false;
+    const IsaLevel* level = &kIsaLevels[0];
+    std::vector<int> streams, streamCores = AllowedCores();
     std::vector<Library> libraries{{"", ZantCreateVideoScalingProcessor, ZantDeleteVideoScalingProcessor}};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
+        bool ok = true;
         if (a == "--rounds" && hasValue) {
             rounds = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--frames" && hasValue) {
@@ -1108,6 +1668,20 @@ int main(int argc, char** argv)
             csv = argv[++i];
         } else if (a == "--check") {
             check = true;
+        } else if (a == "--isa" && hasValue) {
+            const std::string name = argv[++i];
+            level = nullptr;
+            for (const IsaLevel& l : kIsaLevels)
+                if (name == l.name) level = &l;
+            ok = level != nullptr;
+        } else if (a == "--streams" && hasValue) {
+            streams = ParseList(argv[++i]);
+            ok = !streams.empty() && std::find(streams.begin(), streams.end(), 0) == streams.end();
+        } else if (a == "--stream-cores" && hasValue) {
+            streamCores = ParseList(argv[++i]);
+            ok = !streamCores.empty();
+        } else if (a == "--loaded-only") {
+            loadedOnly = true;
         } else if ((a == "--library" || a == "--library-two-destructor-slots") && hasValue &&
                    std::strchr(argv[i + 1], '=') && argv[i + 1][0] != '=') {
             const std::string labelAndPath = argv[++i];
@@ -1116,12 +1690,24 @@ int main(int argc, char** argv)
             if (!LoadLibrary(labelAndPath.substr(0, eq), labelAndPath.substr(eq + 1), a == "--library" ? 0 : 1, lib)) return 1;
             libraries.push_back(lib);
         } else {
+            ok = false;
+        }
+        if (!ok) {
             std::fprintf(stderr,
                          "usage: %s [--rounds N] [--frames N] [--only SUBSTRING] [--csv FILE] [--check]\n"
-                         "          [--library LABEL=PATH]... [--library-two-destructor-slots LABEL=PATH]...\n",
+                         "          [--isa best|avx2|sse4|sse2] [--streams N[,N...]] [--stream-cores LIST]\n"
+                         "          [--library LABEL=PATH]... [--loaded-only]\n"
+                         "          [--library-two-destructor-slots LABEL=PATH]...\n",
                          argv[0]);
             return 2;
         }
+    }
+    if (loadedOnly) {
+        if (libraries.size() == 1) {
+            std::fprintf(stderr, "--loaded-only needs a build loaded with --library\n");
+            return 2;
+        }
+        libraries.erase(libraries.begin());
     }
 
     std::vector<const Scenario*> chosen;
@@ -1132,12 +1718,17 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    RestrictPeers(level->isa);
+    const Roster roster{&libraries, level->isa, {}};
     if (check) {
-        for (const Scenario* s : chosen) Check(*s, libraries);
+        for (const Scenario* s : chosen) Check(*s, roster);
         return 0;
     }
 
     const std::string loadBefore = LoadAverage();
+    DescribeLevel(*level);
+    std::fflush(stdout);
+    const CacheClear clear;
     std::vector<Result> results;
     for (const Scenario* s : chosen) {
         Result r;
@@ -1149,24 +1740,33 @@ int main(int argc, char** argv)
         results.push_back(std::move(r));
     }
     for (Result& r : results) {
-        Frames frames(*r.scenario, false, PoolPairs(*r.scenario));
-        r.contenders = MakeContenders(*r.scenario, frames, libraries);
-        r.frames = framesPerBlock ? framesPerBlock : FramesPerBlock(r.contenders, 1.0);
-        r.pairs = frames.Pairs();
-        std::fprintf(stderr, "%s: %d frames a block, %zu buffer pairs\n", r.scenario->name, r.frames, r.pairs);
-        Measure(r.contenders, frames, rounds, r.frames);
-        for (Contender& c : r.contenders) c.teardown();
-        for (Contender& c : r.contenders) c.frame = nullptr;
+        {
+            Frames frames(*r.scenario, false, PoolPairs(*r.scenario));
+            r.contenders = MakeContenders(*r.scenario, frames, roster);
+            r.frames = framesPerBlock ? framesPerBlock : FramesPerBlock(r.contenders, 1.0);
+            r.pairs = frames.Pairs();
+            std::fprintf(stderr, "%s: %d frames a block, %zu buffer pairs\n", r.scenario->name, r.frames, r.pairs);
+            Measure(r.contenders, frames, *r.scenario, clear, rounds, r.frames);
+            for (Contender& c : r.contenders) c.teardown();
+            for (Contender& c : r.contenders) c.frame = nullptr;
+        }
+        if (!streams.empty()) MeasureStreams(r, roster, clear, streams, streamCores, rounds);
     }
 
-    char method[256];
+    char method[384];
     std::snprintf(method, sizeof method,
                   "fresh frames from a pool of more than %zu MiB, twice the last-level cache; timed blocks after "
-                  "a warm-up of %d frames with fresh frames, %d with the same buffers, and at least %.0f ms",
-                  std::max(2 * LastLevelCacheBytes(), size_t(64) << 20) >> 20, kFreshWarmUp, kSameWarmUp,
+                  "a warm-up of at least %d frames and %zu MiB of frame bytes with fresh frames (after a read of "
+                  "%zu MiB that clears the cache), %d with the same buffers, and at least %.0f ms",
+                  PoolBytes() >> 20, kFreshWarmUp, LastLevelCacheBytes() >> 20, clear.bytes >> 20, kSameWarmUp,
                   kWarmUpMs);
-    PrintTables(results, libraries, rounds, method, loadBefore);
-    if (csv && !WriteCsv(results, csv)) {
+    std::string how = method;
+    if (!streams.empty()) {
+        how += "; streams on cores";
+        for (size_t i = 0; i < streamCores.size(); ++i) how += (i ? "," : " ") + std::to_string(streamCores[i]);
+    }
+    PrintTables(results, libraries, rounds, how, loadBefore, streams);
+    if (csv && !WriteCsv(results, csv, *level, streams)) {
         std::fprintf(stderr, "cannot write %s\n", csv);
         return 1;
     }
