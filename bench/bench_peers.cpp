@@ -1067,11 +1067,12 @@ std::string Names(int flags, const std::vector<NamedFlag>& table)
 // it no longer reports, and its time for a job whose frames stay in the
 // cache, restricted against at its own detection.
 void PrintRestriction(const char* peer, const std::string& how, const std::string& reports,
-                      const std::string& dropped, const char* contender, std::pair<double, double> times)
+                      const std::string& dropped, const char* contender, std::pair<double, double> times,
+                      const std::string& more = "")
 {
-    std::printf("- %s: %s; %s%s%s. %s, %s, same buffers: %.3f ms restricted, %.3f ms at its own choice (%.2fx).\n",
+    std::printf("- %s: %s; %s%s%s. %s, %s, same buffers: %.3f ms restricted, %.3f ms at its own choice (%.2fx)%s.\n",
                 peer, how.c_str(), reports.c_str(), dropped.empty() ? "" : "; no longer ", dropped.c_str(), contender,
-                kScenarios[1].name, times.first, times.second, times.first / times.second);
+                kScenarios[1].name, times.first, times.second, times.first / times.second, more.c_str());
 }
 
 // The output's header on the level: which sets, and for each peer that its
@@ -1102,17 +1103,26 @@ void DescribeLevel(const IsaLevel& level)
         av_force_cpu_flags(forced);
         AddSwscale(held, s, f, "swscale bilinear", Family::Bilinear, SWS_BILINEAR, nullptr);
         const int now = av_get_cpu_flags();
-        if (!own.empty() && !held.empty()) {
-            char how[64];
+        // Where its forms need no more than the level's sets, the time stays;
+        // one without any SIMD flag shows that the flags reach the path.
+        std::vector<Contender> plain;
+        av_force_cpu_flags(0);
+        AddSwscale(plain, s, f, "swscale bilinear", Family::Bilinear, SWS_BILINEAR, nullptr);
+        if (!own.empty() && !held.empty() && !plain.empty()) {
+            char how[64], more[96];
             std::snprintf(how, sizeof how, "av_force_cpu_flags(0x%x)", unsigned(forced));
+            const double none = Alternate(plain[0].frame, [] { av_force_cpu_flags(0); }, held[0].frame,
+                                          [forced] { av_force_cpu_flags(forced); }).first;
+            std::snprintf(more, sizeof more, "; with no SIMD flag at all %.3f ms", none);
             PrintRestriction("libswscale", how, "av_get_cpu_flags() reports " + Names(now, kFlags),
                              detected & ~now ? Names(detected & ~now, kFlags) : "", "swscale bilinear",
                              Alternate(held[0].frame, [forced] { av_force_cpu_flags(forced); }, own[0].frame,
-                                       [] { av_force_cpu_flags(-1); }));
+                                       [] { av_force_cpu_flags(-1); }),
+                             more);
         }
         av_force_cpu_flags(forced);
-        for (Contender& c : own) c.teardown();
-        for (Contender& c : held) c.teardown();
+        for (std::vector<Contender>* set : {&own, &held, &plain})
+            for (Contender& c : *set) c.teardown();
     }
 #endif
 #if ZANT_BENCH_LIBYUV
