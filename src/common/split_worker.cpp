@@ -10,6 +10,14 @@
 // once and the worker consumes it once, the worker sets the done event once
 // and the frame consumes it once, so no auto-reset event is ever left set
 // for the next frame; a spin that runs out only means the wait blocks.
+// Where the scheduler has put both threads on one processor (it does, where
+// the host's other work or another process keeps the other processors busy),
+// a spin only holds the processor the other side needs for the rest of its
+// own half, so a side that finds itself on the processor the other side last
+// ran on blocks at once. Measured so, 720x480 -> 640x480 cubic with the SSE2
+// forms, both threads pinned to one core: 0.43 ms a frame spinning, 0.32
+// blocking (the two halves one after the other); pinned to two free cores,
+// 0.165 either way.
 #include "common/split_worker.h"
 
 #include <algorithm>
@@ -37,6 +45,13 @@ void SpinFor(Done done)
         }
         if (std::chrono::steady_clock::now() >= until) return;
     }
+}
+
+// Whether this thread runs on the processor the other side last ran on.
+bool SharesProcessor(const std::atomic<int32_t>& other)
+{
+    const int32_t self = CurrentProcessor();
+    return self >= 0 && self == other.load(std::memory_order_relaxed);
 }
 
 int64_t NowNs()
@@ -154,6 +169,7 @@ bool CSplitWorker::StartJob(uint8_t* dst, const uint8_t* src, int32_t srcStride,
     m_pJobDst = dst;
     m_nJobSrcStride = srcStride;
     m_nJobsStarted.fetch_add(1, std::memory_order_relaxed);
+    m_nCallerProcessor.store(CurrentProcessor(), std::memory_order_relaxed);
     SetEvent(m_hStartEvent);  // orders the job fields before the worker's reads
     m_nJobUpperStart = NowNs();
     return true;
@@ -163,7 +179,8 @@ void CSplitWorker::AwaitJob()
 {
     const int64_t upperTime = NowNs() - m_nJobUpperStart;
     const uint32_t started = m_nJobsStarted.load(std::memory_order_relaxed);
-    SpinFor([&] { return m_nJobsDone.load(std::memory_order_relaxed) == started; });
+    if (!SharesProcessor(m_nWorkerProcessor))
+        SpinFor([&] { return m_nJobsDone.load(std::memory_order_relaxed) == started; });
     WaitEvent(m_hDoneEvent);
     ResetEvent(m_hDoneEvent);
     m_cubicSplit.Update(upperTime, m_nJobLowerTime);
@@ -175,9 +192,10 @@ uint32_t CSplitWorker::CubicWorkerProc(void* worker)
     if (w.m_bWorkerStopped.load() != 0) return 1;  // stopped before it started
     uint32_t seen = w.m_nJobsStarted.load(std::memory_order_relaxed);
     do {
-        SpinFor([&] {
-            return w.m_nJobsStarted.load(std::memory_order_relaxed) != seen || w.m_bWorkerStopped.load() != 0;
-        });
+        if (!SharesProcessor(w.m_nCallerProcessor))
+            SpinFor([&] {
+                return w.m_nJobsStarted.load(std::memory_order_relaxed) != seen || w.m_bWorkerStopped.load() != 0;
+            });
         const int32_t waited = WaitEvent(w.m_hStartEvent);
         ResetEvent(w.m_hStartEvent);
         seen = w.m_nJobsStarted.load(std::memory_order_relaxed);
@@ -185,6 +203,7 @@ uint32_t CSplitWorker::CubicWorkerProc(void* worker)
             const int64_t start = NowNs();
             w.m_lowerHalf(w.m_owner, w.m_pJobDst, w.m_pJobSrc, w.m_nJobSrcStride, w.m_nJobDstStride);
             w.m_nJobLowerTime = NowNs() - start;
+            w.m_nWorkerProcessor.store(CurrentProcessor(), std::memory_order_relaxed);
         }
         SetEvent(w.m_hDoneEvent);  // also after a failed wait, so no frame is left waiting
         w.m_nJobsDone.store(seen, std::memory_order_relaxed);

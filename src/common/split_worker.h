@@ -125,6 +125,11 @@ public:
     // only hand-off of the data.
     std::atomic<uint32_t> m_nJobsStarted{0};
     std::atomic<uint32_t> m_nJobsDone{0};
+    // The processor each side last ran a frame on (CurrentProcessor, -1 not
+    // known): a side that would spin on the processor the other side needs
+    // blocks at once instead.
+    std::atomic<int32_t> m_nCallerProcessor{-1};
+    std::atomic<int32_t> m_nWorkerProcessor{-1};
     CProcessMark m_workerProcess;  // the process that started the worker
 
 private:

@@ -79,6 +79,10 @@ void CloseThread(ThreadHandle thread);                 // after WaitThread
 // Threads started by StartThread that have not yet returned from their routine.
 int LiveThreadCount();
 
+// The processor the calling thread runs on at this moment, or -1 where the
+// platform does not tell.
+int32_t CurrentProcessor();
+
 // Tells a child of fork() from the process that set the mark, cheaply enough
 // to ask per frame, and without a process-wide fork handler: each mark finds
 // out on its own. Where the kernel can give it (Linux's MADV_WIPEONFORK), the

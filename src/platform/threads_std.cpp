@@ -4,6 +4,9 @@
 #include <condition_variable>
 #include <new>
 #include <thread>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "platform/platform.h"
 
@@ -47,6 +50,15 @@ std::atomic<int> g_liveThreads{0};
 }
 
 int LiveThreadCount() { return g_liveThreads.load(); }
+
+int32_t CurrentProcessor()
+{
+#if defined(__linux__)
+    return sched_getcpu();
+#else
+    return -1;
+#endif
+}
 
 struct ThreadObject {
     std::thread thread;

@@ -70,6 +70,8 @@ DWORD WINAPI RunThread(LPVOID parameter)
 
 int LiveThreadCount() { return g_liveThreads.load(); }
 
+int32_t CurrentProcessor() { return int32_t(GetCurrentProcessorNumber()); }
+
 // Default stack size, started at once.
 ThreadHandle StartThread(ThreadProc proc, void* arg)
 {
