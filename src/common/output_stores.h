@@ -11,6 +11,10 @@
 
 namespace zant {
 
+// This header's functions are static: kernel files compiled with an
+// instruction set's flags include it (docs/design.md, "Adding an
+// instruction set").
+
 // Outputs of 1 MiB or more are written with streaming stores where the
 // kernels have them (one store fence a frame, or a half): writing a line
 // without reading it first paid here from a 1280x720 output (1.8 MB) up to a
@@ -18,7 +22,7 @@ namespace zant {
 // outputs below about 1 MB it measured level, and a frame that small is the
 // likeliest to be read from the caches by whatever takes it next.
 constexpr uint64_t kStreamOutputBytes = uint64_t{1} << 20;
-constexpr bool StreamsOutput(int32_t width, int32_t height)
+static constexpr bool StreamsOutput(int32_t width, int32_t height)
 {
     return 2 * uint64_t(width) * uint64_t(height) >= kStreamOutputBytes;
 }
@@ -26,7 +30,7 @@ constexpr bool StreamsOutput(int32_t width, int32_t height)
 // A row's columns before its first 64-byte boundary, where it starts on a
 // macropixel-aligned address (-1 otherwise: the row is stored ordinarily).
 constexpr uintptr_t kStreamLineBytes = 64;
-inline int32_t StreamHeadColumns(const uint8_t* dst)
+static inline int32_t StreamHeadColumns(const uint8_t* dst)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(dst);
     if (address % 4 != 0) return -1;
@@ -39,7 +43,7 @@ inline int32_t StreamHeadColumns(const uint8_t* dst)
 // kernel set's: on x86-64 the non-temporal stores of every set are ordered by
 // sfence (which orders nothing else where no kernel streamed); elsewhere no
 // kernel streams.
-inline void FenceStreamedStores()
+static inline void FenceStreamedStores()
 {
 #if defined(__x86_64__) || defined(_M_X64)
     _mm_sfence();

@@ -26,7 +26,6 @@
 // 32 tap pairs.
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "cubic/cubic_kernels_avx512vbmi.h"
@@ -52,6 +51,10 @@ __m512i Load(const void* p) { return _mm512_loadu_si512(p); }
 
 int32_t Blocks(int32_t count) { return (count + kColumns - 1) / kColumns; }
 
+// std::min's instance would have external linkage (docs/design.md, "Adding an
+// instruction set").
+constexpr int32_t Min(int32_t a, int32_t b) { return b < a ? b : a; }
+
 }  // namespace
 
 uint64_t CubicLinePreparedBytesAvx512Vbmi(int32_t count)
@@ -66,13 +69,13 @@ bool CubicLinePrepareAvx512Vbmi(const CubicColumns& columns, uint8_t* out)
     const int32_t lastStart = (width - kWindowPixels) & ~1;  // the window stays inside the line
     auto startOf = [&](int32_t first, int32_t end) {
         int32_t low = int32_t(columns.index[first]) - 1;
-        for (int32_t j = first; j < end; ++j) low = std::min(low, int32_t(columns.index[j]) - 1);
-        return std::min(low & ~1, lastStart);
+        for (int32_t j = first; j < end; ++j) low = Min(low, int32_t(columns.index[j]) - 1);
+        return Min(low & ~1, lastStart);
     };
     // First check that every block's taps fit its window and every column's
     // weights are bytes summing to the weight sum, then write.
     for (int32_t first = 0; first < count; first += kColumns) {
-        const int32_t end = std::min(count, first + kColumns);
+        const int32_t end = Min(count, first + kColumns);
         const int32_t s = startOf(first, end);
         for (int32_t j = first; j < end; ++j) {
             if (int32_t(columns.index[j]) - 1 < s || int32_t(columns.index[j]) + 2 >= s + kWindowPixels) return false;
@@ -88,7 +91,7 @@ bool CubicLinePrepareAvx512Vbmi(const CubicColumns& columns, uint8_t* out)
     for (int32_t b = 0; b < Blocks(count); ++b) {
         uint8_t* block = out + kBlockBytes * size_t(b);
         std::memset(block, 0, kBlockBytes);
-        const int32_t first = b * kColumns, end = std::min(count, first + kColumns);
+        const int32_t first = b * kColumns, end = Min(count, first + kColumns);
         const int32_t s = startOf(first, end);
         const int32_t base = 2 * s;
         std::memcpy(block + kBase, &base, sizeof base);

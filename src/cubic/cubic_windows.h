@@ -23,10 +23,10 @@ namespace zant::cubic_windows {
 //   offset   0: left masks A, B      64: right masks A, B
 //          128: left weights A, B   192: right weights A, B
 //          256: base[0..3] (int32)  272: shared (int32, 0 or 1)
-inline constexpr size_t kMaskLeft = 0, kMaskRight = 64, kWeightLeft = 128, kWeightRight = 192;
-inline constexpr size_t kBase = 256, kShared = 272;
-inline constexpr size_t kBlockBytes = 288;
-inline constexpr int32_t kBlockColumns = 16;
-inline constexpr int32_t kWindow = 16;
+constexpr size_t kMaskLeft = 0, kMaskRight = 64, kWeightLeft = 128, kWeightRight = 192;
+constexpr size_t kBase = 256, kShared = 272;
+constexpr size_t kBlockBytes = 288;
+constexpr int32_t kBlockColumns = 16;
+constexpr int32_t kWindow = 16;
 
 }  // namespace zant::cubic_windows

@@ -28,6 +28,10 @@
 
 namespace zant {
 
+// This header's functions are static: kernel files compiled with an
+// instruction set's flags include it (docs/design.md, "Adding an
+// instruction set").
+
 constexpr int kPositionBits = 16;  // 16.16 source positions of the uniform mappings
 constexpr int32_t kPositionOne = 1 << kPositionBits;
 constexpr uint32_t kLastFraction = 0xFFFF;  // forced on the last column and row
@@ -56,7 +60,7 @@ constexpr int32_t kSplitColumns = 16;
 
 // Fills the reordered planes from the first two of `padded` (a multiple of
 // kSplitColumns) entries each.
-inline void SplitColumnTerms(uint16_t* terms, int32_t padded)
+static inline void SplitColumnTerms(uint16_t* terms, int32_t padded)
 {
     const int32_t half = kSplitColumns / 2;
     for (int32_t t = 0; t < kTermSplit; ++t) {
@@ -72,14 +76,14 @@ inline void SplitColumnTerms(uint16_t* terms, int32_t padded)
 
 // 0x10000 - fx where that fits 16 bits, 0xFFFF for fx = 0 (whose row kernels
 // mend the difference where it matters; see BilinearRow in linear_rows_simd.h).
-constexpr uint16_t ComplementTerm(uint32_t fx) { return fx == 0 ? 0xFFFF : uint16_t(uint32_t(kPositionOne) - fx); }
+static constexpr uint16_t ComplementTerm(uint32_t fx) { return fx == 0 ? 0xFFFF : uint16_t(uint32_t(kPositionOne) - fx); }
 
 // The row kinds the SIMD forms of the two-dimensional rule tell apart, each
 // with its own sequence (BilinearRow in linear_rows_simd.h): the first row
 // (fy = 0), the rows where fy mod 256 = 128, whose fx = 0 columns need the
 // exact 0x10000 - fx, and the rest.
 enum class RowKind { kFirst, kExact, kFast };
-constexpr RowKind RowKindOf(uint32_t fy)
+static constexpr RowKind RowKindOf(uint32_t fy)
 {
     return fy == 0 ? RowKind::kFirst : (fy & 0xFF) == 0x80 ? RowKind::kExact : RowKind::kFast;
 }
@@ -87,7 +91,7 @@ constexpr RowKind RowKindOf(uint32_t fy)
 // The pair forms of two rows of one line pair: one for each pair of the
 // fast and exact kinds, 2 * (row 0 exact) + (row 1 exact); -1 where either is
 // the first row (fy = 0), which is combined on its own.
-constexpr int32_t PairFormOf(uint32_t fy0, uint32_t fy1)
+static constexpr int32_t PairFormOf(uint32_t fy0, uint32_t fy1)
 {
     if (fy0 == 0 || fy1 == 0) return -1;
     return 2 * int32_t(RowKindOf(fy0) == RowKind::kExact) + int32_t(RowKindOf(fy1) == RowKind::kExact);
@@ -97,7 +101,7 @@ constexpr int32_t PairFormOf(uint32_t fy0, uint32_t fy1)
 // sequence Row<kind> (BilinearRow), and are chosen once per row here:
 // Kernel<Row<kind>>::Run(fy, args...) for fy's kind.
 template <template <RowKind> class Row, template <class> class Kernel, class... Args>
-inline void ForRowKind(uint32_t fy, Args... args)
+static inline void ForRowKind(uint32_t fy, Args... args)
 {
     switch (RowKindOf(fy)) {
     case RowKind::kFirst:
@@ -115,7 +119,7 @@ inline void ForRowKind(uint32_t fy, Args... args)
 // own through ForRowKind<Row, Kernel>.
 template <template <RowKind> class Row, template <class> class Kernel, template <class, class> class Pair,
           class... Args>
-inline void ForRowPair(uint32_t fy0, uint32_t fy1, uint8_t* dst0, uint8_t* dst1, Args... args)
+static inline void ForRowPair(uint32_t fy0, uint32_t fy1, uint8_t* dst0, uint8_t* dst1, Args... args)
 {
     using Fast = Row<RowKind::kFast>;
     using Exact = Row<RowKind::kExact>;
@@ -144,7 +148,7 @@ struct Record {
 //   w1 = (fx (0x10000 - fy) + 2^23) >> 24
 // and where the three sum to more than 256 (257 at most) one is taken from
 // w1, else from w2, else from w3; w0 = 256 - w1 - w2 - w3.
-inline Record BilinearRecord(uint64_t fx, uint64_t fy)
+static inline Record BilinearRecord(uint64_t fx, uint64_t fy)
 {
     constexpr uint64_t one = kPositionOne, round = uint64_t{1} << 23;
     uint32_t w3 = uint32_t((fx * fy + round) >> 24);
@@ -164,7 +168,7 @@ inline Record BilinearRecord(uint64_t fx, uint64_t fy)
 // The panorama rule: the column's pair (c0, c1) in sixteenths times the row's
 // (65536 - fy, fy), truncated to 256ths; no correction, so a record sums to
 // 254, 255 or 256.
-inline Record PanoramaRecord(uint32_t c0, uint32_t c1, uint32_t fy)
+static inline Record PanoramaRecord(uint32_t c0, uint32_t c1, uint32_t fy)
 {
     const uint32_t gy = uint32_t(kPositionOne) - fy;
     return {{uint16_t((c0 * gy) >> 12), uint16_t((c1 * gy) >> 12), uint16_t((c0 * fy) >> 12),

@@ -16,6 +16,10 @@
 
 namespace zant {
 
+// This header's functions are static: kernel files compiled with an
+// instruction set's flags include it (docs/design.md, "Adding an
+// instruction set").
+
 // --- general path ------------------------------------------------------------
 //
 // Every source line a frame uses is expanded once into a tap row; output rows
@@ -36,7 +40,7 @@ constexpr int32_t kTapRuns = 6;
 constexpr int32_t kTapY0 = 0, kTapY1 = 1, kTapU0 = 2, kTapU1 = 3, kTapV0 = 4, kTapV1 = 5;
 constexpr int32_t kRecordRuns = 4;  // a row's records, plane by plane: w0, w1, w2, w3
 
-constexpr int32_t PaddedColumns(int32_t width) { return (width + kColumnBlock - 1) / kColumnBlock * kColumnBlock; }
+static constexpr int32_t PaddedColumns(int32_t width) { return (width + kColumnBlock - 1) / kColumnBlock * kColumnBlock; }
 
 // A line's tap row is gathered from its source tap table, which holds the
 // samples of every possible index once: entry c (c = 0 .. in_w - 2) is the 8
@@ -60,7 +64,7 @@ using GatherTapsFn = void (*)(uint8_t* taps, const uint8_t* table, const uint32_
 // line: reads, per column, bytes 2c .. 2c + 3 and the chroma macropixels
 // 4 (c / 2) and 4 ((c + 1) / 2), writes the kTapRuns planes.
 using ExpandLineFn = void (*)(uint8_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
-constexpr bool ExpandsFromLine(int32_t inW, int32_t width) { return inW > width; }
+static constexpr bool ExpandsFromLine(int32_t inW, int32_t width) { return inW > width; }
 
 // Derives the records of one output row (kRecordRuns planes of `padded`
 // 16-bit entries) from the column terms and the row's fraction fy (0 ..
@@ -115,8 +119,8 @@ struct ColumnWindow {
 // U; each plane has kPlanePadding bytes past its samples, which the windows
 // may load but never use.
 constexpr int32_t kPlanePadding = 32;
-constexpr uint64_t LumaPlaneBytes(int32_t inW) { return uint64_t(inW) + kPlanePadding; }
-constexpr uint64_t ChromaPlaneBytes(int32_t inW) { return uint64_t(inW / 2) + kPlanePadding; }
+static constexpr uint64_t LumaPlaneBytes(int32_t inW) { return uint64_t(inW) + kPlanePadding; }
+static constexpr uint64_t ChromaPlaneBytes(int32_t inW) { return uint64_t(inW / 2) + kPlanePadding; }
 
 // Splits one line of sourceWidth pixels (even) into its planes: reads the
 // line's 2 * sourceWidth bytes, writes sourceWidth Y and sourceWidth / 2 U and
@@ -148,7 +152,7 @@ struct PackedWindow {
     uint32_t base[kPackedGroupsMost];  // groups past the block's `groups` unused
     uint8_t luma[kPackedColumns];
 };
-constexpr uint64_t PackedWindowCount(int32_t padded) { return uint64_t((padded + kPackedColumns - 1) / kPackedColumns); }
+static constexpr uint64_t PackedWindowCount(int32_t padded) { return uint64_t((padded + kPackedColumns - 1) / kPackedColumns); }
 
 // The tap row of `padded` columns from a packed line of sourceWidth pixels
 // through its windows. Reads only bytes of the line; writes the kTapRuns
@@ -164,7 +168,7 @@ using ExpandPackedFn = void (*)(uint8_t* taps, const uint8_t* line, int32_t sour
 // kSplitColumns columns reordered as SplitColumnTerms reorders the column
 // terms: its even columns first, then its odd ones. Column i of a plane is
 // entry WordTapIndex(i).
-constexpr size_t WordTapIndex(size_t i)
+static constexpr size_t WordTapIndex(size_t i)
 {
     constexpr size_t block = kSplitColumns, half = kSplitColumns / 2;
     return i / block * block + (i % 2) * half + i % block / 2;
@@ -190,13 +194,13 @@ using CombineWordPairFn = void (*)(uint8_t* dst0, uint8_t* dst1, const uint16_t*
 // Scratch sizes: one tap row of `padded` columns (of bytes or of words), a
 // line's source tap table, its split planes, and the copy of a frame's last
 // line with the bytes the word expansion may read past it.
-constexpr uint64_t TapRowBytes(int32_t padded, bool words)
+static constexpr uint64_t TapRowBytes(int32_t padded, bool words)
 {
     return uint64_t(padded) * kTapRuns * (words ? sizeof(uint16_t) : 1);
 }
-constexpr uint64_t SourceTapTableBytes(int32_t inW) { return uint64_t(inW - 1) * kSourceTapBytes; }
-constexpr uint64_t SplitPlaneBytes(int32_t inW) { return LumaPlaneBytes(inW) + 2 * ChromaPlaneBytes(inW); }
-constexpr uint64_t LineCopyBytes(int32_t inW) { return 2 * uint64_t(inW) + kWordLineOverread; }
+static constexpr uint64_t SourceTapTableBytes(int32_t inW) { return uint64_t(inW - 1) * kSourceTapBytes; }
+static constexpr uint64_t SplitPlaneBytes(int32_t inW) { return LumaPlaneBytes(inW) + 2 * ChromaPlaneBytes(inW); }
+static constexpr uint64_t LineCopyBytes(int32_t inW) { return 2 * uint64_t(inW) + kWordLineOverread; }
 
 // --- other paths ---------------------------------------------------------------
 

@@ -91,13 +91,14 @@ LinearPrepared PrepareIndexedWords(const LinearMapping& mapping, LinearTables& t
 
 // The window builders, over any table of the padded columns' indices
 // (colIndex[i], i < padded): a pointer, or a mapping. With windows null they
-// only tell whether the windows fit.
+// only tell whether the windows fit. Static, as the helpers of
+// linear_kernels.h they call are.
 //
 // The windows of `columns` columns (kWindowColumns or kNarrowColumns),
 // padded / columns of them; false where some block's taps do not fit one
 // window.
 template <class Index>
-bool BuildColumnWindows(const Index& colIndex, int32_t padded, int32_t columns, ColumnWindow* windows)
+static bool BuildColumnWindows(const Index& colIndex, int32_t padded, int32_t columns, ColumnWindow* windows)
 {
     bool fits = true;
     for (int32_t b = 0; b < padded / columns; ++b) {
@@ -127,8 +128,8 @@ bool BuildColumnWindows(const Index& colIndex, int32_t padded, int32_t columns, 
 // fit one window. Columns past `padded` in the last block take luma 0 and are
 // never stored.
 template <class Index>
-bool BuildPackedWindows(const Index& colIndex, int32_t padded, int32_t sourceWidth, int32_t groups,
-                        PackedWindow* windows)
+static bool BuildPackedWindows(const Index& colIndex, int32_t padded, int32_t sourceWidth, int32_t groups,
+                               PackedWindow* windows)
 {
     const int64_t lineBytes = 2 * int64_t{sourceWidth};
     // A multiple of 4, as sourceWidth is even.

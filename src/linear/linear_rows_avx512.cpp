@@ -7,7 +7,6 @@
 // combination's head and tail and the window shuffles are AVX-512's own.
 #include <immintrin.h>
 
-#include <array>
 #include <cstddef>
 
 #include "common/simd_avx512.h"
@@ -42,7 +41,7 @@ using Plain = Rules::Combination<SplitBlock, Block>;
 // took twice as long with the same buffers when one did).
 struct Streaming {
     template <size_t Rows, class... RowKinds>
-    static void Run(const std::array<uint8_t*, Rows> dst, const uint8_t* upper, const uint8_t* lower,
+    static void Run(const OutputRows<Rows> dst, const uint8_t* upper, const uint8_t* lower,
                     const uint16_t* colTerms, int32_t padded, int32_t width, const RowKinds... rows)
     {
         const int32_t head = StreamHeadColumns(dst[0]);

@@ -34,6 +34,15 @@
 namespace zant {
 namespace {
 
+// The output rows of one call. Not std::array<uint8_t*, Rows>: that is an
+// instance of external linkage, which a file emits out of line (at -O0) and
+// the library keeps once for every set.
+template <size_t Rows>
+struct OutputRows {
+    uint8_t* row[Rows];
+    uint8_t* const& operator[](size_t r) const { return row[r]; }
+};
+
 template <class S>
 struct LinearSimd {
     using V = typename S::V;
@@ -393,7 +402,7 @@ struct LinearSimd {
         static_assert(kColumnBlock % Last::kColumns == 0, "a padded step lies inside the padded planes");
 
         template <class Form, size_t Rows, class Tap, class... RowKinds>
-        [[gnu::always_inline]] static void Store(const std::array<uint8_t*, Rows>& dst, int32_t i, int32_t bytes,
+        [[gnu::always_inline]] static void Store(const OutputRows<Rows>& dst, int32_t i, int32_t bytes,
                                                  const Tap* upper, const Tap* lower, const uint16_t* colTerms,
                                                  size_t n, const RowKinds&... rows)
         {
@@ -410,7 +419,7 @@ struct LinearSimd {
         }
 
         template <class Form, size_t Rows, class Tap, class... RowKinds>
-        [[gnu::always_inline]] static void Whole(int32_t& i, int32_t width, const std::array<uint8_t*, Rows>& dst,
+        [[gnu::always_inline]] static void Whole(int32_t& i, int32_t width, const OutputRows<Rows>& dst,
                                                  const Tap* upper, const Tap* lower, const uint16_t* colTerms,
                                                  size_t n, const RowKinds&... rows)
         {
@@ -419,7 +428,7 @@ struct LinearSimd {
         }
 
         template <size_t Rows, class Tap, class... RowKinds>
-        static void Run(const std::array<uint8_t*, Rows> dst, const Tap* upper, const Tap* lower,
+        static void Run(const OutputRows<Rows> dst, const Tap* upper, const Tap* lower,
                         const uint16_t* colTerms, int32_t padded, int32_t width, const RowKinds... rows)
         {
             const size_t n = size_t(padded);
@@ -441,7 +450,7 @@ struct LinearSimd {
             static void Run(uint32_t fy, uint8_t* dst, const Tap* upper, const Tap* lower, const uint16_t* colTerms,
                             int32_t padded, int32_t width)
             {
-                Driver::Run(std::array<uint8_t*, 1>{dst}, upper, lower, colTerms, padded, width, Row(fy));
+                Driver::Run(OutputRows<1>{{dst}}, upper, lower, colTerms, padded, width, Row(fy));
             }
         };
 
@@ -451,7 +460,7 @@ struct LinearSimd {
             static void Run(uint32_t fy0, uint32_t fy1, uint8_t* dst0, uint8_t* dst1, const Tap* upper,
                             const Tap* lower, const uint16_t* colTerms, int32_t padded, int32_t width)
             {
-                Driver::Run(std::array<uint8_t*, 2>{dst0, dst1}, upper, lower, colTerms, padded, width, Row0(fy0),
+                Driver::Run(OutputRows<2>{{dst0, dst1}}, upper, lower, colTerms, padded, width, Row0(fy0),
                             Row1(fy1));
             }
         };

@@ -2,8 +2,6 @@
 // The AVX form of ClearUpperStateFn (see platform/cpu.h).
 #include <immintrin.h>
 
-#include "platform/cpu.h"
-
 namespace zant {
 
 void ClearUpperStateAvx2() { _mm256_zeroupper(); }
