@@ -493,7 +493,10 @@ struct LinearSimd {
     // d = K(second) - K(first),
     //   (K(first) a0 + K(second) a1 + 2048) >> 12 = K(first) + ((d a1 + 2048) >> 12),
     // the product formed exactly by a multiply-add of (d, 1) with (a1, 2048)
-    // in 32-bit lanes and shifted arithmetically (d may be negative). The
+    // in 32-bit lanes and shifted arithmetically (d may be negative); or,
+    // where the set has a rounding high multiply (S::MulHiRound16, SSE4.1),
+    // by one: (8 d a1 + 2^14) >> 15 = (d a1 + 2048) >> 12, with 8 d and a1
+    // (at most 4096) in signed 16 bits. The
     // unpacks and the pack work within 128-bit lanes and so keep the column
     // order. A macropixel's chroma (K_i + K_(i+1) + 1) >> 1 is the unsigned
     // average of adjacent lanes. The last columns are a padded step.
@@ -510,9 +513,13 @@ struct LinearSimd {
             const auto blend = [&](int32_t t) {
                 const V first = S::LoadWidened(taps + t * n + i);
                 const V d = S::Sub16(S::LoadWidened(taps + (t + 1) * n + i), first);
-                const V lo = S::template Sra32<kPairBits>(S::Madd16(S::UnpackLo16(d, ones), wlo));
-                const V hi = S::template Sra32<kPairBits>(S::Madd16(S::UnpackHi16(d, ones), whi));
-                return S::Add16(first, S::PacksI32(lo, hi));
+                if constexpr (requires { S::MulHiRound16(d, a1); }) {
+                    return S::Add16(first, S::MulHiRound16(S::template Sll16<3>(d), a1));
+                } else {
+                    const V lo = S::template Sra32<kPairBits>(S::Madd16(S::UnpackLo16(d, ones), wlo));
+                    const V hi = S::template Sra32<kPairBits>(S::Madd16(S::UnpackHi16(d, ones), whi));
+                    return S::Add16(first, S::PacksI32(lo, hi));
+                }
             };
             const V y = blend(kTapY0), u = blend(kTapU0), v = blend(kTapV0);
             const V uMean = S::AvgU16(u, S::template Srl32<16>(u));
