@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/line_prefetch.h"
 #include "common/output_stores.h"
 #include "cubic/cubic_kernels.h"
 #include "cubic/cubic_layout.h"
@@ -29,8 +30,8 @@ namespace {
 
 uint64_t RoundUp(uint64_t n, uint64_t unit) { return (n + unit - 1) / unit * unit; }
 
-// Each source line is prefetched when the line this many lines before it is
-// filtered. Frames whose source comes fresh from memory took up to 1.4 times
+// Each source line is prefetched when the line the half reads this many lines
+// before it is filtered (UsedLines: a reduction by more than 4 skips lines). Frames whose source comes fresh from memory took up to 1.4 times
 // as long without it (1920x1080 to 1280x720; 720x480 to 720x240 1.35 times),
 // while frames whose source sits in the cache took as long either way.
 constexpr int32_t kPrefetchLines = 3;
@@ -144,18 +145,17 @@ void RunCubicHalf(const CubicFrameView& v, const CubicHalf& half, uint8_t* dst, 
     const ptrdiff_t slotElements = kCubicPlanes * layout.hStride;
     auto slot = [&](int32_t line) { return ring + (line % kCubicLines) * slotElements; };
 
-    // The last source line the half reads, and the bytes of a line.
-    const int32_t lastLine = half.endRow > half.firstRow ? int32_t(v.rowIndex[half.endRow - 1]) + 2 : -1;
+    // The lines the half's rows read (lines L - 1 .. L + 2 of each row's
+    // index L), from the one kPrefetchLines after the first.
+    UsedLines ahead(v.rowIndex, half.firstRow, half.endRow, -1, 2);
+    ahead.Skip(kPrefetchLines);
     const int32_t lineBytes = 2 * columns.inputWidth;
     int32_t filtered = -2;  // highest line whose h rows are in the ring
     for (int32_t r = half.firstRow; r < half.endRow; ++r) {
         const int32_t line = int32_t(v.rowIndex[r]);
         for (int32_t l = std::max(filtered + 1, line - 1); l <= line + 2; ++l) {
             const uint8_t* const source = src + ptrdiff_t{l} * srcStride;
-            if (l + kPrefetchLines <= lastLine) {
-                const uint8_t* const ahead = source + ptrdiff_t{kPrefetchLines} * srcStride;
-                for (int32_t b = 0; b < lineBytes; b += 64) __builtin_prefetch(ahead + b);
-            }
+            if (const int64_t next = ahead.Next(); next >= 0) PrefetchLine(src + next * srcStride, lineBytes);
             if (v.filtersLines) {
                 k.line(source, columns, slot(l), layout.hStride);
             } else {

@@ -69,11 +69,12 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
 // the last column index in_w - 2 with (0, 4096).
 void BuildHorizontalPairs(int32_t inW, int32_t width, uint32_t* colIndex, uint16_t* pixelWeight);
 
-// The general path prefetches the source line so many lines past each line it
-// expands. From fresh frames (each frame a source and an output the caches
-// have not seen) every line comes from memory, and neither the line before
-// it (a reduction expands both lines of a row one after the other) nor the
-// hardware prefetcher, which stops at each 4 KiB page, brings it early.
+// The general path prefetches the source line it will expand so many lines
+// after each line it expands (UsedLines: of the lines its rows read, not of
+// the frame's). From fresh frames (each frame a source and an output the
+// caches have not seen) every line comes from memory, and neither the line
+// before it (a reduction expands both lines of a row one after the other) nor
+// the hardware prefetcher, which stops at each 4 KiB page, brings it early.
 constexpr int32_t kPrefetchLineDistance = 2;
 
 struct LinearFrame {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "common/line_prefetch.h"
 #include "linear/linear_format.h"
 #include "linear/linear_frame.h"
 #include "linear/linear_scaler.h"
@@ -74,13 +75,12 @@ void CombineRows(const LinearFrame& f, uint8_t* dst, int32_t dstStride, Tap* con
 {
     const auto row = [&](int32_t j) { return dst + j * ptrdiff_t{dstStride}; };
     int64_t held[2] = {-1, -1};
+    UsedLines ahead(f.rowIndex, 0, f.height, 0, 1);
+    ahead.Skip(kPrefetchLineDistance);
     const auto fill = [&](int32_t slot, int64_t line) {
         expand(slot, line);
         held[slot] = line;
-        if (line + kPrefetchLineDistance < f.inH) {
-            const uint8_t* next = source(line + kPrefetchLineDistance);
-            for (int32_t b = 0; b < 2 * f.inW; b += 64) __builtin_prefetch(next + b);
-        }
+        if (const int64_t next = ahead.Next(); next >= 0) PrefetchLine(source(next), 2 * f.inW);
     };
     for (int32_t j = 0; j < f.height;) {
         const int64_t r = f.rowIndex[j];

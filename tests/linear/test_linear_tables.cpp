@@ -13,6 +13,7 @@
 #include "linear/linear_kernels.h"
 #include "common/panorama.h"
 #include "common/geometry.h"
+#include "common/line_prefetch.h"
 
 namespace zant::test {
 namespace {
@@ -274,6 +275,32 @@ PanoramaMap MapOf(const LinearSetup& s)
     PanoramaMap map{};
     EXPECT_TRUE(MakePanoramaMap(uint32_t(s.inW), natural, uint32_t(s.linear), s.outW, &map));
     return map;
+}
+
+// The lines the rows read, in order and each once, which the frame drivers
+// prefetch by: the bilinear rows' two lines, the cubic rows' four, over an
+// enlargement (shared lines), a reduction (skipped lines) and part of a frame.
+TEST(UsedLines, LinesOfTheRowsInOrder)
+{
+    struct Case {
+        std::vector<uint32_t> rows;
+        int32_t firstRow, endRow, first, last;
+        std::vector<int64_t> lines;
+    } const cases[] = {
+        {{0, 0, 1, 1, 2}, 0, 5, 0, 1, {0, 1, 2, 3}},
+        {{0, 4, 8, 13}, 0, 4, 0, 1, {0, 1, 4, 5, 8, 9, 13, 14}},
+        {{1, 1, 2, 6, 11}, 0, 5, -1, 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13}},
+        {{1, 3, 10, 18}, 1, 3, -1, 2, {2, 3, 4, 5, 9, 10, 11, 12}},
+    };
+    for (const Case& c : cases) {
+        UsedLines used(c.rows.data(), c.firstRow, c.endRow, c.first, c.last);
+        std::vector<int64_t> lines;
+        for (int64_t l = used.Next(); l >= 0; l = used.Next()) lines.push_back(l);
+        EXPECT_EQ(lines, c.lines) << "rows from " << c.rows[size_t(c.firstRow)];
+        UsedLines skipped(c.rows.data(), c.firstRow, c.endRow, c.first, c.last);
+        skipped.Skip(2);
+        EXPECT_EQ(skipped.Next(), c.lines[2]);
+    }
 }
 
 TEST(PanoramaMapping, DerivedQuantities)
