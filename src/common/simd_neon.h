@@ -48,7 +48,16 @@ struct Neon {
     // kLanes bytes widened to 16-bit lanes.
     static V LoadWidened(const uint8_t* p) { return vmovl_u8(vld1_u8(p)); }
 
-    static V And(V a, V b) { return vandq_u16(a, b); }
+    // An and of two registers, written out: of an and with a constant, the
+    // compiler makes the in-place bic with an immediate, whose destination
+    // is its source, and copies every operand still needed elsewhere first
+    // (a register move per masked load in the bilinear combination).
+    static V And(V a, V b)
+    {
+        V r;
+        __asm__("and %0.16b, %1.16b, %2.16b" : "=w"(r) : "w"(a), "w"(b));
+        return r;
+    }
     static V Or(V a, V b) { return vorrq_u16(a, b); }
     static V OrAnd(V a, V b, V mask) { return vorrq_u16(a, vandq_u16(b, mask)); }  // a | (b & mask)
     static V SelectWhereZero(V x, V ifZero, V otherwise) { return vbslq_u16(vceqzq_u16(x), ifZero, otherwise); }
