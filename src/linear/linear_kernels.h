@@ -122,6 +122,20 @@ constexpr int32_t kPlanePadding = 32;
 static constexpr uint64_t LumaPlaneBytes(int32_t inW) { return uint64_t(inW) + kPlanePadding; }
 static constexpr uint64_t ChromaPlaneBytes(int32_t inW) { return uint64_t(inW / 2) + kPlanePadding; }
 
+// The three planes of a split line of sourceWidth pixels.
+template <class Byte>
+struct SplitPlanes {
+    Byte* y;
+    Byte* u;
+    Byte* v;
+};
+template <class Byte>
+static SplitPlanes<Byte> SplitPlanesOf(Byte* planes, int32_t sourceWidth)
+{
+    Byte* u = planes + LumaPlaneBytes(sourceWidth);
+    return {planes, u, u + ChromaPlaneBytes(sourceWidth)};
+}
+
 // Splits one line of sourceWidth pixels (even) into its planes: reads the
 // line's 2 * sourceWidth bytes, writes sourceWidth Y and sourceWidth / 2 U and
 // V samples.
@@ -300,6 +314,8 @@ void SourceTapsScalar(uint8_t* table, const uint8_t* line, int32_t sourceWidth);
 void GatherTapsScalar(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
 void ExpandLineScalar(uint8_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
 void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
+// The pixels from `first` (even) on only: the end of a SIMD form's line.
+void SplitLineFromScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth, int32_t first);
 void ExpandWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
                          int32_t padded);
 void ExpandNarrowWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,

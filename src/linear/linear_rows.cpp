@@ -121,14 +121,17 @@ void ExpandLineWordsScalar(uint16_t* taps, const uint8_t* line, const uint32_t* 
 
 void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
 {
-    uint8_t* y = planes;
-    uint8_t* u = planes + LumaPlaneBytes(sourceWidth);
-    uint8_t* v = u + ChromaPlaneBytes(sourceWidth);
-    for (int32_t m = 0; m < sourceWidth / 2; ++m) {
-        y[2 * m] = line[4 * m];
-        u[m] = line[4 * m + 1];
-        y[2 * m + 1] = line[4 * m + 2];
-        v[m] = line[4 * m + 3];
+    SplitLineFromScalar(planes, line, sourceWidth, 0);
+}
+
+void SplitLineFromScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth, int32_t first)
+{
+    const auto p = SplitPlanesOf(planes, sourceWidth);
+    for (int32_t m = first / 2; m < sourceWidth / 2; ++m) {
+        p.y[2 * m] = line[4 * m];
+        p.u[m] = line[4 * m + 1];
+        p.y[2 * m + 1] = line[4 * m + 2];
+        p.v[m] = line[4 * m + 3];
     }
 }
 

@@ -23,21 +23,6 @@ using Rules = LinearSimd<Neon>;
 // The combination in split blocks of 16 columns, their terms from the natural planes.
 using Rows = Rules::Combines<Rules::Combination<Rules::Split<Rules::PermutedTerms>>>;
 
-// The Y, U and V planes of a split line (linear_kernels.h).
-template <class Byte>
-struct Planes {
-    Byte* y;
-    Byte* u;
-    Byte* v;
-};
-
-template <class Byte>
-Planes<Byte> PlanesOf(Byte* planes, int32_t sourceWidth)
-{
-    Byte* u = planes + LumaPlaneBytes(sourceWidth);
-    return {planes, u, u + ChromaPlaneBytes(sourceWidth)};
-}
-
 // The six tap runs of 16 columns by table lookups in the windows of the
 // split planes (one window, or a pair of them): Y(c) and Y(c + 1) from the
 // luma window and the one a byte on with the luma offsets, U and V from the
@@ -125,7 +110,7 @@ struct ColumnRuns {
 // the rule.
 void SplitLineNeon(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
 {
-    const auto p = PlanesOf(planes, sourceWidth);
+    const auto p = SplitPlanesOf(planes, sourceWidth);
     int32_t x = 0;
     for (; x + 32 <= sourceWidth; x += 32) {
         const uint8x16x4_t s = vld4q_u8(line + 2 * size_t(x));
@@ -140,12 +125,7 @@ void SplitLineNeon(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
         vst1_u8(p.v + x / 2, s.val[3]);
         x += 16;
     }
-    for (int32_t m = x / 2; m < sourceWidth / 2; ++m) {
-        p.y[2 * m] = line[4 * m];
-        p.u[m] = line[4 * m + 1];
-        p.y[2 * m + 1] = line[4 * m + 2];
-        p.v[m] = line[4 * m + 3];
-    }
+    SplitLineFromScalar(planes, line, sourceWidth, x);
 }
 
 // Per block of sixteen columns four window loads and six table lookups
@@ -154,7 +134,7 @@ void ExpandWindowsNeon(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth
                        int32_t padded)
 {
     const size_t n = size_t(padded);
-    const auto p = PlanesOf(planes, sourceWidth);
+    const auto p = SplitPlanesOf(planes, sourceWidth);
     for (size_t i = 0; i < n; i += kWindowColumns, ++windows) {
         const uint8x16_t luma = vld1q_u8(windows->luma), first = vld1q_u8(windows->first),
                          second = vld1q_u8(windows->second);
@@ -170,7 +150,7 @@ void ExpandNarrowWindowsNeon(uint8_t* taps, const uint8_t* planes, int32_t sourc
                              const ColumnWindow* windows, int32_t padded)
 {
     const size_t n = size_t(padded);
-    const auto p = PlanesOf(planes, sourceWidth);
+    const auto p = SplitPlanesOf(planes, sourceWidth);
     const uint8x16_t second = vcombine_u8(vdup_n_u8(0), vdup_n_u8(16));
     const auto offsets = [&](const uint8_t* a, const uint8_t* b) {
         return vaddq_u8(vcombine_u8(vld1_u8(a), vld1_u8(b)), second);

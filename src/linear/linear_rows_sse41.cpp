@@ -28,21 +28,6 @@ using Rows = Rules::Combines<Rules::Combination<Rules::Split<Rules::SplitPlaneTe
 __m128i LoadU(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 void StoreU(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
-// The Y, U and V planes of a split line (linear_kernels.h).
-template <class Byte>
-struct Planes {
-    Byte* y;
-    Byte* u;
-    Byte* v;
-};
-
-template <class Byte>
-Planes<Byte> PlanesOf(Byte* planes, int32_t sourceWidth)
-{
-    Byte* u = planes + LumaPlaneBytes(sourceWidth);
-    return {planes, u, u + ChromaPlaneBytes(sourceWidth)};
-}
-
 }  // namespace
 
 // Blocks of 32 pixels, four 16-byte loads: a byte shuffle sorts each into
@@ -52,7 +37,7 @@ Planes<Byte> PlanesOf(Byte* planes, int32_t sourceWidth)
 // the rule.
 void SplitLineSse41(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
 {
-    const auto p = PlanesOf(planes, sourceWidth);
+    const auto p = SplitPlanesOf(planes, sourceWidth);
     const __m128i order = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 5, 9, 13, 3, 7, 11, 15);
     EachStep<32>(
         0, sourceWidth,
@@ -66,14 +51,7 @@ void SplitLineSse41(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
             StoreU(p.u + x / 2, _mm_unpacklo_epi64(lo, hi));
             StoreU(p.v + x / 2, _mm_unpackhi_epi64(lo, hi));
         },
-        [&](int32_t x, int32_t) {
-            for (int32_t m = x / 2; m < sourceWidth / 2; ++m) {
-                p.y[2 * m] = line[4 * m];
-                p.u[m] = line[4 * m + 1];
-                p.y[2 * m + 1] = line[4 * m + 2];
-                p.v[m] = line[4 * m + 3];
-            }
-        });
+        [&](int32_t x, int32_t) { SplitLineFromScalar(planes, line, sourceWidth, x); });
 }
 
 // Per block of sixteen columns four window loads and six byte shuffles.
@@ -81,7 +59,7 @@ void ExpandWindowsSse41(uint8_t* taps, const uint8_t* planes, int32_t sourceWidt
                         int32_t padded)
 {
     const size_t n = size_t(padded);
-    const auto p = PlanesOf(planes, sourceWidth);
+    const auto p = SplitPlanesOf(planes, sourceWidth);
     for (size_t i = 0; i < n; i += kWindowColumns, ++windows) {
         const __m128i luma = LoadU(windows->luma), first = LoadU(windows->first), second = LoadU(windows->second);
         const __m128i yw = LoadU(p.y + windows->lumaBase), yw1 = LoadU(p.y + windows->lumaBase + 1);
@@ -102,7 +80,7 @@ void ExpandNarrowWindowsSse41(uint8_t* taps, const uint8_t* planes, int32_t sour
                               const ColumnWindow* windows, int32_t padded)
 {
     const size_t n = size_t(padded);
-    const auto p = PlanesOf(planes, sourceWidth);
+    const auto p = SplitPlanesOf(planes, sourceWidth);
     for (size_t i = 0; i < n; i += 2 * kNarrowColumns, windows += 2) {
         const ColumnWindow& a = windows[0];
         const ColumnWindow& b = windows[1];
