@@ -27,6 +27,33 @@ static constexpr bool StreamsOutput(int32_t width, int32_t height)
     return 2 * uint64_t(width) * uint64_t(height) >= kStreamOutputBytes;
 }
 
+// Outputs of kPrefetchOutputBytes or more also prefetch one line of each page
+// of the row kOutputPrefetchRows rows ahead of the row being written
+// (PrefetchOutputPages): a fresh frame's output pages are not in the TLB,
+// and the streaming stores into a page wait for its walk, which the hardware
+// prefetcher does not start across pages. Fresh frames, 1920x1080 to
+// 3840x2160 (16.6 MB out): 1.29-1.35 -> 1.22-1.26 ms, where 2 MiB pages gave
+// about 1.20; a non-temporal prefetch measured best, 4 to 16 rows ahead alike
+// (into the second-level cache: level). Outputs of 7.4 MB (2560x1440) and
+// below measured level, and lost 11-20 % where the frame reads far more than
+// it writes (7680x4320 to 1920x1080): its source prefetches then wait behind
+// the output's.
+constexpr uint64_t kPrefetchOutputBytes = uint64_t{8} << 20;
+constexpr int32_t kOutputPrefetchRows = 8;
+static constexpr bool PrefetchesOutputPages(int32_t width, int32_t height)
+{
+    return 2 * uint64_t(width) * uint64_t(height) >= kPrefetchOutputBytes;
+}
+// Always inlined: GCC takes a function that only prefetches for one without
+// effects and drops the calls to it.
+[[gnu::always_inline]] static inline void PrefetchOutputPages(const uint8_t* row, int32_t bytes)
+{
+    constexpr uintptr_t page = 4096;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(row) + uintptr_t(bytes);
+    for (uintptr_t p = reinterpret_cast<uintptr_t>(row); p < end; p = (p | (page - 1)) + 1)
+        __builtin_prefetch(reinterpret_cast<const void*>(p), 0, 0);
+}
+
 // A row's columns before its first 64-byte boundary, where it starts on a
 // macropixel-aligned address (-1 otherwise: the row is stored ordinarily).
 constexpr uintptr_t kStreamLineBytes = 64;

@@ -160,6 +160,7 @@ void CLinearScaler::BuildLinearTables(const Plan& plan)
     if (f.path != LinearPath::kGeneral) return;  // the other paths read no row table
 
     f.streamOutput = large && !f.layout.wordTaps && m_kernels.combineLinesStreaming != nullptr;
+    f.prefetchOutput = PrefetchesOutputPages(f.width, f.height);
     BuildRows(f.inH, f.height, t.m_pRowIndex.get(), t.m_pRowTerms.get());
 }
 

@@ -95,6 +95,7 @@ struct LinearFrame {
     const ColumnWindow* windows;
     const PackedWindow* packedWindows;
     bool streamOutput;  // general and horizontal-only paths: StreamsOutput, where the forms that run stream
+    bool prefetchOutput;  // general path: PrefetchesOutputPages
     const LinearKernels* kernels;
 };
 

@@ -58,6 +58,14 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
 
 namespace {
 
+// Where the output is large (PrefetchesOutputPages), the pages of the output
+// row kOutputPrefetchRows below row j.
+[[gnu::always_inline]] inline void PrefetchOutputAhead(const LinearFrame& f, uint8_t* dst, int32_t dstStride, int32_t j)
+{
+    if (f.prefetchOutput && j + kOutputPrefetchRows < f.height)
+        PrefetchOutputPages(dst + (j + kOutputPrefetchRows) * ptrdiff_t{dstStride}, 2 * f.width);
+}
+
 // General path. The two tap rows of the scratch block hold two expanded
 // source lines; a line is expanded only when the row needs it and neither row
 // holds it, and never into the row that holds the other line of the pair, so
@@ -84,6 +92,7 @@ void CombineRows(const LinearFrame& f, uint8_t* dst, int32_t dstStride, Tap* con
     };
     for (int32_t j = 0; j < f.height;) {
         const int64_t r = f.rowIndex[j];
+        PrefetchOutputAhead(f, dst, dstStride, j);
         int32_t upper = held[0] == r ? 0 : held[1] == r ? 1 : -1;
         int32_t lower = held[0] == r + 1 ? 0 : held[1] == r + 1 ? 1 : -1;
         if (upper < 0) {
@@ -95,6 +104,7 @@ void CombineRows(const LinearFrame& f, uint8_t* dst, int32_t dstStride, Tap* con
             fill(lower, r + 1);
         }
         if (pair && j + 1 < f.height && f.rowIndex[j + 1] == r) {
+            PrefetchOutputAhead(f, dst, dstStride, j + 1);
             pair(row(j), row(j + 1), taps[upper], taps[lower], f.colTerms, f.rowTerms[j], f.rowTerms[j + 1], f.padded,
                  f.width);
             j += 2;
