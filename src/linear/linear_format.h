@@ -47,31 +47,27 @@ constexpr int kPanoramaBits = 4;  // panorama column pairs (16 - f, f) in sixtee
 // Column terms, plane by plane:
 //   two-dimensional  fx; ComplementTerm(fx)
 //   panorama         16 c0; 16 c1
-// and then the same two planes again with each block of kSplitColumns columns
-// reordered, its even columns first, then its odd ones (SplitColumnTerms): a
-// form that takes the even and the odd columns of a block into separate
-// registers loads its terms from there as they are; they are built only where
-// the combination that runs does (LinearLayout::splitTerms).
+// and then the same two planes again reordered (SplitColumnTerms), built only
+// where the combination that runs loads a block's even and odd columns into
+// separate registers (LinearLayout::splitTerms). A reordered plane holds the
+// even columns' entries, then the odd columns', each in column order: column
+// i of `padded` (even) is entry SplitIndex(i, padded). A split form of any
+// width, from any even column i, so finds the terms of its even columns in
+// consecutive entries from i / 2 and of its odd ones from padded / 2 + i / 2.
+// Word tap rows are reordered alike (WordTapIndex).
 constexpr int32_t kColumnTermRuns = 4;
 constexpr int32_t kTermFraction = 0, kTermComplement = 1;
 constexpr int32_t kTermLeft = 0, kTermRight = 1;
 constexpr int32_t kTermSplit = 2;  // plane kTermSplit + t is plane t reordered
-constexpr int32_t kSplitColumns = 16;
 
-// Fills the reordered planes from the first two of `padded` (a multiple of
-// kSplitColumns) entries each.
+static constexpr size_t SplitIndex(size_t i, size_t padded) { return (i % 2) * (padded / 2) + i / 2; }
+
+// Fills the reordered planes from the first two, of `padded` entries each.
 static inline void SplitColumnTerms(uint16_t* terms, int32_t padded)
 {
-    const int32_t half = kSplitColumns / 2;
-    for (int32_t t = 0; t < kTermSplit; ++t) {
-        const uint16_t* from = terms + t * padded;
-        uint16_t* to = terms + (kTermSplit + t) * padded;
-        for (int32_t b = 0; b < padded; b += kSplitColumns)
-            for (int32_t k = 0; k < half; ++k) {
-                to[b + k] = from[b + 2 * k];
-                to[b + half + k] = from[b + 2 * k + 1];
-            }
-    }
+    const size_t n = size_t(padded);
+    for (size_t t = 0; t < size_t(kTermSplit); ++t)
+        for (size_t i = 0; i < n; ++i) terms[(kTermSplit + t) * n + SplitIndex(i, n)] = terms[t * n + i];
 }
 
 // 0x10000 - fx where that fits 16 bits, 0xFFFF for fx = 0 (whose row kernels

@@ -179,12 +179,14 @@ using ExpandPackedFn = void (*)(uint8_t* taps, const uint8_t* line, int32_t sour
 // for every output row; its kernel set keeps its tap rows in 16-bit words
 // instead, so a line is widened once, when it is expanded. A word tap row has
 // the same kTapRuns planes of `padded` entries, in 16 bits, with each block of
-// kSplitColumns columns reordered as SplitColumnTerms reorders the column
-// terms: its even columns first, then its odd ones. Column i of a plane is
-// entry WordTapIndex(i).
+// kWordSplitColumns columns reordered, its even columns first, then its odd
+// ones. Column i of a plane is entry WordTapIndex(i). (The column terms'
+// reordering, all even columns first, measured 3-14 % slower here: both of a
+// block's parities then come from lines far apart in each of the twelve runs.)
+constexpr int32_t kWordSplitColumns = 16;
 static constexpr size_t WordTapIndex(size_t i)
 {
-    constexpr size_t block = kSplitColumns, half = kSplitColumns / 2;
+    constexpr size_t block = kWordSplitColumns, half = kWordSplitColumns / 2;
     return i / block * block + (i % 2) * half + i % block / 2;
 }
 

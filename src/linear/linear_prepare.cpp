@@ -72,27 +72,34 @@ LinearPrepared Lay(const LinearMapping& m, LinearTables& t, const LinearLayout& 
 
 LinearPrepared PrepareNone(const LinearMapping&, LinearTables&) { return LinearPrepared::kDeclined; }
 
-LinearPrepared PreparePackedWindows(const LinearMapping& m, LinearTables& t)
+namespace {
+
+// Whether a layout of byte tap rows has the reordered terms: on the general
+// path, where the step's set asks for them.
+bool SplitTermsFor(const LinearMapping& m, bool splitTerms) { return splitTerms && m.path == LinearPath::kGeneral; }
+
+// Packed windows of the fewest groups that fit, with byte tap rows; the
+// reordered terms too where splitTerms.
+LinearPrepared LayPackedWindows(const LinearMapping& m, LinearTables& t, bool splitTerms)
 {
     for (int32_t groups = 1; groups <= kPackedGroupsMost; groups *= 2) {
         if (!BuildPackedWindows(m, m.padded, m.inW, groups, nullptr)) continue;
-        const LinearPrepared laid = Lay(m, t, LinearLayout{.packedGroups = groups});
+        const LinearPrepared laid =
+            Lay(m, t, LinearLayout{.packedGroups = groups, .splitTerms = SplitTermsFor(m, splitTerms)});
         if (laid == LinearPrepared::kServed) BuildPackedWindows(m, m.padded, m.inW, groups, t.m_pPackedWindows.get());
         return laid;
     }
     return LinearPrepared::kDeclined;
 }
 
-namespace {
-
 // Column windows of 16 columns, else of 8, with byte tap rows; the reordered
 // terms too on the general path where splitTerms.
 LinearPrepared LayColumnWindows(const LinearMapping& m, LinearTables& t, bool splitTerms)
 {
-    const bool split = splitTerms && m.path == LinearPath::kGeneral;
     for (const int32_t columns : {kWindowColumns, kNarrowColumns}) {
         if (!BuildColumnWindows(m, m.padded, columns, nullptr)) continue;
-        const LinearPrepared laid = Lay(m, t, LinearLayout{.windowColumns = columns, .splitTerms = split});
+        const LinearPrepared laid =
+            Lay(m, t, LinearLayout{.windowColumns = columns, .splitTerms = SplitTermsFor(m, splitTerms)});
         if (laid == LinearPrepared::kServed) BuildColumnWindows(m, m.padded, columns, t.m_pColWindows.get());
         return laid;
     }
@@ -100,6 +107,13 @@ LinearPrepared LayColumnWindows(const LinearMapping& m, LinearTables& t, bool sp
 }
 
 }  // namespace
+
+LinearPrepared PreparePackedWindows(const LinearMapping& m, LinearTables& t) { return LayPackedWindows(m, t, false); }
+
+LinearPrepared PrepareSplitPackedWindows(const LinearMapping& m, LinearTables& t)
+{
+    return LayPackedWindows(m, t, true);
+}
 
 LinearPrepared PrepareColumnWindows(const LinearMapping& m, LinearTables& t) { return LayColumnWindows(m, t, false); }
 
@@ -109,6 +123,11 @@ LinearPrepared PrepareSplitColumnWindows(const LinearMapping& m, LinearTables& t
 }
 
 LinearPrepared PrepareIndexedBytes(const LinearMapping& m, LinearTables& t) { return Lay(m, t, LinearLayout{}); }
+
+LinearPrepared PrepareSplitIndexedBytes(const LinearMapping& m, LinearTables& t)
+{
+    return Lay(m, t, LinearLayout{.splitTerms = SplitTermsFor(m, true)});
+}
 
 LinearPrepared PrepareIndexedWords(const LinearMapping& m, LinearTables& t)
 {

@@ -75,6 +75,8 @@ LinearPrepared PrepareNone(const LinearMapping& mapping, LinearTables& tables); 
 // one for every enlargement, two for equal widths and reductions up to about
 // 2, four up to about 4); declines where none do. Byte tap rows, plain terms.
 LinearPrepared PreparePackedWindows(const LinearMapping& mapping, LinearTables& tables);
+// The same windows with the reordered terms too on the general path.
+LinearPrepared PrepareSplitPackedWindows(const LinearMapping& mapping, LinearTables& tables);
 // Column windows of kWindowColumns columns where they hold every block's taps
 // (enlargements), else of kNarrowColumns (reductions up to about 2); declines
 // where neither do. Byte tap rows, plain terms.
@@ -83,10 +85,12 @@ LinearPrepared PrepareColumnWindows(const LinearMapping& mapping, LinearTables& 
 // combination that loads a block's even and odd columns from byte tap rows
 // into separate registers.
 LinearPrepared PrepareSplitColumnWindows(const LinearMapping& mapping, LinearTables& tables);
-// The column index table, with byte tap rows and plain terms, or with word tap
-// rows and the reordered terms too (a combination that loads a block's even
-// and odd columns into separate registers); never declines.
+// The column index table, with byte tap rows and plain terms, with byte tap
+// rows and the reordered terms too on the general path, or with word tap rows
+// and the reordered terms too (a combination that loads a block's even and
+// odd columns into separate registers); never declines.
 LinearPrepared PrepareIndexedBytes(const LinearMapping& mapping, LinearTables& tables);
+LinearPrepared PrepareSplitIndexedBytes(const LinearMapping& mapping, LinearTables& tables);
 LinearPrepared PrepareIndexedWords(const LinearMapping& mapping, LinearTables& tables);
 
 // The window builders, over any table of the padded columns' indices

@@ -19,8 +19,10 @@ namespace zant {
 namespace {
 
 using Rules = LinearSimd<Avx512>;
-// Blocks of 64 columns in the split form, the rest in widened blocks of 32.
-using SplitBlock = Rules::Split<Rules::PermutedTerms>;
+// Blocks of 64 columns in the split form, their terms from the reordered
+// planes (the prepare steps of the set build them), the rest in widened
+// blocks of 32.
+using SplitBlock = Rules::Split<Rules::SplitPlaneTerms>;
 using Block = Rules::Widened;
 using Plain = Rules::Combination<SplitBlock, Block>;
 

@@ -278,16 +278,18 @@ struct LinearSimd {
             V y, u, v;
         };
 
+        // The samples of one parity of the block at column i, tap run t.
         template <int Parity>
-        static V SamplesOf(const uint8_t* taps, size_t at)
+        static V SamplesOf(const uint8_t* taps, size_t n, size_t i, int32_t t)
         {
-            const V b = S::Load(taps + at);
+            const V b = S::Load(taps + t * n + i);
             return Parity == 0 ? S::And(b, S::Set16(0x00ff)) : S::template Srl16<8>(b);
         }
         template <int Parity>
-        static V SamplesOf(const uint16_t* taps, size_t at)
+        static V SamplesOf(const uint16_t* taps, size_t n, size_t i, int32_t t)
         {
-            return S::Load(taps + at + Parity * kLanes);
+            static_assert(2 * kLanes == kWordSplitColumns, "a word tap row's blocks are the split form's");
+            return S::Load(taps + t * n + i + Parity * kLanes);
         }
 
         template <int Parity, class... Rows>
@@ -302,8 +304,8 @@ struct LinearSimd {
         [[gnu::always_inline]] static Samples SamplesAt(const Tap* upper, const Tap* lower, size_t n, size_t i,
                                                         int32_t t)
         {
-            return {SamplesOf<Parity>(upper, t * n + i), SamplesOf<Parity>(upper, (t + 1) * n + i),
-                    SamplesOf<Parity>(lower, t * n + i), SamplesOf<Parity>(lower, (t + 1) * n + i)};
+            return {SamplesOf<Parity>(upper, n, i, t), SamplesOf<Parity>(upper, n, i, t + 1),
+                    SamplesOf<Parity>(lower, n, i, t), SamplesOf<Parity>(lower, n, i, t + 1)};
         }
 
         // The terms of one parity's columns, all three sample kinds.
@@ -367,15 +369,24 @@ struct LinearSimd {
         }
     };
 
-    // The split form's terms from the reordered planes (SplitColumnTerms),
-    // which hold each block of kSplitColumns columns even columns first: for
-    // a set whose split block is kSplitColumns wide.
+    // The entries of a reordered plane of n entries (SplitIndex) of one parity
+    // of the columns from column i (even) on: entry SplitIndex(i + Parity, n)
+    // = Parity n / 2 + i / 2, Parity n + i bytes in (n and i are even), which
+    // spares the loops a shift per block.
+    template <int Parity>
+    static const uint16_t* SplitEntries(const uint16_t* plane, size_t n, size_t i)
+    {
+        return reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(plane) + Parity * n + i);
+    }
+
+    // The split form's terms from the reordered planes (SplitColumnTerms):
+    // those of the block's even columns, then of its odd ones, kLanes entries
+    // in a row each.
     struct SplitPlaneTerms {
-        static_assert(2 * kLanes == kSplitColumns, "the reordered planes are in blocks of the split form");
         template <int Parity>
         static TermPair At(const uint16_t* colTerms, size_t n, size_t i)
         {
-            const uint16_t* split = colTerms + kTermSplit * n + i + Parity * kLanes;
+            const uint16_t* split = SplitEntries<Parity>(colTerms + kTermSplit * n, n, i);
             return {S::Load(split), S::Load(split + n)};
         }
     };

@@ -17,7 +17,7 @@
 
 namespace zant {
 
-static_assert(kColumnBlock % kSplitColumns == 0, "padded rows hold whole split blocks");
+static_assert(kColumnBlock % kWordSplitColumns == 0, "padded rows hold whole split blocks");
 
 namespace {
 
@@ -187,7 +187,7 @@ void ExpandWordsParity(uint16_t* taps, size_t n, const uint8_t* line, const uint
     const auto select = [&](__m128i ifOdd, __m128i ifEven) {
         return _mm_xor_si128(ifEven, _mm_and_si128(odd, _mm_xor_si128(ifOdd, ifEven)));
     };
-    taps += Parity * (kSplitColumns / 2);
+    taps += Parity * (kWordSplitColumns / 2);
     const __m128i lowBytes = _mm_set1_epi16(0x00ff);
     StoreU(taps + kTapY0 * n, _mm_and_si128(select(w1, w0), lowBytes));
     StoreU(taps + kTapY1 * n, _mm_and_si128(select(w2, w1), lowBytes));
@@ -234,16 +234,16 @@ void ExpandLineSse2(uint8_t* taps, const uint8_t* line, const uint32_t* colIndex
 
 void GatherWordsSse2(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded)
 {
-    for (int32_t i = 0; i < padded; i += kSplitColumns)
+    for (int32_t i = 0; i < padded; i += kWordSplitColumns)
         for (int32_t parity = 0; parity < 2; ++parity)
-            GatherWordsParity(taps + i + parity * (kSplitColumns / 2), size_t(padded), table, colIndex + i + parity);
+            GatherWordsParity(taps + i + parity * (kWordSplitColumns / 2), size_t(padded), table, colIndex + i + parity);
 }
 
 // Reads up to 4 bytes past the line's end (ExpandWordsParity), which the
 // contract of the word expansion allows.
 void ExpandLineWordsSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded)
 {
-    for (int32_t i = 0; i < padded; i += kSplitColumns) {
+    for (int32_t i = 0; i < padded; i += kWordSplitColumns) {
         ExpandWordsParity<0>(taps + i, size_t(padded), line, colIndex + i);
         ExpandWordsParity<1>(taps + i, size_t(padded), line, colIndex + i);
     }

@@ -6,6 +6,7 @@
 
 #include "cubic/cubic_kernels_avx512.h"
 #include "linear/linear_kernels_avx512.h"
+#include "linear/linear_prepare.h"
 
 namespace zant {
 
@@ -24,6 +25,9 @@ void InitKernelsAvx512(KernelSet& k)
     k.linear.combinePanoramaStreaming = CombinePanoramaStreamingAvx512;
     k.linear.expandWindows = ExpandWindowsAvx512;
     k.linear.horizontalPlanes = HorizontalPlanesAvx512;
+    // Its combination's split blocks read the reordered terms.
+    k.linear.prepareWindows = PrepareSplitColumnWindows;
+    k.linear.prepareIndexed = PrepareSplitIndexedBytes;
 }
 
 }  // namespace zant

@@ -19,8 +19,8 @@ void InitKernelsAvx512Vbmi(KernelSet& k)
     k.linear.horizontalPacked = HorizontalPackedAvx512Vbmi;
     k.linear.horizontalPackedStreaming = HorizontalPackedStreamingAvx512Vbmi;
     // The packed-line forms beat the split line and its windows wherever the
-    // packed windows fit.
-    k.linear.preparePacked = PreparePackedWindows;
+    // packed windows fit; the AVX-512 combination reads the reordered terms.
+    k.linear.preparePacked = PrepareSplitPackedWindows;
 }
 
 }  // namespace zant
