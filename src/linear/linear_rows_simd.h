@@ -224,8 +224,11 @@ struct LinearSimd {
 
     // Widened form, kLanes columns in column order: each tap run's bytes
     // widened to 16-bit lanes (sets with a widening load). A macropixel's
-    // chroma is a multiply-add of its two columns' terms with ones, in the
-    // 32-bit lane of the pair; the output lanes are Y | chroma << 8.
+    // chroma sum, doubled, is a multiply-add of its two columns' terms with
+    // twos, in the 32-bit lane of the pair; the output lanes are
+    // Y | chroma << 8, the chroma bytes the high bytes of the U sum in the low
+    // word and of the V sum moved to the high word (two instructions fewer a
+    // row than shifting each sum down and the pair up).
     struct Widened {
         static constexpr int32_t kColumns = kLanes;
         static constexpr size_t kVectors = 1;
@@ -241,19 +244,19 @@ struct LinearSimd {
                 return Samples{S::LoadWidened(upper + t * n + i), S::LoadWidened(upper + (t + 1) * n + i),
                                S::LoadWidened(lower + t * n + i), S::LoadWidened(lower + (t + 1) * n + i)};
             };
-            const V ones = S::Set16(1);
-            Vectors<count> uTerm, chroma;
+            // 2 (T(2k) + T(2k + 1)), below 65536, in the low word of the pair's
+            // 32-bit lane: its high byte is the chroma byte (the sum >> 7).
+            const V twos = S::Set16(2), highByte = S::Set16(int16_t(0xFF00));
+            Vectors<count> uPair, chroma;
             const Samples u = samples(kTapU0);
-            for (size_t r = 0; r < count; ++r) uTerm[r] = RowTerm<2>(u, w[r]);
+            for (size_t r = 0; r < count; ++r) uPair[r] = S::Madd16(RowTerm<2>(u, w[r]), twos);
             const Samples v = samples(kTapV0);
-            for (size_t r = 0; r < count; ++r) {
-                const V uPair = S::template Srl32<7>(S::Madd16(uTerm[r], ones));
-                const V vPair = S::template Srl32<7>(S::Madd16(RowTerm<2>(v, w[r]), ones));
-                chroma[r] = S::template Sll16<8>(S::Or(uPair, S::template Sll32<16>(vPair)));
-            }
+            for (size_t r = 0; r < count; ++r)
+                chroma[r] = S::Or(uPair[r], S::template Sll32<16>(S::Madd16(RowTerm<2>(v, w[r]), twos)));
             const Samples y = samples(kTapY0);
             Output<count, 1> out;
-            for (size_t r = 0; r < count; ++r) out[r][0] = S::Or(S::template Srl16<7>(RowTerm<1>(y, w[r])), chroma[r]);
+            for (size_t r = 0; r < count; ++r)
+                out[r][0] = S::OrAnd(S::template Srl16<7>(RowTerm<1>(y, w[r])), chroma[r], highByte);
             return out;
         }
     };
