@@ -38,15 +38,22 @@ template <int32_t Step, class Body, class Rest>
     if (j < count) rest(j, count - j);
 }
 
-// The first `bytes` bytes (0 < bytes <= Bytes) of what store(buffer) writes
-// to a buffer of Bytes bytes, at p: the partial store of a set without
-// masked stores.
+// Bytes from .. from + bytes - 1 (from + bytes <= Bytes) of what
+// store(buffer) writes to a buffer of Bytes bytes, at p: the partial store of
+// a set without masked stores.
 template <size_t Bytes, class StoreFn>
-[[gnu::always_inline]] inline void StorePartThroughBuffer(uint8_t* p, int32_t bytes, StoreFn store)
+[[gnu::always_inline]] inline void StoreSliceThroughBuffer(uint8_t* p, int32_t from, int32_t bytes, StoreFn store)
 {
     alignas(Bytes) uint8_t step[Bytes];
     store(step);
-    std::memcpy(p, step, size_t(bytes));
+    std::memcpy(p, step + from, size_t(bytes));
+}
+
+// The first `bytes` bytes (0 < bytes <= Bytes) of it.
+template <size_t Bytes, class StoreFn>
+[[gnu::always_inline]] inline void StorePartThroughBuffer(uint8_t* p, int32_t bytes, StoreFn store)
+{
+    StoreSliceThroughBuffer<Bytes>(p, 0, bytes, store);
 }
 
 }  // namespace

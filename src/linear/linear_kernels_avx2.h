@@ -23,5 +23,11 @@ void CombinePanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lowe
                          uint32_t fy, int32_t padded, int32_t width);
 void CombineRowPairAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                         const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
+void CombineLinesStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                               uint32_t fy, int32_t padded, int32_t width);
+void CombineRowPairStreamingAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                                 const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
+void CombinePanoramaStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                                  uint32_t fy, int32_t padded, int32_t width);
 
 }  // namespace zant

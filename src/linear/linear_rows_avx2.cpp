@@ -3,11 +3,14 @@
 // planes; the same bytes as their scalar forms in linear_rows.cpp. The
 // derived records, the row combination (in widened blocks of 16 columns) and
 // the horizontal rule are the shared bodies of linear_rows_simd.h on AVX2;
-// the line split and the window shuffles are AVX2's own. This file alone is
-// compiled for AVX2, and its kernels are chosen only when the CPU and the OS
-// support it.
+// the line split, the window shuffles and the streaming combination's head
+// and tail are AVX2's own. This file alone is compiled for AVX2, and its
+// kernels are chosen only when the CPU and the OS support it.
 #include <immintrin.h>
 
+#include <algorithm>
+
+#include "common/output_stores.h"
 #include "common/simd_avx2.h"
 #include "linear/linear_format.h"
 #include "linear/linear_kernels_avx2.h"
@@ -19,7 +22,57 @@ namespace {
 
 using Rules = LinearSimd<Avx2>;
 // The combination in widened blocks of 16 columns.
-using Rows = Rules::Combines<Rules::Combination<Rules::Widened>>;
+using Block = Rules::Widened;
+using Plain = Rules::Combination<Block>;
+using Rows = Rules::Combines<Plain>;
+
+// The streaming combination for large outputs (StreamsOutput): the columns
+// before a row's first 64-byte boundary (StreamHeadColumns) stored
+// ordinarily, each whole 64-byte line after it by two streaming stores of
+// two blocks, and the rest ordinarily, so that no ordinary store touches a
+// streamed line (AVX2 has no byte-masked store to move a block's words
+// across lanes with, as AVX-512 does: the head is the first bytes of the
+// blocks from column 0, the tail stored from blocks on the grid of 16
+// columns through a step buffer). A row that does not start on a macropixel
+// boundary, too short for a line, or a pair whose rows lie differently
+// against the lines, is stored ordinarily throughout.
+struct Streaming {
+    template <size_t Rows, class... RowKinds>
+    static void Run(const OutputRows<Rows> dst, const uint8_t* upper, const uint8_t* lower,
+                    const uint16_t* colTerms, int32_t padded, int32_t width, const RowKinds... rows)
+    {
+        constexpr int32_t lineColumns = 2 * Block::kColumns;
+        const int32_t head = StreamHeadColumns(dst[0]);
+        bool sameLines = true;
+        for (size_t r = 1; r < Rows; ++r) sameLines = sameLines && StreamHeadColumns(dst[r]) == head;
+        if (head < 0 || !sameLines || head + lineColumns > width)
+            return Plain::Run(dst, upper, lower, colTerms, padded, width, rows...);
+        const size_t n = size_t(padded);
+        for (int32_t i = 0; i < head; i += Block::kColumns)
+            Plain::template Store<Block>(dst, i, 2 * std::min(Block::kColumns, head - i), upper, lower, colTerms, n,
+                                         rows...);
+        int32_t i = head;
+        for (; i + lineColumns <= width; i += lineColumns) {
+            const auto a = Block::Combine(upper, lower, colTerms, n, size_t(i), rows...);
+            const auto b = Block::Combine(upper, lower, colTerms, n, size_t(i + Block::kColumns), rows...);
+            for (size_t r = 0; r < Rows; ++r) {
+                __m256i* at = reinterpret_cast<__m256i*>(dst[r] + 2 * size_t(i));
+                _mm256_stream_si256(at, a[r][0]);
+                _mm256_stream_si256(at + 1, b[r][0]);
+            }
+        }
+        // The rest from blocks on the grid of 16 columns, which lie in the
+        // padded planes, each stored from column i on.
+        for (int32_t j = i / Block::kColumns * Block::kColumns; j < width; j += Block::kColumns) {
+            const auto out = Block::Combine(upper, lower, colTerms, n, size_t(j), rows...);
+            const int32_t from = std::max(i, j), to = std::min(width, j + Block::kColumns);
+            for (size_t r = 0; r < Rows; ++r)
+                StoreSliceThroughBuffer<Avx2::kBytes>(dst[r] + 2 * size_t(from), 2 * (from - j), 2 * (to - from),
+                                                      [&](uint8_t* step) { Avx2::Store(step, out[r][0]); });
+        }
+    }
+};
+using StreamingRows = Rules::Combines<Streaming>;
 
 void StoreU(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 
@@ -145,6 +198,24 @@ void CombinePanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lowe
                          uint32_t fy, int32_t padded, int32_t width)
 {
     Rows::Panorama(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombineLinesStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                               uint32_t fy, int32_t padded, int32_t width)
+{
+    StreamingRows::Lines(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombineRowPairStreamingAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                                 const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    StreamingRows::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+}
+
+void CombinePanoramaStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                                  uint32_t fy, int32_t padded, int32_t width)
+{
+    StreamingRows::Panorama(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 }  // namespace zant

@@ -20,6 +20,9 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.combineLines = CombineLinesAvx2;
     k.linear.combinePanorama = CombinePanoramaAvx2;
     k.linear.combineRowPair = CombineRowPairAvx2;
+    k.linear.combineLinesStreaming = CombineLinesStreamingAvx2;
+    k.linear.combineRowPairStreaming = CombineRowPairStreamingAvx2;
+    k.linear.combinePanoramaStreaming = CombinePanoramaStreamingAvx2;
     k.linear.splitLine = SplitLineAvx2;
     k.linear.expandWindows = ExpandWindowsAvx2;
     k.linear.expandNarrowWindows = ExpandNarrowWindowsAvx2;
