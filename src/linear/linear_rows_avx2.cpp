@@ -8,7 +8,6 @@
 // kernels are chosen only when the CPU and the OS support it.
 #include <immintrin.h>
 
-#include <algorithm>
 
 #include "common/output_stores.h"
 #include "common/simd_avx2.h"
@@ -49,7 +48,7 @@ struct Streaming {
             return Plain::Run(dst, upper, lower, colTerms, padded, width, rows...);
         const size_t n = size_t(padded);
         for (int32_t i = 0; i < head; i += Block::kColumns)
-            Plain::template Store<Block>(dst, i, 2 * std::min(Block::kColumns, head - i), upper, lower, colTerms, n,
+            Plain::template Store<Block>(dst, i, 2 * (head - i < Block::kColumns ? head - i : Block::kColumns), upper, lower, colTerms, n,
                                          rows...);
         int32_t i = head;
         for (; i + lineColumns <= width; i += lineColumns) {
@@ -65,7 +64,9 @@ struct Streaming {
         // padded planes, each stored from column i on.
         for (int32_t j = i / Block::kColumns * Block::kColumns; j < width; j += Block::kColumns) {
             const auto out = Block::Combine(upper, lower, colTerms, n, size_t(j), rows...);
-            const int32_t from = std::max(i, j), to = std::min(width, j + Block::kColumns);
+            // Ternaries, not std::min and std::max: a template instance made in this
+            // file would be code of this set's flags that the linker may share.
+            const int32_t from = i > j ? i : j, to = width < j + Block::kColumns ? width : j + Block::kColumns;
             for (size_t r = 0; r < Rows; ++r)
                 StoreSliceThroughBuffer<Avx2::kBytes>(dst[r] + 2 * size_t(from), 2 * (from - j), 2 * (to - from),
                                                       [&](uint8_t* step) { Avx2::Store(step, out[r][0]); });
