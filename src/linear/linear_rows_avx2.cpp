@@ -41,10 +41,8 @@ struct Streaming {
                     const uint16_t* colTerms, int32_t padded, int32_t width, const RowKinds... rows)
     {
         constexpr int32_t lineColumns = 2 * Block::kColumns;
-        const int32_t head = StreamHeadColumns(dst[0]);
-        bool sameLines = true;
-        for (size_t r = 1; r < Rows; ++r) sameLines = sameLines && StreamHeadColumns(dst[r]) == head;
-        if (head < 0 || !sameLines || head + lineColumns > width)
+        const int32_t head = StreamHeadOfRows(dst);
+        if (head < 0 || head + lineColumns > width)
             return Plain::Run(dst, upper, lower, colTerms, padded, width, rows...);
         const size_t n = size_t(padded);
         for (int32_t i = 0; i < head; i += Block::kColumns)

@@ -46,10 +46,8 @@ struct Streaming {
     static void Run(const OutputRows<Rows> dst, const uint8_t* upper, const uint8_t* lower,
                     const uint16_t* colTerms, int32_t padded, int32_t width, const RowKinds... rows)
     {
-        const int32_t head = StreamHeadColumns(dst[0]);
-        bool sameLines = true;
-        for (size_t r = 1; r < Rows; ++r) sameLines = sameLines && StreamHeadColumns(dst[r]) == head;
-        if (head < 0 || !sameLines || head + SplitBlock::kColumns > width)
+        const int32_t head = StreamHeadOfRows(dst);
+        if (head < 0 || head + SplitBlock::kColumns > width)
             return Plain::Run(dst, upper, lower, colTerms, padded, width, rows...);
         const size_t n = size_t(padded);
         if (head > 0) {

@@ -43,6 +43,19 @@ struct OutputRows {
     uint8_t* const& operator[](size_t r) const { return row[r]; }
 };
 
+// A streaming combination's columns before the first 64-byte boundary of
+// each of its rows (StreamHeadColumns), or -1 where a row starts off a
+// macropixel boundary or the rows lie differently against the lines: those
+// are stored ordinarily throughout.
+template <size_t Rows>
+int32_t StreamHeadOfRows(const OutputRows<Rows>& dst)
+{
+    const int32_t head = StreamHeadColumns(dst[0]);
+    for (size_t r = 1; r < Rows; ++r)
+        if (StreamHeadColumns(dst[r]) != head) return -1;
+    return head;
+}
+
 template <class S>
 struct LinearSimd {
     using V = typename S::V;
