@@ -152,6 +152,7 @@ void CLinearScaler::BuildLinearTables(const Plan& plan)
     f.lineTaps = t.m_pLineTaps ? FirstCacheLine(t.m_pLineTaps.get()) : nullptr;
     f.windows = t.m_pColWindows.get();
     f.packedWindows = t.m_pPackedWindows.get();
+    f.pairWindows = t.m_pPairWindows.get();
     f.kernels = &m_kernels;
     const bool large = StreamsOutput(f.width, f.height);
     f.streamOutput = false;

@@ -30,6 +30,8 @@ LinearPath ChooseLinearPath(int32_t inW, int32_t inH, int32_t width, int32_t hei
 //                    (horizontal-only) straight from the packed line
 //   column windows   each line split into its planes, then its tap row built
 //                    through the windows; the horizontal-only path filters it
+//   pair windows     horizontal-only: each line split into its planes and
+//                    filtered straight from them through the windows
 //   neither          the column index table: each line's tap row gathered from
 //                    its source tap table or, where the source is wider than
 //                    the output, expanded straight from the line (general
@@ -41,14 +43,16 @@ struct LinearLayout {
     int32_t windowColumns = 0;  // column windows of so many columns; 0: none
     bool wordTaps = false;      // word tap rows (WordTapIndex); else byte rows
     bool splitTerms = false;    // the reordered column-term planes too (linear_format.h)
+    bool pairWindows = false;   // horizontal-only: pair windows, each row filtered straight from the split line
     bool operator==(const LinearLayout&) const = default;
 };
 
 // Elements of each block a configuration's frames read; 0 for the blocks they
 // do not read, which do not exist. The scratch block (lineTaps) holds the tap
 // rows (two on the general path, one where the horizontal-only path filters
-// them), then what the expansion reads a line through: its source tap table,
-// its split planes, or a copy of the frame's last line (LineCopyBytes).
+// them, none through pair windows), then what the expansion reads a line
+// through: its source tap table, its split planes, or a copy of the frame's
+// last line (LineCopyBytes).
 struct LinearTableSizes {
     uint64_t colIndex;      // uint32, m_pColIndex
     uint64_t rowIndex;      // uint32, m_pRowIndex
@@ -59,6 +63,7 @@ struct LinearTableSizes {
     uint64_t lineTaps;      // bytes of scratch, which starts on a cache-line boundary
     uint64_t windows;       // ColumnWindow
     uint64_t packedWindows; // PackedWindow
+    uint64_t pairWindows;   // PairWindow
 };
 
 LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height,
@@ -94,6 +99,7 @@ struct LinearFrame {
     uint8_t* lineTaps;  // from a cache-line boundary
     const ColumnWindow* windows;
     const PackedWindow* packedWindows;
+    const PairWindow* pairWindows;
     bool streamOutput;  // general and horizontal-only paths: StreamsOutput, where the forms that run stream
     bool prefetchOutput;  // general path: PrefetchesOutputPages
     const LinearKernels* kernels;

@@ -239,6 +239,33 @@ using HorizontalPlanesFn = void (*)(uint8_t* dst, const uint8_t* taps, const uin
 using HorizontalPackedFn = void (*)(uint8_t* dst, const uint8_t* line, int32_t sourceWidth,
                                     const PackedWindow* windows, int32_t groups, const uint16_t* rightWeights,
                                     int32_t padded, int32_t width);
+
+// Pair windows, for a horizontal-only row filtered straight from a split line
+// by byte shuffles that give each column's two samples of a kind as one
+// 16-bit word (the first in its low byte), with no tap row between. A block
+// of kWindowColumns columns keeps its even columns (parity 0: word k is
+// column 2k) and its odd ones (parity 1: column 2k + 1) apart: bytes 2k and
+// 2k + 1 of luma[p] are the offsets of Y(c) and Y(c + 1) of that column from
+// lumaBase, those of chroma[p] the offsets of its first and second chroma
+// macropixels from chromaBase (for U and V alike), and rightWeight[p][k] its
+// a1 in 4096ths. They serve where every block's Y(c) .. Y(c + 1) and its
+// chroma macropixels lie within 16 samples of its bases (every enlargement;
+// BuildPairWindows); the windows load 16 bytes from each base, inside the
+// planes' padding.
+struct PairWindow {
+    uint8_t luma[2][kWindowColumns];
+    uint8_t chroma[2][kWindowColumns];
+    uint16_t rightWeight[2][kWindowColumns / 2];
+    uint32_t lumaBase;
+    uint32_t chromaBase;
+};
+
+// The horizontal rule of HorizontalPlanesFn from a split line of sourceWidth
+// pixels through its pair windows (padded / kWindowColumns of them): the
+// bytes of HorizontalPlanesFn on the tap row the windows describe. Reads the
+// planes within the windows and the windows; writes 2 * width bytes.
+using HorizontalWindowsFn = void (*)(uint8_t* dst, const uint8_t* planes, int32_t sourceWidth,
+                                     const PairWindow* windows, int32_t padded, int32_t width);
 // Its streaming form, for large outputs (StreamsOutput): the same bytes, the
 // whole 64-byte lines of a row that starts on one written with non-temporal
 // stores, and no fence (the frame driver issues one after the frame's last
@@ -288,6 +315,7 @@ struct LinearKernels {
     ExpandWindowsFn expandWindows;
     ExpandWindowsFn expandNarrowWindows;
     HorizontalPlanesFn horizontalPlanes;
+    HorizontalWindowsFn horizontalWindows;  // the horizontal-only path's rows where pair windows serve
     ExpandLineFn expandLine;
     CombineRowPairFn combineRowPair;  // two-dimensional rule; may be empty
     GatherWordsFn gatherWords;
@@ -302,7 +330,7 @@ struct LinearKernels {
     HorizontalPackedFn horizontalPacked;  // the horizontal-only path's rows where the packed windows serve
     HorizontalPackedFn horizontalPackedStreaming;  // its streaming form; may be empty
     LinearPrepareFn preparePacked;   // the packed-line forms (expandPacked, horizontalPacked)
-    LinearPrepareFn prepareWindows;  // the split-line forms (splitLine, expandWindows, horizontalPlanes)
+    LinearPrepareFn prepareWindows;  // the split-line forms (splitLine, expandWindows, horizontalPlanes, horizontalWindows)
     LinearPrepareFn prepareIndexed;  // the forms that read m_pColIndex; never declines
     bool operator==(const LinearKernels&) const = default;
 };
@@ -336,6 +364,8 @@ void HorizontalPlanesScalar(uint8_t* dst, const uint8_t* taps, const uint16_t* r
                             int32_t width);
 void HorizontalPackedScalar(uint8_t* dst, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
                             int32_t groups, const uint16_t* rightWeights, int32_t padded, int32_t width);
+void HorizontalWindowsScalar(uint8_t* dst, const uint8_t* planes, int32_t sourceWidth, const PairWindow* windows,
+                             int32_t padded, int32_t width);
 void GatherWordsScalar(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
 void ExpandLineWordsScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
 void CombineWordsScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,

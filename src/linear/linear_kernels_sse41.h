@@ -13,6 +13,8 @@ void ExpandWindowsSse41(uint8_t* taps, const uint8_t* planes, int32_t sourceWidt
                         int32_t padded);
 void ExpandNarrowWindowsSse41(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
                               const ColumnWindow* windows, int32_t padded);
+void HorizontalWindowsSse41(uint8_t* dst, const uint8_t* planes, int32_t sourceWidth, const PairWindow* windows,
+                            int32_t padded, int32_t width);
 void HorizontalPlanesSse41(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
                            int32_t width);
 void DeriveRecordsSse41(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);

@@ -26,6 +26,7 @@ bool LinearTables::Allocate(const LinearMapping& m, const LinearLayout& layout)
     allocate(m_pRowTerms, n.rowTerms);
     allocate(m_pColWindows, n.windows);
     allocate(m_pPackedWindows, n.packedWindows);
+    allocate(m_pPairWindows, n.pairWindows);
     if (n.lineTaps != 0) {
         // The scratch from the block's first cache-line boundary (FirstCacheLine).
         m_pLineTaps = AllocAligned<uint8_t>(n.lineTaps + kCacheLineSlack);
@@ -120,6 +121,26 @@ LinearPrepared PrepareColumnWindows(const LinearMapping& m, LinearTables& t) { r
 LinearPrepared PrepareSplitColumnWindows(const LinearMapping& m, LinearTables& t)
 {
     return LayColumnWindows(m, t, true);
+}
+
+namespace {
+
+// The horizontal-only mapping's a1 of column i, as BuildPairWindows reads it.
+struct RightWeightsOf {
+    const LinearMapping& m;
+    uint16_t operator[](int32_t i) const { return m.At(i).second; }
+};
+
+}  // namespace
+
+LinearPrepared PreparePairWindows(const LinearMapping& m, LinearTables& t)
+{
+    const RightWeightsOf weights{m};
+    if (m.path != LinearPath::kHorizontal || !BuildPairWindows(m, weights, m.padded, nullptr))
+        return LayColumnWindows(m, t, true);
+    const LinearPrepared laid = Lay(m, t, LinearLayout{.pairWindows = true});
+    if (laid == LinearPrepared::kServed) BuildPairWindows(m, weights, m.padded, t.m_pPairWindows.get());
+    return laid;
 }
 
 LinearPrepared PrepareIndexedBytes(const LinearMapping& m, LinearTables& t) { return Lay(m, t, LinearLayout{}); }

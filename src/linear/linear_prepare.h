@@ -56,6 +56,7 @@ struct LinearTables {
     AlignedArray<uint8_t> m_pLineTaps;
     ElementArray<ColumnWindow> m_pColWindows;
     ElementArray<PackedWindow> m_pPackedWindows;
+    ElementArray<PairWindow> m_pPairWindows;
     LinearLayout m_layout;
 
     // Allocates the blocks of the layout for the mapping, the scratch
@@ -85,6 +86,10 @@ LinearPrepared PrepareColumnWindows(const LinearMapping& mapping, LinearTables& 
 // combination that loads a block's even and odd columns from byte tap rows
 // into separate registers.
 LinearPrepared PrepareSplitColumnWindows(const LinearMapping& mapping, LinearTables& tables);
+// On the horizontal-only path pair windows (PairWindow) where they hold
+// every block's taps, for rows filtered straight from the split line;
+// otherwise as PrepareSplitColumnWindows.
+LinearPrepared PreparePairWindows(const LinearMapping& mapping, LinearTables& tables);
 // The column index table, with byte tap rows and plain terms, with byte tap
 // rows and the reordered terms too on the general path, or with word tap rows
 // and the reordered terms too (a combination that loads a block's even and
@@ -122,6 +127,35 @@ static bool BuildColumnWindows(const Index& colIndex, int32_t padded, int32_t co
             w.luma[k] = used ? uint8_t((c[k] - low) & 15) : 0x80;
             w.first[k] = used ? uint8_t((c[k] / 2 - chromaBase) & 15) : 0x80;
             w.second[k] = used ? uint8_t(((c[k] + 1) / 2 - chromaBase) & 15) : 0x80;
+        }
+    }
+    return fits;
+}
+
+// The pair windows of padded / kWindowColumns blocks, the columns' a1 taken
+// from rightWeights[i]; false where some block's taps do not fit.
+template <class Index, class Weights>
+static bool BuildPairWindows(const Index& colIndex, const Weights& rightWeights, int32_t padded, PairWindow* windows)
+{
+    bool fits = true;
+    for (int32_t b = 0; b < padded / kWindowColumns; ++b) {
+        uint32_t c[kWindowColumns];
+        for (int32_t k = 0; k < kWindowColumns; ++k) c[k] = colIndex[b * kWindowColumns + k];
+        const uint32_t low = *std::min_element(c, c + kWindowColumns), high = *std::max_element(c, c + kWindowColumns);
+        const uint32_t chromaBase = low / 2;
+        // From Y(low) to Y(high + 1), and the second chroma macropixel of high.
+        fits = fits && high + 1 - low < 16 && (high + 1) / 2 - chromaBase < 16;
+        if (!windows) continue;
+        PairWindow& w = windows[b];
+        w.lumaBase = low;
+        w.chromaBase = chromaBase;
+        for (int32_t k = 0; k < kWindowColumns; ++k) {
+            const int32_t parity = k % 2, word = k / 2;
+            w.luma[parity][2 * word] = uint8_t((c[k] - low) & 15);
+            w.luma[parity][2 * word + 1] = uint8_t((c[k] + 1 - low) & 15);
+            w.chroma[parity][2 * word] = uint8_t((c[k] / 2 - chromaBase) & 15);
+            w.chroma[parity][2 * word + 1] = uint8_t(((c[k] + 1) / 2 - chromaBase) & 15);
+            w.rightWeight[parity][word] = uint16_t(rightWeights[b * kWindowColumns + k]);
         }
     }
     return fits;

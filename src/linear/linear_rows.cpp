@@ -332,16 +332,17 @@ void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIn
 
 namespace {
 
-// The horizontal rule on a row's taps, tap(t, i) giving sample run t of column i.
-template <class Tap>
-void HorizontalRowOfTaps(uint8_t* dst, Tap tap, const uint16_t* rightWeights, int32_t width)
+// The horizontal rule on a row's taps, tap(t, i) giving sample run t of column
+// i and rightWeight(i) its a1.
+template <class Tap, class RightWeight>
+void HorizontalRowOfTaps(uint8_t* dst, Tap tap, RightWeight rightWeight, int32_t width)
 {
     constexpr uint32_t half = kPairOne / 2;
     for (int32_t i = 0; i < width; i += 2) {
         uint32_t y[2], u[2], v[2];
         for (int32_t x = 0; x < 2; ++x) {
             const size_t at = size_t(i + x);
-            const uint32_t a1 = rightWeights[at], a0 = uint32_t(kPairOne) - a1;
+            const uint32_t a1 = rightWeight(at), a0 = uint32_t(kPairOne) - a1;
             // An even c has U(first) = U(second): the blend gives the sample itself, as the rule takes it.
             const auto blend = [&](int32_t t) { return (tap(t, at) * a0 + tap(t + 1, at) * a1 + half) >> kPairBits; };
             y[x] = blend(kTapY0);
@@ -362,15 +363,36 @@ void HorizontalPlanesScalar(uint8_t* dst, const uint8_t* taps, const uint16_t* r
                             int32_t width)
 {
     const size_t n = size_t(padded);
-    HorizontalRowOfTaps(dst, [&](int32_t t, size_t i) -> uint32_t { return taps[size_t(t) * n + i]; }, rightWeights,
-                        width);
+    HorizontalRowOfTaps(
+        dst, [&](int32_t t, size_t i) -> uint32_t { return taps[size_t(t) * n + i]; },
+        [&](size_t i) -> uint32_t { return rightWeights[i]; }, width);
 }
 
 void HorizontalPackedScalar(uint8_t* dst, const uint8_t* line, int32_t, const PackedWindow* windows, int32_t groups,
                             const uint16_t* rightWeights, int32_t, int32_t width)
 {
-    HorizontalRowOfTaps(dst, [&](int32_t t, size_t i) -> uint32_t { return PackedTap(line, windows, groups, t, i); },
-                        rightWeights, width);
+    HorizontalRowOfTaps(
+        dst, [&](int32_t t, size_t i) -> uint32_t { return PackedTap(line, windows, groups, t, i); },
+        [&](size_t i) -> uint32_t { return rightWeights[i]; }, width);
+}
+
+// Column i of a block is word i / 2 of its parity's masks (PairWindow); run t
+// is the first (even t) or the second sample of its kind.
+void HorizontalWindowsScalar(uint8_t* dst, const uint8_t* planes, int32_t sourceWidth, const PairWindow* windows,
+                             int32_t, int32_t width)
+{
+    const auto p = SplitPlanesOf(planes, sourceWidth);
+    const auto tap = [&](int32_t t, size_t i) -> uint32_t {
+        const PairWindow& w = windows[i / kWindowColumns];
+        const size_t k = i % kWindowColumns, parity = k % 2, byte = k / 2 * 2 + size_t(t % 2);
+        if (t < kTapU0) return p.y[w.lumaBase + w.luma[parity][byte]];
+        return (t < kTapV0 ? p.u : p.v)[w.chromaBase + w.chroma[parity][byte]];
+    };
+    const auto rightWeight = [&](size_t i) -> uint32_t {
+        const size_t k = i % kWindowColumns;
+        return windows[i / kWindowColumns].rightWeight[k % 2][k / 2];
+    };
+    HorizontalRowOfTaps(dst, tap, rightWeight, width);
 }
 
 }  // namespace zant

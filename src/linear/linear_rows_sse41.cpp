@@ -97,6 +97,61 @@ void ExpandNarrowWindowsSse41(uint8_t* taps, const uint8_t* planes, int32_t sour
     }
 }
 
+// Per block of sixteen columns, for each parity: one byte shuffle of the
+// window per kind gives the columns' sample pairs K0 | K1 << 8 as words, one
+// multiply-add of their bytes with (-8, 8) gives 8 d = 8 (K1 - K0), and the
+// rule is K0 + ((8 d a1 + 2^14) >> 15) as on tap planes (HorizontalPlanes,
+// linear_rows_simd.h): 12 + 6 + 6 + 6 + 8 vector operations, with no tap row
+// stored and loaded again. A macropixel's chroma is the average of its even
+// and odd column's. The last columns are a padded step.
+void HorizontalWindowsSse41(uint8_t* dst, const uint8_t* planes, int32_t sourceWidth, const PairWindow* windows,
+                            int32_t, int32_t width)
+{
+    const auto p = SplitPlanesOf(planes, sourceWidth);
+    const __m128i eights = _mm_set1_epi16(int16_t(0x08f8)), low = _mm_set1_epi16(0x00ff);
+    const auto block = [&](int32_t at, __m128i& first, __m128i& second) {
+        const PairWindow& w = windows[at / kWindowColumns];
+        const __m128i yw = LoadU(p.y + w.lumaBase), uw = LoadU(p.u + w.chromaBase), vw = LoadU(p.v + w.chromaBase);
+        __m128i y[2], u[2], v[2];
+        for (int parity = 0; parity < 2; ++parity) {
+            const __m128i luma = LoadU(w.luma[parity]), chroma = LoadU(w.chroma[parity]);
+            const __m128i a1 = LoadU(w.rightWeight[parity]);
+            const auto blend = [&](__m128i window, __m128i order) {
+                const __m128i pairs = _mm_shuffle_epi8(window, order);
+                const __m128i d8 = _mm_maddubs_epi16(pairs, eights);
+                return _mm_add_epi16(_mm_and_si128(pairs, low), _mm_mulhrs_epi16(d8, a1));
+            };
+            y[parity] = blend(yw, luma);
+            u[parity] = blend(uw, chroma);
+            v[parity] = blend(vw, chroma);
+        }
+        const __m128i lo = _mm_or_si128(y[0], _mm_slli_epi16(_mm_avg_epu16(u[0], u[1]), 8));
+        const __m128i hi = _mm_or_si128(y[1], _mm_slli_epi16(_mm_avg_epu16(v[0], v[1]), 8));
+        first = _mm_unpacklo_epi16(lo, hi);
+        second = _mm_unpackhi_epi16(lo, hi);
+    };
+    EachStep<kWindowColumns>(
+        0, width,
+        [&](int32_t i) {
+            __m128i first, second;
+            block(i, first, second);
+            StoreU(dst + 2 * size_t(i), first);
+            StoreU(dst + 2 * size_t(i) + 16, second);
+        },
+        [&](int32_t i, int32_t rest) {
+            __m128i first, second;
+            block(i, first, second);
+            uint8_t* out = dst + 2 * size_t(i);
+            const int32_t bytes = 2 * rest;
+            if (bytes >= 16) {
+                StoreU(out, first);
+                if (bytes > 16) Sse41::StorePart(out + 16, second, bytes - 16);
+            } else {
+                Sse41::StorePart(out, first, bytes);
+            }
+        });
+}
+
 void HorizontalPlanesSse41(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
                            int32_t width)
 {

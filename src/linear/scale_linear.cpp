@@ -31,6 +31,9 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
     if (layout.packedGroups != 0) {
         n.packedWindows = PackedWindowCount(padded);
         n.lineTaps = general ? 2 * TapRowBytes(padded, false) : 0;  // the horizontal rows come from the line
+    } else if (layout.pairWindows) {
+        n.pairWindows = uint64_t(padded / kWindowColumns);  // with the right weights
+        n.lineTaps = SplitPlaneBytes(inW);
     } else if (layout.windowColumns != 0) {
         n.windows = uint64_t(padded / layout.windowColumns);
         n.lineTaps = (general ? 2 : 1) * TapRowBytes(padded, false) + SplitPlaneBytes(inW);
@@ -50,7 +53,7 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
         n.rowIndex = uint64_t(height);
         n.rowTerms = uint64_t(height);
         n.colTerms = uint64_t(layout.splitTerms ? kColumnTermRuns : kTermSplit) * uint64_t(padded);
-    } else if (n.pixelWeight == 0) {
+    } else if (n.pixelWeight == 0 && n.pairWindows == 0) {
         n.rightWeights = uint64_t(padded);
     }
     return n;
@@ -193,6 +196,14 @@ void ScaleLinearFrame(const LinearFrame& f, uint8_t* dst, const uint8_t* src, in
                 row(dst + j * dstStep, src + j * ptrdiff_t{srcStride}, f.inW, f.packedWindows, f.layout.packedGroups,
                     f.rightWeights, f.padded, f.width);
             if (f.streamOutput) FenceStreamedStores();
+            return;
+        }
+        if (f.layout.pairWindows) {
+            uint8_t* const planes = f.lineTaps;
+            for (int32_t j = 0; j < f.height; ++j) {
+                k.splitLine(planes, src + j * ptrdiff_t{srcStride}, f.inW);
+                k.horizontalWindows(dst + j * dstStep, planes, f.inW, f.pairWindows, f.padded, f.width);
+            }
             return;
         }
         if (f.layout.windowColumns != 0) {

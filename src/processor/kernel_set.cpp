@@ -30,6 +30,7 @@ void InitKernelsScalar(KernelSet& k)
                              .expandWindows = ExpandWindowsScalar,
                              .expandNarrowWindows = ExpandNarrowWindowsScalar,
                              .horizontalPlanes = HorizontalPlanesScalar,
+                             .horizontalWindows = HorizontalWindowsScalar,
                              .expandLine = ExpandLineScalar,
                              .combineRowPair = nullptr,
                              .gatherWords = GatherWordsScalar,

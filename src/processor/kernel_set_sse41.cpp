@@ -20,10 +20,12 @@ void InitKernelsSse41(KernelSet& k)
     k.linear.expandWindows = ExpandWindowsSse41;
     k.linear.expandNarrowWindows = ExpandNarrowWindowsSse41;
     k.linear.horizontalPlanes = HorizontalPlanesSse41;
+    k.linear.horizontalWindows = HorizontalWindowsSse41;
     // The window forms beat the gather; their combination reads byte tap rows
-    // and the reordered terms. Where the windows do not fit, frames keep the
-    // SSE2 set's word tap rows, gathers and combination.
-    k.linear.prepareWindows = PrepareSplitColumnWindows;
+    // and the reordered terms, and horizontal-only rows are filtered straight
+    // from the split line where pair windows fit. Where the windows do not
+    // fit, frames keep the SSE2 set's word tap rows, gathers and combination.
+    k.linear.prepareWindows = PreparePairWindows;
     k.cubic.stage = CubicStageSse41;
     k.cubic.preparedBytes = CubicPreparedBytesSse41;
     k.cubic.prepare = CubicPrepareSse41;

@@ -1042,6 +1042,73 @@ TEST(LinearKernels, HorizontalPlanesMatchScalar)
     });
 }
 
+// The horizontal rule straight from a split line through pair windows is the
+// gather and then the rule on its tap row, for every form, the scalar one
+// included: lines from shorter than a window to 1920 pixels, ending against a
+// protected page, their planes ending against one too, by the horizontal
+// mapping and by random steps of 0 or 1 pixel, into widths of every residue
+// below two blocks and large ones, with random weights 0 .. 4096 (both ends
+// among them), wherever the windows fit; they fit every enlargement.
+TEST(LinearKernels, HorizontalWindowsAreTheGatherThenTheRule)
+{
+    const LinearKernels scalar = SelectKernels(CpuFeatures{}).linear;
+    const auto check = [&](HorizontalWindowsFn candidate, SplitLineFn split, const KernelForm& form) {
+        uint32_t state = 2718;
+        int fitted = 0;
+        for (const int32_t inW : {4, 6, 34, 64, 720, 1280, 1920}) {
+            std::vector<int32_t> widths = WidthsAround(kWindowColumns, 2, {1024, 1280, 1920, 3840});
+            for (const int32_t width : widths)
+                for (const bool uniform : {true, false}) {
+                    if (uniform && width <= inW) continue;
+                    SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width << (uniform ? "" : ", random steps"));
+                    const int32_t padded = PaddedColumns(width);
+                    std::vector<uint32_t> col(static_cast<size_t>(padded));
+                    if (uniform) {
+                        std::vector<uint16_t> pairs(2 * size_t(width));
+                        BuildHorizontalPairs(inW, width, col.data(), pairs.data());
+                    } else {
+                        uint32_t c = Lcg16(state) % 2;
+                        for (int32_t i = 0; i < width; ++i, c += Lcg16(state) % 3 == 0 ? 1u : 0u)
+                            col[size_t(i)] = std::min(c, uint32_t(inW - 2));
+                    }
+                    for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
+                    std::vector<uint16_t> a1(static_cast<size_t>(padded));
+                    for (size_t i = 0; i < a1.size(); ++i)
+                        a1[i] = i % 5 == 0 ? uint16_t(kPairOne * (i % 2)) : uint16_t(Lcg16(state) % (kPairOne + 1));
+                    std::vector<PairWindow> windows(size_t(padded / kWindowColumns));
+                    const bool fits = BuildPairWindows(col.data(), a1.data(), padded, windows.data());
+                    ASSERT_TRUE(fits || !uniform);
+                    if (!fits) continue;
+                    ++fitted;
+                    GuardedLines lines(inW, state);
+                    const uint8_t* line = lines.back.data() + lines.lineBytes;
+                    std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), taps(size_t(kTapRuns * padded));
+                    scalar.sourceTaps(table.data(), line, inW);
+                    scalar.gatherTaps(taps.data(), table.data(), col.data(), padded);
+                    GuardedBuffer planes(SplitPlaneBytes(inW));  // the windows read up to the V plane's padding
+                    std::memset(planes.data(), 0, planes.size());
+                    split(planes.data(), line, inW);
+                    std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
+                    HorizontalPlanesScalar(expected.data() + kBand, taps.data(), a1.data(), padded, width);
+                    candidate(actual.data() + kBand, planes.data(), inW, windows.data(), padded, width);
+                    ASSERT_TRUE(SameElements(expected, actual, kBand));
+                    if (uniform && inW == 720 && width == 1280)
+                        TimeKernel("linear horizontal windows 720 -> 1280, with the split", form,
+                                   [&] { scalar.splitLine(planes.data(), line, inW);
+                                         scalar.horizontalWindows(actual.data() + kBand, planes.data(), inW, windows.data(), padded, width); },
+                                   [&] { split(planes.data(), line, inW);
+                                         candidate(actual.data() + kBand, planes.data(), inW, windows.data(), padded, width); });
+                }
+        }
+        EXPECT_GT(fitted, 0);
+    };
+    check(scalar.horizontalWindows, scalar.splitLine, AllForms().front());
+    CheckForms([](const KernelSet& k) { return k.linear.horizontalWindows; },
+               [&](HorizontalWindowsFn, HorizontalWindowsFn candidate, const KernelForm& form) {
+                   check(candidate, SelectKernels(form.cpu).linear.splitLine, form);
+               });
+}
+
 TEST(LinearKernels, FixedRatioRowsMatchScalar)
 {
     int checked = 0;

@@ -106,7 +106,8 @@ std::vector<Block> BlocksOf(const LinearFrame& f)
                          {n.rowTerms * sizeof(uint16_t), f.rowTerms, false},
                          {n.lineTaps ? n.lineTaps + kCacheLineSlack + kAlignedBlockExtra : 0, f.lineTaps, true},
                          {n.windows * sizeof(ColumnWindow), f.windows, false},
-                         {n.packedWindows * sizeof(PackedWindow), f.packedWindows, false}};
+                         {n.packedWindows * sizeof(PackedWindow), f.packedWindows, false},
+                         {n.pairWindows * sizeof(PairWindow), f.pairWindows, false}};
     std::vector<Block> blocks;
     for (const Block& b : all) {
         EXPECT_EQ(b.data != nullptr, b.bytes != 0) << "block " << blocks.size() << " of the view";
@@ -206,6 +207,28 @@ TEST(LinearTables, PackedWindowsOfTheFewestGroupsThatFit)
         EXPECT_EQ(f.streamOutput, f.path == LinearPath::kHorizontal || c.setup.outW * c.setup.outH >= 1 << 19);
         // Without the form, the split line's windows serve where they fit.
         EXPECT_EQ(NewLinearScaler(c.setup, CpuBefore("avx512vbmi"))->Frame().layout.packedGroups, 0);
+    }
+}
+#endif
+
+#if defined(ZANT_SSE41)
+// The SSE4.1 step lays out pair windows for horizontal-only enlargements, and
+// the column windows elsewhere: narrow ones for a horizontal reduction, the
+// general path's as before. Tables only.
+TEST(LinearTables, PairWindowsServeHorizontalEnlargements)
+{
+    struct Case {
+        LinearSetup setup;
+        bool pairWindows;
+        int32_t windowColumns;
+    };
+    for (const Case& c : {Case{Equal(720, 480, 1280, 480), true, 0}, Case{Equal(4, 4, 16, 4), true, 0},
+                          Case{Equal(1920, 8, 1280, 8), false, kNarrowColumns},
+                          Case{Equal(720, 480, 1440, 1080), false, kWindowColumns}}) {
+        SCOPED_TRACE(testing::Message() << c.setup.inW << "x" << c.setup.inH << " to " << c.setup.outW << "x" << c.setup.outH);
+        const LinearFrame& f = NewLinearScaler(c.setup, CpuThrough("sse41"))->Frame();
+        EXPECT_EQ(f.layout.pairWindows, c.pairWindows);
+        EXPECT_EQ(f.layout.windowColumns, c.windowColumns);
     }
 }
 #endif
