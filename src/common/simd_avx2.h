@@ -48,6 +48,8 @@ struct Avx2 {
     static V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
     static V Mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
     static V MulhiU16(V a, V b) { return _mm256_mulhi_epu16(a, b); }
+    // Lane by lane (a b + 2^14) >> 15 of signed 16-bit a and b.
+    static V MulHiRound16(V a, V b) { return _mm256_mulhrs_epi16(a, b); }
     static V AvgU16(V a, V b) { return _mm256_avg_epu16(a, b); }
     static V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
     static V Madd16(V a, V b) { return _mm256_madd_epi16(a, b); }

@@ -521,7 +521,7 @@ struct LinearSimd {
     //   (K(first) a0 + K(second) a1 + 2048) >> 12 = K(first) + ((d a1 + 2048) >> 12),
     // the product formed exactly by a multiply-add of (d, 1) with (a1, 2048)
     // in 32-bit lanes and shifted arithmetically (d may be negative); or,
-    // where the set has a rounding high multiply (S::MulHiRound16, SSE4.1),
+    // where the set has a rounding high multiply (S::MulHiRound16: SSE4.1, AVX2),
     // by one: (8 d a1 + 2^14) >> 15 = (d a1 + 2048) >> 12, with 8 d and a1
     // (at most 4096) in signed 16 bits. The
     // unpacks and the pack work within 128-bit lanes and so keep the column
