@@ -11,6 +11,8 @@ namespace zant {
 void SplitLineAvx2(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
 void HorizontalPlanesAvx2(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
                           int32_t width);
+void HorizontalWindowsAvx2(uint8_t* dst, const uint8_t* planes, int32_t sourceWidth, const PairWindow* windows,
+                           int32_t padded, int32_t width);
 void ExpandWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
                        int32_t padded);
 void ExpandNarrowWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,

@@ -133,15 +133,26 @@ struct RightWeightsOf {
 
 }  // namespace
 
-LinearPrepared PreparePairWindows(const LinearMapping& m, LinearTables& t)
+namespace {
+
+// Pair windows on the horizontal-only path where they fit, otherwise the
+// column windows, with the reordered terms too on the general path where
+// splitTerms.
+LinearPrepared LayPairWindows(const LinearMapping& m, LinearTables& t, bool splitTerms)
 {
     const RightWeightsOf weights{m};
     if (m.path != LinearPath::kHorizontal || !BuildPairWindows(m, weights, m.padded, nullptr))
-        return LayColumnWindows(m, t, true);
+        return LayColumnWindows(m, t, splitTerms);
     const LinearPrepared laid = Lay(m, t, LinearLayout{.pairWindows = true});
     if (laid == LinearPrepared::kServed) BuildPairWindows(m, weights, m.padded, t.m_pPairWindows.get());
     return laid;
 }
+
+}  // namespace
+
+LinearPrepared PreparePairWindows(const LinearMapping& m, LinearTables& t) { return LayPairWindows(m, t, true); }
+
+LinearPrepared PreparePairOrColumnWindows(const LinearMapping& m, LinearTables& t) { return LayPairWindows(m, t, false); }
 
 LinearPrepared PrepareIndexedBytes(const LinearMapping& m, LinearTables& t) { return Lay(m, t, LinearLayout{}); }
 

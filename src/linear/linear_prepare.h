@@ -90,6 +90,8 @@ LinearPrepared PrepareSplitColumnWindows(const LinearMapping& mapping, LinearTab
 // every block's taps, for rows filtered straight from the split line;
 // otherwise as PrepareSplitColumnWindows.
 LinearPrepared PreparePairWindows(const LinearMapping& mapping, LinearTables& tables);
+// The same pair windows, otherwise as PrepareColumnWindows.
+LinearPrepared PreparePairOrColumnWindows(const LinearMapping& mapping, LinearTables& tables);
 // The column index table, with byte tap rows and plain terms, with byte tap
 // rows and the reordered terms too on the general path, or with word tap rows
 // and the reordered terms too (a combination that loads a block's even and

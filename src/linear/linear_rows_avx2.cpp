@@ -77,6 +77,55 @@ void StoreU(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), 
 
 }  // namespace
 
+// Per block of sixteen columns, both parities at once: each 16-byte window
+// in both 128-bit lanes, and the masks of the even columns (PairWindow,
+// parity 0) in the low lane and of the odd ones in the high lane, so that one
+// byte shuffle per kind gives every column's sample pair K0 | K1 << 8 as a
+// word; one multiply-add of its bytes with (-8, 8) gives 8 d = 8 (K1 - K0),
+// and K0 + ((8 d a1 + 2^14) >> 15) is the rule, as on tap planes
+// (HorizontalPlanes, linear_rows_simd.h). The sum's low byte is the result
+// (K0 + that lies in 0 .. 255, so nothing carries into K1), which is all a
+// chroma run keeps: its even and odd columns' bytes, the U runs' and the V
+// runs' lanes joined, are averaged as bytes. The Y(2k) | U(k) << 8 words of
+// the low lane and the Y(2k + 1) | V(k) << 8 words of the high one
+// interleave to the output by a permute of 64-bit quarters and a byte
+// shuffle: 20 vector operations, with no tap row stored and loaded again.
+// The last columns are a padded step. (Streaming the whole 64-byte lines of
+// large outputs measured level to 8 % slower with fresh frames.)
+void HorizontalWindowsAvx2(uint8_t* dst, const uint8_t* planes, int32_t sourceWidth, const PairWindow* windows,
+                           int32_t, int32_t width)
+{
+    static_assert(sizeof(PairWindow::luma) == 32 && sizeof(PairWindow::chroma) == 32 &&
+                      sizeof(PairWindow::rightWeight) == 32,
+                  "both parities of a mask or weight in one load");
+    const auto p = SplitPlanesOf(planes, sourceWidth);
+    const __m256i eights = _mm256_set1_epi16(int16_t(0x08f8)), low = _mm256_set1_epi16(0x00ff);
+    const __m256i interleave =
+        _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6,
+                         7, 14, 15);
+    const auto window = [](const uint8_t* at) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    };
+    const auto block = [&](const PairWindow& w) {
+        const __m256i luma = Avx2::Load(w.luma), chroma = Avx2::Load(w.chroma), a1 = Avx2::Load(w.rightWeight);
+        const auto blend = [&](__m256i win, __m256i order) {
+            const __m256i pairs = _mm256_shuffle_epi8(win, order);
+            return _mm256_add_epi16(pairs, _mm256_mulhrs_epi16(_mm256_maddubs_epi16(pairs, eights), a1));
+        };
+        const __m256i y = _mm256_and_si256(blend(window(p.y + w.lumaBase), luma), low);
+        const __m256i u = blend(window(p.u + w.chromaBase), chroma), v = blend(window(p.v + w.chromaBase), chroma);
+        const __m256i mean =
+            _mm256_avg_epu8(_mm256_permute2x128_si256(u, v, 0x20), _mm256_permute2x128_si256(u, v, 0x31));
+        const __m256i words = _mm256_or_si256(y, _mm256_slli_epi16(mean, 8));
+        return _mm256_shuffle_epi8(_mm256_permute4x64_epi64(words, _MM_SHUFFLE(3, 1, 2, 0)), interleave);
+    };
+    // Block by block, so the window of step i is the next one.
+    const PairWindow* w = windows;
+    EachStep<kWindowColumns>(
+        0, width, [&](int32_t i) { StoreU(dst + 2 * size_t(i), block(*w++)); },
+        [&](int32_t i, int32_t rest) { Avx2::StorePart(dst + 2 * size_t(i), block(*w), 2 * rest); });
+}
+
 // Blocks of 32 pixels: the even bytes packed are Y, the odd bytes packed are
 // U V U V ..., whose even and odd bytes packed are U and V; each in-lane pack
 // leaves its 8-byte quarters in the order 0, 2, 1, 3, which the permutation
@@ -136,6 +185,7 @@ void HorizontalPlanesAvx2(uint8_t* dst, const uint8_t* taps, const uint16_t* rig
 {
     Rules::HorizontalPlanes(dst, taps, rightWeights, padded, width);
 }
+
 
 // Per two narrow windows (sixteen columns) one 256-bit byte shuffle per tap
 // run, window and mask of each in its own 128-bit lane; the zero mask bytes

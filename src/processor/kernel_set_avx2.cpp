@@ -27,9 +27,12 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.expandWindows = ExpandWindowsAvx2;
     k.linear.expandNarrowWindows = ExpandNarrowWindowsAvx2;
     k.linear.horizontalPlanes = HorizontalPlanesAvx2;
+    k.linear.horizontalWindows = HorizontalWindowsAvx2;
     // The window forms beat the gather; where the windows do not fit, its
     // combination reads byte tap rows and the plain column terms.
-    k.linear.prepareWindows = PrepareColumnWindows;
+    // Horizontal-only rows are filtered straight from the split line where
+    // pair windows fit.
+    k.linear.prepareWindows = PreparePairOrColumnWindows;
     k.linear.prepareIndexed = PrepareIndexedBytes;
     k.cubic.stage = CubicStageAvx2;
     k.cubic.preparedBytes = CubicPreparedBytesAvx2;

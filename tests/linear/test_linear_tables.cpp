@@ -211,25 +211,40 @@ TEST(LinearTables, PackedWindowsOfTheFewestGroupsThatFit)
 }
 #endif
 
-#if defined(ZANT_SSE41)
-// The SSE4.1 step lays out pair windows for horizontal-only enlargements, and
-// the column windows elsewhere: narrow ones for a horizontal reduction, the
-// general path's as before. Tables only.
+#if defined(ZANT_SSE41) || defined(ZANT_AVX2)
+// The SSE4.1 and AVX2 steps lay out pair windows for horizontal-only
+// enlargements, and the column windows elsewhere: narrow ones for a
+// horizontal reduction, the general path's as before, with the reordered
+// terms for SSE4.1's combination and the plain ones for AVX2's. Tables only.
 TEST(LinearTables, PairWindowsServeHorizontalEnlargements)
 {
+    struct Set {
+        const char* name;
+        bool splitTerms;
+    };
+    std::vector<Set> sets;
+#if defined(ZANT_SSE41)
+    sets.push_back({"sse41", true});
+#endif
+#if defined(ZANT_AVX2)
+    sets.push_back({"avx2", false});
+#endif
     struct Case {
         LinearSetup setup;
         bool pairWindows;
         int32_t windowColumns;
     };
-    for (const Case& c : {Case{Equal(720, 480, 1280, 480), true, 0}, Case{Equal(4, 4, 16, 4), true, 0},
-                          Case{Equal(1920, 8, 1280, 8), false, kNarrowColumns},
-                          Case{Equal(720, 480, 1440, 1080), false, kWindowColumns}}) {
-        SCOPED_TRACE(testing::Message() << c.setup.inW << "x" << c.setup.inH << " to " << c.setup.outW << "x" << c.setup.outH);
-        const LinearFrame& f = NewLinearScaler(c.setup, CpuThrough("sse41"))->Frame();
-        EXPECT_EQ(f.layout.pairWindows, c.pairWindows);
-        EXPECT_EQ(f.layout.windowColumns, c.windowColumns);
-    }
+    for (const Set& set : sets)
+        for (const Case& c : {Case{Equal(720, 480, 1280, 480), true, 0}, Case{Equal(4, 4, 16, 4), true, 0},
+                              Case{Equal(1920, 8, 1280, 8), false, kNarrowColumns},
+                              Case{Equal(720, 480, 1440, 1080), false, kWindowColumns}}) {
+            SCOPED_TRACE(testing::Message() << set.name << ", " << c.setup.inW << "x" << c.setup.inH << " to "
+                                            << c.setup.outW << "x" << c.setup.outH);
+            const LinearFrame& f = NewLinearScaler(c.setup, CpuThrough(set.name))->Frame();
+            EXPECT_EQ(f.layout.pairWindows, c.pairWindows);
+            EXPECT_EQ(f.layout.windowColumns, c.windowColumns);
+            EXPECT_EQ(f.layout.splitTerms, set.splitTerms && f.path == LinearPath::kGeneral);
+        }
 }
 #endif
 
