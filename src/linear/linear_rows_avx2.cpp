@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // AVX2 forms of the general path's kernels and of the horizontal rule on tap
 // planes; the same bytes as their scalar forms in linear_rows.cpp. The
-// derived records, the row combination (in widened blocks of 16 columns) and
-// the horizontal rule are the shared bodies of linear_rows_simd.h on AVX2;
-// the line split, the window shuffles and the streaming combination's head
-// and tail are AVX2's own. This file alone is compiled for AVX2, and its
+// derived records, the row combination of the rows whose weights do not all
+// fit a byte (in widened blocks of 16 columns) and the horizontal rule are the
+// shared bodies of linear_rows_simd.h on AVX2; the byte multiply-add
+// combination of the other rows (BytePairs), the line split, the window
+// shuffles and the streaming combination's head and tail are AVX2's own. This file alone is compiled for AVX2, and its
 // kernels are chosen only when the CPU and the OS support it.
 #include <immintrin.h>
 
@@ -25,53 +26,227 @@ using Block = Rules::Widened;
 using Plain = Rules::Combination<Block>;
 using Rows = Rules::Combines<Plain>;
 
+// Byte multiply-add form, 32 columns, for the rows whose weights all fit a
+// byte: 256 <= fy <= 0xFF00 (Serves; the others take Widened). Each weight of
+// such a row is at most 255: w3 and w2 round at most hi(0xFFFF * 0xFF00) =
+// 65279 and w1 at most hi(0xFFFF * (0x10000 - 0x100)), which round to 255;
+// and w0 = 256 - w1 - w2 - w3 is 256 only where w2 = w3 = 0, which these rows
+// never give: hi(fx fy) + hi(gx fy) >= fy - 1 >= 255 (gx the complement
+// term, 0xFFFF at fx = 0), so one of the two is at least 128 and rounds to 1
+// or more. With the samples biased to signed bytes s' = s - 128 (a flip of
+// the high bit), vpmaddubsw forms a line's part of a column,
+// p' = w0 a' + w1 b' (or w2 c' + w3 d'), exactly in signed 16 bits:
+// |p'| <= 128 (w0 + w1) <= 32768, and -32768 is a value, so it never
+// saturates. As p = p' + 128 (w0 + w1) and the four weights sum to 256,
+//   (p0 / 2 + p1 / 2) >> 7 = (floor(p0' / 2) + floor(p1' / 2) + 64 * 256) >> 7
+//                          = floor((floor(p0' / 2) + floor(p1' / 2)) / 128) + 128,
+// the arithmetic shifts giving the floors and the + 128 of an output byte
+// being a flip of its high bit; the chroma rule alike with quarters
+// (+ 32 * 256 per column, + 16384 per macropixel, + 128 after the shift by
+// 7). The luma sum lies in -16384 .. 16256 and a macropixel's chroma sum q
+// too, so the low byte of the luma sum >> 7 (logical) and bits 8 .. 15 of
+// 2 q, the multiply-add with twos as in Widened, are the bytes with their
+// high bits flipped. The records are BilinearRow's, packed as the multiply-add
+// reads them, (w0 | w1 << 8) and (w2 | w3 << 8): w3 << 8 is
+// (hi(fx fy) + 128) & 0xFF00 (no carry out: hi <= 65279), the sum w2 + w3 a
+// multiply-add of the packed pair with ones, and w0 | w1 << 8 = rest + 255 w1
+// (rest = 256 - w2 - w3).
+// The samples are interleaved by column with in-lane unpacks, which leave
+// columns 0 .. 7 and 16 .. 23 in one vector and 8 .. 15, 24 .. 31 in the
+// other; the column terms are loaded in that order (two dword blends) and
+// each row's two output vectors put back in column order by two lane
+// permutes. Per 16 columns x 2 rows 98 vector operations against Widened's
+// 106 (the pair loop: 235 instructions per 32 columns x 2 rows).
+struct BytePairs {
+    using V = __m256i;
+    static constexpr int32_t kColumns = 32;
+    static constexpr size_t kVectors = 2;
+
+    static bool Serves(uint32_t fy) { return fy >= 0x100 && fy <= 0xFF00; }
+
+    // The packed weights of 16 columns: (w0, w1) and (w2, w3) byte pairs.
+    struct Pairs {
+        V upper, lower;
+    };
+    template <RowKind Kind>
+    struct Row {
+        Rules::BilinearRow<Kind> row;
+        explicit Row(uint32_t fy) : row(fy) {}
+        Pairs From(V fx, V gx) const
+        {
+            V hi2 = _mm256_mulhi_epu16(gx, row.fy);
+            if constexpr (Kind == RowKind::kExact) hi2 = Avx2::SelectWhereZero(fx, row.fy, hi2);
+            const V w3High = _mm256_and_si256(_mm256_add_epi16(_mm256_mulhi_epu16(fx, row.fy), Avx2::Set16(128)),
+                                              Avx2::Set16(int16_t(0xFF00)));
+            const V lower = _mm256_or_si256(Rules::RoundedWeight(hi2), w3High);
+            const V rest = _mm256_sub_epi16(Avx2::Set16(kRecordOne), _mm256_maddubs_epi16(lower, _mm256_set1_epi8(1)));
+            const V w1 = _mm256_min_epi16(Rules::RoundedWeight(_mm256_mulhi_epu16(fx, row.gy)), rest);
+            return {_mm256_add_epi16(rest, _mm256_mullo_epi16(w1, Avx2::Set16(255))), lower};
+        }
+    };
+
+    // The biased samples of tap runs t, t + 1 of the block, interleaved by
+    // column: columns 0 .. 7, 16 .. 23 in lo, 8 .. 15, 24 .. 31 in hi.
+    struct Samples {
+        V lo, hi;
+    };
+    static Samples SamplesOf(const uint8_t* taps, size_t n, size_t i, int32_t t)
+    {
+        const V bias = _mm256_set1_epi8(int8_t(0x80));
+        const V a = _mm256_xor_si256(Avx2::Load(taps + t * n + i), bias), b = _mm256_xor_si256(Avx2::Load(taps + (t + 1) * n + i), bias);
+        return {_mm256_unpacklo_epi8(a, b), _mm256_unpackhi_epi8(a, b)};
+    }
+    // A term plane's entries in the samples' order: columns 0 .. 7, 16 .. 23
+    // (lo), 8 .. 15, 24 .. 31 (hi).
+    static Samples TermsOf(const uint16_t* plane)
+    {
+        const V a = Avx2::Load(plane), b = Avx2::Load(plane + 8), c = Avx2::Load(plane + 16);
+        return {_mm256_blend_epi32(a, b, 0xF0), _mm256_blend_epi32(b, c, 0xF0)};
+    }
+
+    template <int Shift>
+    static V Term(V upper, V lower, const Pairs& w)
+    {
+        return _mm256_add_epi16(_mm256_srai_epi16(_mm256_maddubs_epi16(w.upper, upper), Shift),
+                                _mm256_srai_epi16(_mm256_maddubs_epi16(w.lower, lower), Shift));
+    }
+
+    template <class... Rows>
+    [[gnu::always_inline]] static Rules::Output<sizeof...(Rows), 2> Combine(const uint8_t* upper, const uint8_t* lower,
+                                                                           const uint16_t* colTerms, size_t n, size_t i,
+                                                                           const Rows&... rows)
+    {
+        constexpr size_t count = sizeof...(Rows);
+        const Samples fx = TermsOf(colTerms + kTermFraction * n + i), gx = TermsOf(colTerms + kTermComplement * n + i);
+        const std::array<Pairs, count> w[2] = {{rows.From(fx.lo, gx.lo)...}, {rows.From(fx.hi, gx.hi)...}};
+        const V twos = Avx2::Set16(2), highByte = Avx2::Set16(int16_t(0xFF00)), flip = _mm256_set1_epi8(int8_t(0x80));
+        Rules::Output<count, 2> chroma, out;
+        {
+            const Samples a = SamplesOf(upper, n, i, kTapU0), b = SamplesOf(lower, n, i, kTapU0);
+            for (size_t r = 0; r < count; ++r) {
+                chroma[r][0] = _mm256_madd_epi16(Term<2>(a.lo, b.lo, w[0][r]), twos);
+                chroma[r][1] = _mm256_madd_epi16(Term<2>(a.hi, b.hi, w[1][r]), twos);
+            }
+        }
+        {
+            const Samples a = SamplesOf(upper, n, i, kTapV0), b = SamplesOf(lower, n, i, kTapV0);
+            const auto merge = [&](V u, V v) { return _mm256_blend_epi16(u, _mm256_slli_epi32(_mm256_madd_epi16(v, twos), 16), 0xAA); };
+            for (size_t r = 0; r < count; ++r) {
+                chroma[r][0] = merge(chroma[r][0], Term<2>(a.lo, b.lo, w[0][r]));
+                chroma[r][1] = merge(chroma[r][1], Term<2>(a.hi, b.hi, w[1][r]));
+            }
+        }
+        const Samples a = SamplesOf(upper, n, i, kTapY0), b = SamplesOf(lower, n, i, kTapY0);
+        const auto output = [&](V y, V c) {
+            return _mm256_xor_si256(_mm256_blendv_epi8(_mm256_srli_epi16(y, 7), c, highByte), flip);
+        };
+        for (size_t r = 0; r < count; ++r) {
+            const V lo = output(Term<1>(a.lo, b.lo, w[0][r]), chroma[r][0]);
+            const V hi = output(Term<1>(a.hi, b.hi, w[1][r]), chroma[r][1]);
+            out[r][0] = _mm256_permute2x128_si256(lo, hi, 0x20);
+            out[r][1] = _mm256_permute2x128_si256(lo, hi, 0x31);
+        }
+        return out;
+    }
+};
+using BytePlain = Rules::Combination<BytePairs>;
+
 // The streaming combination for large outputs (StreamsOutput): the columns
 // before a row's first 64-byte boundary (StreamHeadColumns) stored
-// ordinarily, each whole 64-byte line after it by two streaming stores of
-// two blocks, and the rest ordinarily, so that no ordinary store touches a
-// streamed line (AVX2 has no byte-masked store to move a block's words
-// across lanes with, as AVX-512 does: the head is the first bytes of the
-// blocks from column 0, the tail stored from blocks on the grid of 16
-// columns through a step buffer). A row that does not start on a macropixel
-// boundary, too short for a line, or a pair whose rows lie differently
-// against the lines, is stored ordinarily throughout.
+// ordinarily, each whole 64-byte line after it by streaming stores of the
+// vectors of whole blocks, and the rest ordinarily, so that no ordinary
+// store touches a streamed line (AVX2 has no byte-masked store to move a
+// block's words across lanes with, as AVX-512 does: the head is the first
+// bytes of the blocks from column 0, the tail stored from blocks on the
+// grid of the block's columns through a step buffer). A row that does not
+// start on a macropixel boundary, too short for a line, or a pair whose rows
+// lie differently against the lines, is stored ordinarily throughout.
+template <class Block>
 struct Streaming {
+    using Plain = Rules::Combination<Block>;
+    static constexpr int32_t kBlockBytes = 2 * Block::kColumns;
+    static_assert(int32_t(kStreamLineBytes) % kBlockBytes == 0, "whole blocks fill a line");
+
     template <size_t Rows, class... RowKinds>
     static void Run(const OutputRows<Rows> dst, const uint8_t* upper, const uint8_t* lower,
                     const uint16_t* colTerms, int32_t padded, int32_t width, const RowKinds... rows)
     {
-        constexpr int32_t lineColumns = 2 * Block::kColumns;
+        constexpr int32_t lineColumns = int32_t(kStreamLineBytes) / 2;
         const int32_t head = StreamHeadOfRows(dst);
         if (head < 0 || head + lineColumns > width)
             return Plain::Run(dst, upper, lower, colTerms, padded, width, rows...);
         const size_t n = size_t(padded);
         for (int32_t i = 0; i < head; i += Block::kColumns)
-            Plain::template Store<Block>(dst, i, 2 * (head - i < Block::kColumns ? head - i : Block::kColumns), upper, lower, colTerms, n,
-                                         rows...);
+            Plain::template Store<Block>(dst, i, 2 * (head - i < Block::kColumns ? head - i : Block::kColumns), upper,
+                                         lower, colTerms, n, rows...);
         int32_t i = head;
-        for (; i + lineColumns <= width; i += lineColumns) {
-            const auto a = Block::Combine(upper, lower, colTerms, n, size_t(i), rows...);
-            const auto b = Block::Combine(upper, lower, colTerms, n, size_t(i + Block::kColumns), rows...);
-            for (size_t r = 0; r < Rows; ++r) {
-                __m256i* at = reinterpret_cast<__m256i*>(dst[r] + 2 * size_t(i));
-                _mm256_stream_si256(at, a[r][0]);
-                _mm256_stream_si256(at + 1, b[r][0]);
+        for (; i + lineColumns <= width; i += lineColumns)
+            for (int32_t b = 0; b < lineColumns; b += Block::kColumns) {
+                const auto out = Block::Combine(upper, lower, colTerms, n, size_t(i + b), rows...);
+                for (size_t r = 0; r < Rows; ++r)
+                    for (size_t k = 0; k < Block::kVectors; ++k)
+                        _mm256_stream_si256(reinterpret_cast<__m256i*>(dst[r] + 2 * size_t(i + b) + k * Avx2::kBytes),
+                                            out[r][k]);
             }
-        }
-        // The rest from blocks on the grid of 16 columns, which lie in the
-        // padded planes, each stored from column i on.
+        // The rest from blocks on the grid of the block's columns, which lie
+        // in the padded planes, each stored from column i on.
         for (int32_t j = i / Block::kColumns * Block::kColumns; j < width; j += Block::kColumns) {
             const auto out = Block::Combine(upper, lower, colTerms, n, size_t(j), rows...);
             // Ternaries, not std::min and std::max: a template instance made in this
             // file would be code of this set's flags that the linker may share.
             const int32_t from = i > j ? i : j, to = width < j + Block::kColumns ? width : j + Block::kColumns;
             for (size_t r = 0; r < Rows; ++r)
-                StoreSliceThroughBuffer<Avx2::kBytes>(dst[r] + 2 * size_t(from), 2 * (from - j), 2 * (to - from),
-                                                      [&](uint8_t* step) { Avx2::Store(step, out[r][0]); });
+                StoreSliceThroughBuffer<kBlockBytes>(dst[r] + 2 * size_t(from), 2 * (from - j), 2 * (to - from),
+                                                     [&](uint8_t* step) {
+                                                         for (size_t k = 0; k < Block::kVectors; ++k)
+                                                             Avx2::Store(step + k * Avx2::kBytes, out[r][k]);
+                                                     });
         }
     }
 };
-using StreamingRows = Rules::Combines<Streaming>;
+using StreamingRows = Rules::Combines<Streaming<Block>>;
+
+// The rows BytePairs serves by their kind (its rows are never the first), the
+// others through Fallback's entries (Rules::Combines).
+template <class Driver, class Fallback>
+struct ByteCombines {
+    template <class... Rows>
+    static void Run(const OutputRows<sizeof...(Rows)> dst, const uint8_t* upper, const uint8_t* lower,
+                    const uint16_t* colTerms, int32_t padded, int32_t width, const Rows&... rows)
+    {
+        Driver::Run(dst, upper, lower, colTerms, padded, width, rows...);
+    }
+    static void Lines(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                      int32_t padded, int32_t width)
+    {
+        if (!BytePairs::Serves(fy)) return Fallback::Lines(dst, upper, lower, colTerms, fy, padded, width);
+        const OutputRows<1> rows{{dst}};
+        if (RowKindOf(fy) == RowKind::kExact)
+            return Run(rows, upper, lower, colTerms, padded, width, BytePairs::Row<RowKind::kExact>(fy));
+        return Run(rows, upper, lower, colTerms, padded, width, BytePairs::Row<RowKind::kFast>(fy));
+    }
+    static void Pair(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                     uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+    {
+        if (!BytePairs::Serves(fy0) || !BytePairs::Serves(fy1))
+            return Fallback::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+        using Fast = BytePairs::Row<RowKind::kFast>;
+        using Exact = BytePairs::Row<RowKind::kExact>;
+        const OutputRows<2> rows{{dst0, dst1}};
+        switch (PairFormOf(fy0, fy1)) {
+        case 0:
+            return Run(rows, upper, lower, colTerms, padded, width, Fast(fy0), Fast(fy1));
+        case 1:
+            return Run(rows, upper, lower, colTerms, padded, width, Fast(fy0), Exact(fy1));
+        case 2:
+            return Run(rows, upper, lower, colTerms, padded, width, Exact(fy0), Fast(fy1));
+        default:
+            return Run(rows, upper, lower, colTerms, padded, width, Exact(fy0), Exact(fy1));
+        }
+    }
+};
+using ByteRows = ByteCombines<BytePlain, Rows>;
+using ByteStreamingRows = ByteCombines<Streaming<BytePairs>, StreamingRows>;
 
 void StoreU(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 
@@ -234,13 +409,13 @@ void DerivePanoramaAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy
 void CombineLinesAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                       int32_t padded, int32_t width)
 {
-    Rows::Lines(dst, upper, lower, colTerms, fy, padded, width);
+    ByteRows::Lines(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 void CombineRowPairAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                         const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
-    Rows::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    ByteRows::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
 }
 
 void CombinePanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
@@ -252,13 +427,13 @@ void CombinePanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lowe
 void CombineLinesStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                                uint32_t fy, int32_t padded, int32_t width)
 {
-    StreamingRows::Lines(dst, upper, lower, colTerms, fy, padded, width);
+    ByteStreamingRows::Lines(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 void CombineRowPairStreamingAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                                  const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
-    StreamingRows::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    ByteStreamingRows::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
 }
 
 void CombinePanoramaStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,

@@ -775,7 +775,8 @@ struct TapPlanes {
 // Rows combined from random tap planes (any sample value, extremes included)
 // lying against a protected page into canary-banded output rows, with random
 // column terms of both rules (fractions 0 and 0xFFFF among them) and row
-// fractions 0, 0xFFFF and random ones.
+// fractions 0, 0xFFFF, either side of the bounds of the rows whose weights all
+// fit a byte (0x100, 0xFF00), and random ones.
 TEST(LinearKernels, CombineLinesMatchesScalar)
 {
     int checked = 0;
@@ -814,7 +815,8 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
                 const CombineWordsFn scalarWords = panorama ? CombinePanoramaWordsScalar : CombineWordsScalar;
                 const LinearKernels forms = SelectKernels(form.cpu).linear;
                 const CombineWordsFn candidateWords = panorama ? forms.combinePanoramaWords : forms.combineWords;
-                for (const uint32_t fy : {0u, 0xFFFFu, 0x80u, 0x7F80u, uint32_t(Lcg16(state)), uint32_t(Lcg16(state))}) {
+                for (const uint32_t fy : {0u, 0xFFFFu, 0x80u, 0x7F80u, 0xFFu, 0x100u, 0xFF00u, 0xFF01u, uint32_t(Lcg16(state)),
+                                          uint32_t(Lcg16(state))}) {
                     std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
                     std::vector<uint8_t> words = expected, actualWords = expected;
                     scalar(expected.data() + kBand, upper, lower, terms.data(), fy, padded, width);
@@ -844,8 +846,8 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
 // rows (combineRowPair) and on word rows (combineWordPair): random tap planes
 // against a protected page, random column fractions (0 and 0xFFFF among
 // them), and row fraction pairs of every row kind (the first row, the exact
-// rows with fy mod 256 = 128, the rest) paired every way, each row in its own
-// banded output row.
+// rows with fy mod 256 = 128, the rest; with weights that all fit a byte or
+// not) paired every way, each row in its own banded output row.
 template <class PairFn>
 int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name)
 {
@@ -874,8 +876,9 @@ int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name)
             const std::vector<uint16_t> terms = TwoDimensionalTerms(padded, [&](int32_t i) {
                 return i % 7 == 0 ? 0u : i % 11 == 0 ? 0xFFFFu : uint32_t(Lcg16(state));
             });
-            const uint32_t fys[][2] = {{0, 0x7FFF},      {0x80, 0x8080}, {0xFFFF, 0x1280},
-                                       {0x4480, 0x3333}, {0x3333, 0},    {Lcg16(state), Lcg16(state)}};
+            const uint32_t fys[][2] = {{0, 0x7FFF},      {0x80, 0x8080}, {0xFFFF, 0x1280}, {0x4480, 0x3333},
+                                       {0x3333, 0},      {0xFF, 0x100},  {0xFF00, 0xFF01}, {0x180, 0xFE80},
+                                       {Lcg16(state), Lcg16(state)}};
             for (const auto& fy : fys) {
                 const size_t rowBytes = 2 * size_t(width) + 2 * kBand;
                 std::vector<uint8_t> expected(2 * rowBytes, kCanary), actual = expected;
@@ -941,7 +944,8 @@ TEST(LinearKernels, CombineStreamingMatchesScalar)
             }
             SplitColumnTerms(pairs.data(), padded);
             const uint32_t fys[][2] = {
-                {0, 0x7FFF}, {0x80, 0x8080}, {0xFFFF, 0x1280}, {0x4480, 0x3333}, {Lcg16(state), Lcg16(state)}};
+                {0, 0x7FFF},     {0x80, 0x8080}, {0xFFFF, 0x1280}, {0x4480, 0x3333},
+                {0x100, 0xFF00}, {0xFF, 0xFF01}, {Lcg16(state), Lcg16(state)}};
             const size_t line = kStreamLineBytes;
             const size_t lines = (2 * size_t(width) + line - 1) / line + 1;
             for (const auto& fy : fys)
