@@ -240,7 +240,8 @@ TEST(LinearTables, PairWindowsServeHorizontalEnlargements)
                               Case{Equal(720, 480, 1440, 1080), false, kWindowColumns}}) {
             SCOPED_TRACE(testing::Message() << set.name << ", " << c.setup.inW << "x" << c.setup.inH << " to "
                                             << c.setup.outW << "x" << c.setup.outH);
-            const LinearFrame& f = NewLinearScaler(c.setup, CpuThrough(set.name))->Frame();
+            const auto p = NewLinearScaler(c.setup, CpuThrough(set.name));
+            const LinearFrame& f = p->Frame();
             EXPECT_EQ(f.layout.pairWindows, c.pairWindows);
             EXPECT_EQ(f.layout.windowColumns, c.windowColumns);
             EXPECT_EQ(f.layout.splitTerms, set.splitTerms && f.path == LinearPath::kGeneral);
