@@ -25,8 +25,10 @@ void InitKernelsAvx512(KernelSet& k)
     k.linear.combinePanoramaStreaming = CombinePanoramaStreamingAvx512;
     k.linear.expandWindows = ExpandWindowsAvx512;
     k.linear.horizontalPlanes = HorizontalPlanesAvx512;
-    // Its combination's split blocks read the reordered terms.
-    k.linear.prepareWindows = PrepareSplitColumnWindows;
+    // Its combination's split blocks read the reordered terms; horizontal-only
+    // enlargements take the AVX2 set's rows from the split line through pair
+    // windows, which beat the expansion and this set's tap-plane rule.
+    k.linear.prepareWindows = PreparePairWindows;
     k.linear.prepareIndexed = PrepareSplitIndexedBytes;
 }
 

@@ -212,10 +212,11 @@ TEST(LinearTables, PackedWindowsOfTheFewestGroupsThatFit)
 #endif
 
 #if defined(ZANT_SSE41) || defined(ZANT_AVX2)
-// The SSE4.1 and AVX2 steps lay out pair windows for horizontal-only
+// The SSE4.1, AVX2 and AVX-512 steps lay out pair windows for horizontal-only
 // enlargements, and the column windows elsewhere: narrow ones for a
 // horizontal reduction, the general path's as before, with the reordered
-// terms for SSE4.1's combination and the plain ones for AVX2's. Tables only.
+// terms for the SSE4.1 and AVX-512 combinations and the plain ones for
+// AVX2's. Tables only.
 TEST(LinearTables, PairWindowsServeHorizontalEnlargements)
 {
     struct Set {
@@ -228,6 +229,9 @@ TEST(LinearTables, PairWindowsServeHorizontalEnlargements)
 #endif
 #if defined(ZANT_AVX2)
     sets.push_back({"avx2", false});
+#endif
+#if defined(ZANT_AVX512)
+    sets.push_back({"avx512", true});
 #endif
     struct Case {
         LinearSetup setup;
