@@ -3,12 +3,14 @@
 // active area starts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 
 #include "fixtures.h"
 #include "guarded_buffer.h"
 #include "kernel_check.h"
 #include "common/fill.h"
+#include "common/output_stores.h"
 
 namespace zant::test {
 namespace {
@@ -171,27 +173,39 @@ TEST(Dispatch, StridesShorterThanARowAreRefused)
     }
 }
 
+// Both fills (the streaming one where a set has it) against the scalar rule,
+// from every phase against the 64-byte lines: spans shorter than a line,
+// spans with no whole line, and spans of whole lines with partial ends.
 TEST(Dispatch, FillFormsMatchScalar)
 {
-    CheckForms([](const KernelSet& k) { return k.fillBlack; },
-                                    [](FillBlackFn scalar, FillBlackFn candidate, const KernelForm& form) {
-        std::mt19937 random(7);
-        for (size_t bytes : {size_t(0), size_t(1), size_t(2), size_t(15), size_t(16), size_t(255), size_t(256),
-                             size_t(257), size_t(511), size_t(4099), size_t(692640)}) {
-            for (size_t offset : {size_t(0), size_t(1), size_t(7)}) {
-                const size_t guard = 32;
-                std::vector<uint8_t> a(bytes + offset + 2 * guard), b;
-                for (auto& x : a) x = uint8_t(random());
-                b = a;
-                scalar(a.data() + guard + offset, bytes);
-                candidate(b.data() + guard + offset, bytes);
-                ASSERT_TRUE(SameElements(a, b)) << bytes << " bytes at offset " << offset;
-                if (bytes == 692640 && offset == 1)
-                    TimeKernel("fill black 692640", form, [&] { scalar(a.data() + guard + offset, bytes); },
-                               [&] { candidate(b.data() + guard + offset, bytes); });
+    int checked = 0;
+    for (const bool streaming : {false, true}) {
+        SCOPED_TRACE(streaming ? "streaming" : "ordinary stores");
+        const auto pick = [streaming](const KernelSet& k) { return streaming ? k.fillBlackStreaming : k.fillBlack; };
+        checked += CheckEachForm(pick, [streaming](FillBlackFn, FillBlackFn candidate, const KernelForm& form) {
+            std::mt19937 random(7);
+            for (size_t bytes : {size_t(0), size_t(1), size_t(2), size_t(15), size_t(16), size_t(63), size_t(64),
+                                 size_t(127), size_t(128), size_t(255), size_t(256), size_t(257), size_t(511),
+                                 size_t(4099), size_t(692640)}) {
+                for (size_t offset : {size_t(0), size_t(1), size_t(7), size_t(32), size_t(63)}) {
+                    const size_t guard = 64;
+                    std::vector<uint8_t> a(bytes + 2 * guard + 64), b;
+                    for (auto& x : a) x = uint8_t(random());
+                    b = a;
+                    // From `offset` bytes past a 64-byte boundary.
+                    const size_t at = guard + (64 - reinterpret_cast<uintptr_t>(a.data() + guard) % 64) % 64 + offset;
+                    FillBlackScalar(a.data() + at, bytes);
+                    candidate(b.data() + at, bytes);
+                    if (streaming) FenceStreamedStores();
+                    ASSERT_TRUE(SameElements(a, b)) << bytes << " bytes at offset " << offset;
+                    if (bytes == 692640 && offset == 1)
+                        TimeKernel(streaming ? "fill black streaming 692640" : "fill black 692640", form,
+                                   [&] { FillBlackScalar(a.data() + at, bytes); }, [&] { candidate(b.data() + at, bytes); });
+                }
             }
-        }
-    });
+        });
+    }
+    SkipUnlessChecked(checked);
 }
 
 }  // namespace

@@ -9,5 +9,9 @@ namespace zant {
 
 // 16 bytes per unaligned store, the last store ending at the last byte.
 void FillBlackSse2(uint8_t* dst, size_t bytes);
+// The same bytes, each whole 64-byte line among them with streaming stores
+// and the bytes before the first and after the last line boundary with
+// ordinary ones; no fence.
+void FillBlackStreamingSse2(uint8_t* dst, size_t bytes);
 
 }  // namespace zant

@@ -91,12 +91,16 @@ void BuildHorizontalPairs(int32_t inW, int32_t width, uint32_t* colIndex, uint16
     }
 }
 
-bool CLinearScaler::Build(const Plan& plan, const LinearKernels& kernels, FillBlackFn fillBlack)
+bool CLinearScaler::Build(const Plan& plan, const LinearKernels& kernels, FillBlackFn fillBlack,
+                          FillBlackFn fillBlackStreaming)
 {
     Release();
     m_kernels = kernels;
-    m_fillBlack = fillBlack;
     m_border = ActiveAreaBorder(plan);
+    // A fresh frame's border lines would each be read before they are
+    // written, as the active rows' would without their streaming stores.
+    m_borderStreams = fillBlackStreaming && StreamsOutput(int32_t(plan.outWidth), int32_t(plan.outHeight));
+    m_fillBlack = m_borderStreams ? fillBlackStreaming : fillBlack;
     const LinearPath path =
         ChooseLinearPath(plan.inWidth, plan.inHeight, plan.activeWidth, plan.activeHeight, plan.panorama != 0);
     m_linearFrame.path = path;

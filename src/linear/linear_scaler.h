@@ -27,8 +27,10 @@ public:
     // serves the configuration allocates exactly the blocks its frames read
     // and builds their column side (linear_prepare.h); then builds the row
     // tables (BuildLinearTables). False when a block cannot be allocated;
-    // nothing is held then. Replaces whatever an earlier Build held.
-    bool Build(const Plan& plan, const LinearKernels& kernels, FillBlackFn fillBlack);
+    // nothing is held then. Replaces whatever an earlier Build held. The
+    // border of a large output (StreamsOutput) is painted by
+    // fillBlackStreaming where the kernels have it (it may be empty).
+    bool Build(const Plan& plan, const LinearKernels& kernels, FillBlackFn fillBlack, FillBlackFn fillBlackStreaming);
     bool Built() const { return m_bBuilt; }
 
     // One frame: dst is the first byte of the active area, the strides are
@@ -43,7 +45,8 @@ private:
     void Release();
 
     LinearKernels m_kernels{};
-    FillBlackFn m_fillBlack = nullptr;
+    FillBlackFn m_fillBlack = nullptr;  // the border's fill, streaming where m_borderStreams
+    bool m_borderStreams = false;
     FrameBorder m_border{};
     LinearFrame m_linearFrame{};
     bool m_bBuilt = false;

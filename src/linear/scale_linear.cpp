@@ -237,6 +237,7 @@ void CLinearScaler::ScaleLinear(uint8_t* dst, const uint8_t* src, int32_t srcStr
     if (m_border.painted)
         PaintBorderRows(m_fillBlack, m_border, FrameOf(m_border, dst, dstStride), dstStride, 0, m_border.rows);
     ScaleLinearFrame(m_linearFrame, dst, src, srcStride, dstStride);
+    if (m_border.painted && m_borderStreams) FenceStreamedStores();
 }
 
 }  // namespace zant

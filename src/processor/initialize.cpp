@@ -43,7 +43,8 @@ bool CZantVideoScaling::BuildScaler(const Plan& plan)
         if (!cubic->Worker().Running()) m_scaler.emplace<std::monostate>();
         return false;
     }
-    if (m_scaler.emplace<CLinearScaler>().Build(plan, m_kernels.linear, m_kernels.fillBlack)) return true;
+    if (m_scaler.emplace<CLinearScaler>().Build(plan, m_kernels.linear, m_kernels.fillBlack, m_kernels.fillBlackStreaming))
+        return true;
     m_scaler.emplace<std::monostate>();
     return false;
 }

@@ -15,6 +15,7 @@ void ClearUpperStateNone() {}
 void InitKernelsScalar(KernelSet& k)
 {
     k.fillBlack = FillBlackScalar;
+    k.fillBlackStreaming = nullptr;
     k.clearUpperState = ClearUpperStateNone;
     k.linear = LinearKernels{.sourceTaps = SourceTapsScalar,
                              .gatherTaps = GatherTapsScalar,

@@ -22,6 +22,10 @@ namespace zant {
 
 struct KernelSet {
     FillBlackFn fillBlack;
+    // The same bytes for large outputs (StreamsOutput): whole 64-byte lines
+    // with streaming stores, the partial lines at the ends ordinarily, no
+    // fence (the scaler issues one after the frame). May be empty.
+    FillBlackFn fillBlackStreaming;
     ClearUpperStateFn clearUpperState;
     LinearKernels linear;
     CubicKernels cubic;

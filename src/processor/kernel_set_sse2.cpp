@@ -12,6 +12,7 @@ namespace zant {
 void InitKernelsSse2(KernelSet& k)
 {
     k.fillBlack = FillBlackSse2;
+    k.fillBlackStreaming = FillBlackStreamingSse2;
     k.linear.sourceTaps = SourceTapsSse2;
     k.linear.gatherTaps = GatherTapsSse2;
     k.linear.expandLine = ExpandLineSse2;

@@ -31,7 +31,7 @@ std::unique_ptr<CLinearScaler> NewLinearScaler(const LinearSetup& s, CpuFeatures
     EXPECT_TRUE(plan.served) << s.inW << "x" << s.inH << " to " << s.outW << "x" << s.outH;
     auto scaler = std::make_unique<CLinearScaler>();
     const KernelSet kernels = SelectKernels(cpu);
-    EXPECT_TRUE(scaler->Build(plan, kernels.linear, kernels.fillBlack));
+    EXPECT_TRUE(scaler->Build(plan, kernels.linear, kernels.fillBlack, kernels.fillBlackStreaming));
     return scaler;
 }
 

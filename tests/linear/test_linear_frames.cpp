@@ -230,6 +230,7 @@ TEST(LinearFrames, SimdMatchesScalar)
         {720, 480, 640, 480, 4, 3, 16, 9, 0, 50, 0},    // panorama sizes, 720 to 640
         {720, 480, 720, 240, 4, 3, 16, 9, 0, 50, 0},    // panorama sizes, row copy
         {720, 480, 720, 480, 16, 9, 4, 3},              // letterbox
+        {1920, 1080, 1440, 1080, 16, 9, 4, 3},          // letterbox, streaming output and bars
         {4, 4, 16, 16, 1, 1, 1, 1},                     // the smallest source
         {32768, 4, 16, 16, 1, 1, 1, 1},                 // the widest source
     };

@@ -170,7 +170,8 @@ TEST(LinearTables, EachConfigurationAllocatesExactlyWhatItsFramesRead)
                 const int64_t before = LiveBlockCount();
                 {
                     ScopedAllocSpy spy(failAt);
-                    EXPECT_FALSE(q.Build(plan, kernels.linear, kernels.fillBlack)) << "block " << failAt;
+                    EXPECT_FALSE(q.Build(plan, kernels.linear, kernels.fillBlack, kernels.fillBlackStreaming))
+                        << "block " << failAt;
                 }
                 EXPECT_FALSE(q.Built());
                 EXPECT_EQ(LiveBlockCount(), before) << "block " << failAt;
