@@ -164,7 +164,8 @@ void CLinearScaler::BuildLinearTables(const Plan& plan)
         f.streamOutput = large && f.layout.packedGroups != 0 && m_kernels.horizontalPackedStreaming != nullptr;
     if (f.path != LinearPath::kGeneral) return;  // the other paths read no row table
 
-    f.streamOutput = large && !f.layout.wordTaps && m_kernels.combineLinesStreaming != nullptr;
+    f.streamOutput = large && !f.layout.wordTaps &&
+                     (f.layout.signedTaps ? m_kernels.combineSignedStreaming : m_kernels.combineLinesStreaming) != nullptr;
     f.prefetchOutput = PrefetchesOutputPages(f.width, f.height);
     BuildRows(f.inH, f.height, t.m_pRowIndex.get(), t.m_pRowTerms.get());
 }

@@ -42,6 +42,7 @@ struct LinearLayout {
     int32_t packedGroups = 0;   // packed windows of so many groups a block; 0: none
     int32_t windowColumns = 0;  // column windows of so many columns; 0: none
     bool wordTaps = false;      // word tap rows (WordTapIndex); else byte rows
+    bool signedTaps = false;    // general path: signed pair rows (SignedTapIndex); else byte planes
     bool splitTerms = false;    // the reordered column-term planes too (linear_format.h)
     bool pairWindows = false;   // horizontal-only: pair windows, each row filtered straight from the split line
     bool operator==(const LinearLayout&) const = default;

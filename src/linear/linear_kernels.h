@@ -146,6 +146,21 @@ using SplitLineFn = void (*)(uint8_t* planes, const uint8_t* line, int32_t sourc
 using ExpandWindowsFn = void (*)(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
                                  const ColumnWindow* windows, int32_t padded);
 
+// Signed pair rows: the tap row in the form a combination reads that
+// multiplies a line's two samples of a column by their two weights in one
+// byte multiply-add (AVX2's): the same kTapRuns * padded bytes, as three runs
+// of 2 * padded bytes, Y, U and V, the run of tap runs t and t + 1 (t even)
+// from byte t * padded, where plane t starts, with column i's two samples at
+// its bytes 2 i and 2 i + 1, each stored as s ^ kSignedTapBias, the signed
+// byte s - 128. A combination on such rows gives the bytes of its form on the
+// tap row they hold; the expansion that writes them, those of its form's tap
+// row rewritten so.
+constexpr uint8_t kSignedTapBias = 0x80;
+static constexpr size_t SignedTapIndex(int32_t t, size_t i, size_t padded)
+{
+    return size_t(t & ~1) * padded + 2 * i + size_t(t & 1);
+}
+
 // Where the CPU has byte permutes across a register pair (AVX-512 VBMI), a
 // tap row is built straight from the packed line: each block of
 // kPackedColumns columns is split into `groups` (1, 2 or 4) groups of
@@ -326,6 +341,11 @@ struct LinearKernels {
     CombineLinesFn combineLinesStreaming;      // two-dimensional rule; may be empty
     CombineRowPairFn combineRowPairStreaming;  // two-dimensional rule; empty where combineLinesStreaming is
     CombineLinesFn combinePanoramaStreaming;   // panorama rule; empty where combineLinesStreaming is
+    ExpandWindowsFn expandSignedWindows;           // signed pair rows, windows of kWindowColumns
+    CombineLinesFn combineSigned;                  // two-dimensional rule on signed pair rows
+    CombineRowPairFn combineSignedPair;            // the same; may be empty
+    CombineLinesFn combineSignedStreaming;         // the same; may be empty
+    CombineRowPairFn combineSignedPairStreaming;   // the same; empty where combineSignedStreaming is
     ExpandPackedFn expandPacked;
     HorizontalPackedFn horizontalPacked;  // the horizontal-only path's rows where the packed windows serve
     HorizontalPackedFn horizontalPackedStreaming;  // its streaming form; may be empty
@@ -350,12 +370,16 @@ void ExpandWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWid
                          int32_t padded);
 void ExpandNarrowWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
                                const ColumnWindow* windows, int32_t padded);
+void ExpandSignedWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                               int32_t padded);
 void ExpandPackedScalar(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
                         int32_t groups, int32_t padded);
 void DeriveRecordsScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void CombineLinesScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                         int32_t padded, int32_t width);
+void CombineSignedScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                         uint32_t fy, int32_t padded, int32_t width);
 void CombinePanoramaScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                            uint32_t fy, int32_t padded, int32_t width);
 void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pixelWeight,

@@ -17,6 +17,17 @@ void ExpandWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth
                        int32_t padded);
 void ExpandNarrowWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
                              const ColumnWindow* windows, int32_t padded);
+void ExpandSignedWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                             int32_t padded);
+void CombineSignedAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                       int32_t padded, int32_t width);
+void CombineSignedPairAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                           const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
+void CombineSignedStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                                uint32_t fy, int32_t padded, int32_t width);
+void CombineSignedPairStreamingAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                                    const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded,
+                                    int32_t width);
 void DeriveRecordsAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void CombineLinesAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,

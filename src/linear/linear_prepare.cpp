@@ -94,13 +94,17 @@ LinearPrepared LayPackedWindows(const LinearMapping& m, LinearTables& t, bool sp
 }
 
 // Column windows of 16 columns, else of 8, with byte tap rows; the reordered
-// terms too on the general path where splitTerms.
-LinearPrepared LayColumnWindows(const LinearMapping& m, LinearTables& t, bool splitTerms)
+// terms too on the general path where splitTerms; where signedTaps, signed
+// pair rows on the general two-dimensional path through windows of 16.
+LinearPrepared LayColumnWindows(const LinearMapping& m, LinearTables& t, bool splitTerms, bool signedTaps = false)
 {
     for (const int32_t columns : {kWindowColumns, kNarrowColumns}) {
         if (!BuildColumnWindows(m, m.padded, columns, nullptr)) continue;
-        const LinearPrepared laid =
-            Lay(m, t, LinearLayout{.windowColumns = columns, .splitTerms = SplitTermsFor(m, splitTerms)});
+        const bool signedRows =
+            signedTaps && m.path == LinearPath::kGeneral && !m.panorama && columns == kWindowColumns;
+        const LinearPrepared laid = Lay(m, t, LinearLayout{.windowColumns = columns,
+                                                           .signedTaps = signedRows,
+                                                           .splitTerms = SplitTermsFor(m, splitTerms)});
         if (laid == LinearPrepared::kServed) BuildColumnWindows(m, m.padded, columns, t.m_pColWindows.get());
         return laid;
     }
@@ -138,11 +142,11 @@ namespace {
 // Pair windows on the horizontal-only path where they fit, otherwise the
 // column windows, with the reordered terms too on the general path where
 // splitTerms.
-LinearPrepared LayPairWindows(const LinearMapping& m, LinearTables& t, bool splitTerms)
+LinearPrepared LayPairWindows(const LinearMapping& m, LinearTables& t, bool splitTerms, bool signedTaps)
 {
     const RightWeightsOf weights{m};
     if (m.path != LinearPath::kHorizontal || !BuildPairWindows(m, weights, m.padded, nullptr))
-        return LayColumnWindows(m, t, splitTerms);
+        return LayColumnWindows(m, t, splitTerms, signedTaps);
     const LinearPrepared laid = Lay(m, t, LinearLayout{.pairWindows = true});
     if (laid == LinearPrepared::kServed) BuildPairWindows(m, weights, m.padded, t.m_pPairWindows.get());
     return laid;
@@ -150,9 +154,12 @@ LinearPrepared LayPairWindows(const LinearMapping& m, LinearTables& t, bool spli
 
 }  // namespace
 
-LinearPrepared PreparePairWindows(const LinearMapping& m, LinearTables& t) { return LayPairWindows(m, t, true); }
+LinearPrepared PreparePairWindows(const LinearMapping& m, LinearTables& t) { return LayPairWindows(m, t, true, false); }
 
-LinearPrepared PreparePairOrColumnWindows(const LinearMapping& m, LinearTables& t) { return LayPairWindows(m, t, false); }
+LinearPrepared PreparePairOrColumnWindows(const LinearMapping& m, LinearTables& t)
+{
+    return LayPairWindows(m, t, false, true);
+}
 
 LinearPrepared PrepareIndexedBytes(const LinearMapping& m, LinearTables& t) { return Lay(m, t, LinearLayout{}); }
 

@@ -90,7 +90,9 @@ LinearPrepared PrepareSplitColumnWindows(const LinearMapping& mapping, LinearTab
 // every block's taps, for rows filtered straight from the split line;
 // otherwise as PrepareSplitColumnWindows.
 LinearPrepared PreparePairWindows(const LinearMapping& mapping, LinearTables& tables);
-// The same pair windows, otherwise as PrepareColumnWindows.
+// The same pair windows, otherwise as PrepareColumnWindows, but with signed
+// pair rows (SignedTapIndex) on the general two-dimensional path through
+// windows of 16 columns.
 LinearPrepared PreparePairOrColumnWindows(const LinearMapping& mapping, LinearTables& tables);
 // The column index table, with byte tap rows and plain terms, with byte tap
 // rows and the reordered terms too on the general path, or with word tap rows

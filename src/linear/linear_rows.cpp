@@ -137,7 +137,14 @@ void SplitLineFromScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWid
 
 namespace {
 
-template <int32_t Columns>
+// Sample t of column i into a tap row of byte planes, or of signed pairs.
+void PutPlanar(uint8_t* taps, int32_t t, size_t i, size_t n, uint8_t s) { taps[size_t(t) * n + i] = s; }
+void PutSigned(uint8_t* taps, int32_t t, size_t i, size_t n, uint8_t s)
+{
+    taps[SignedTapIndex(t, i, n)] = uint8_t(s ^ kSignedTapBias);
+}
+
+template <int32_t Columns, void (*Put)(uint8_t*, int32_t, size_t, size_t, uint8_t) = PutPlanar>
 void ExpandWindowsOf(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
                      int32_t padded)
 {
@@ -148,12 +155,12 @@ void ExpandWindowsOf(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, 
     for (size_t i = 0; i < n; ++i) {
         const ColumnWindow& w = windows[i / Columns];
         const size_t k = i % Columns;
-        taps[kTapY0 * n + i] = y[w.lumaBase + w.luma[k]];
-        taps[kTapY1 * n + i] = y[w.lumaBase + 1 + w.luma[k]];
-        taps[kTapU0 * n + i] = u[w.chromaBase + w.first[k]];
-        taps[kTapU1 * n + i] = u[w.chromaBase + w.second[k]];
-        taps[kTapV0 * n + i] = v[w.chromaBase + w.first[k]];
-        taps[kTapV1 * n + i] = v[w.chromaBase + w.second[k]];
+        Put(taps, kTapY0, i, n, y[w.lumaBase + w.luma[k]]);
+        Put(taps, kTapY1, i, n, y[w.lumaBase + 1 + w.luma[k]]);
+        Put(taps, kTapU0, i, n, u[w.chromaBase + w.first[k]]);
+        Put(taps, kTapU1, i, n, u[w.chromaBase + w.second[k]]);
+        Put(taps, kTapV0, i, n, v[w.chromaBase + w.first[k]]);
+        Put(taps, kTapV1, i, n, v[w.chromaBase + w.second[k]]);
     }
 }
 
@@ -169,6 +176,12 @@ void ExpandNarrowWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sou
                                const ColumnWindow* windows, int32_t padded)
 {
     ExpandWindowsOf<kNarrowColumns>(taps, planes, sourceWidth, windows, padded);
+}
+
+void ExpandSignedWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                               int32_t padded)
+{
+    ExpandWindowsOf<kWindowColumns, PutSigned>(taps, planes, sourceWidth, windows, padded);
 }
 
 namespace {
@@ -230,9 +243,20 @@ void DeriveRow(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t
 // summing to at most 256 every S and P is below 65536 and every sum of terms
 // below 32768, which is what lets the SIMD forms run the whole rule in 16-bit
 // lanes; the limit to 255 never changes a result.
-// The tap rows are byte rows or word rows (Tap, At: see PutSamples).
+// The tap rows are byte rows or word rows (Tap, At: see PutSamples), or
+// signed pair rows (Sample).
+template <class Tap, size_t (*At)(size_t)>
+uint32_t PlanarSample(const Tap* taps, int32_t t, size_t i, size_t n)
+{
+    return taps[size_t(t) * n + At(i)];
+}
+uint32_t SignedSample(const uint8_t* taps, int32_t t, size_t i, size_t n)
+{
+    return uint32_t(taps[SignedTapIndex(t, i, n)] ^ kSignedTapBias);
+}
+
 template <Record (*RecordOf)(const uint16_t*, size_t, size_t, uint32_t), class Tap = uint8_t,
-          size_t (*At)(size_t) = NaturalIndex>
+          size_t (*At)(size_t) = NaturalIndex, uint32_t (*Sample)(const Tap*, int32_t, size_t, size_t) = PlanarSample<Tap, At>>
 void CombineRow(uint8_t* dst, const Tap* upper, const Tap* lower, const uint16_t* colTerms, uint32_t fy,
                 int32_t padded, int32_t width)
 {
@@ -245,9 +269,8 @@ void CombineRow(uint8_t* dst, const Tap* upper, const Tap* lower, const uint16_t
             const Record r = RecordOf(colTerms, n, at, fy);
             const uint32_t w0 = r.w[0], w1 = r.w[1], w2 = r.w[2], w3 = r.w[3];
             // Plane pair (t, t + 1) of line r weighed by (w0, w1), of line r + 1 by (w2, w3).
-            const size_t tap = At(at);
-            const auto p0 = [&](int32_t t) { return upper[t * n + tap] * w0 + upper[(t + 1) * n + tap] * w1; };
-            const auto p1 = [&](int32_t t) { return lower[t * n + tap] * w2 + lower[(t + 1) * n + tap] * w3; };
+            const auto p0 = [&](int32_t t) { return Sample(upper, t, at, n) * w0 + Sample(upper, t + 1, at, n) * w1; };
+            const auto p1 = [&](int32_t t) { return Sample(lower, t, at, n) * w2 + Sample(lower, t + 1, at, n) * w3; };
             y[x] = (p0(kTapY0) / 2 + p1(kTapY0) / 2) >> 7;
             tu += p0(kTapU0) / 4 + p1(kTapU0) / 4;
             tv += p0(kTapV0) / 4 + p1(kTapV0) / 4;
@@ -276,6 +299,12 @@ void CombineLinesScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower
                         int32_t padded, int32_t width)
 {
     CombineRow<BilinearRecordOf>(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombineSignedScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                         uint32_t fy, int32_t padded, int32_t width)
+{
+    CombineRow<BilinearRecordOf, uint8_t, NaturalIndex, SignedSample>(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 void CombinePanoramaScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,

@@ -26,8 +26,8 @@ using Block = Rules::Widened;
 using Plain = Rules::Combination<Block>;
 using Rows = Rules::Combines<Plain>;
 
-// Byte multiply-add form, 32 columns, for the rows whose weights all fit a
-// byte: 256 <= fy <= 0xFF00 (Serves; the others take Widened). Each weight of
+// Byte multiply-add form (BytePairs), 32 columns, for the rows whose weights
+// all fit a byte: 256 <= fy <= 0xFF00 (ServesBytes). Each weight of
 // such a row is at most 255: w3 and w2 round at most hi(0xFFFF * 0xFF00) =
 // 65279 and w1 at most hi(0xFFFF * (0x10000 - 0x100)), which round to 255;
 // and w0 = 256 - w1 - w2 - w3 is 256 only where w2 = w3 = 0, which these rows
@@ -51,105 +51,159 @@ using Rows = Rules::Combines<Plain>;
 // (hi(fx fy) + 128) & 0xFF00 (no carry out: hi <= 65279), the sum w2 + w3 a
 // multiply-add of the packed pair with ones, and w0 | w1 << 8 = rest + 255 w1
 // (rest = 256 - w2 - w3).
-// The samples are interleaved by column with in-lane unpacks, which leave
-// columns 0 .. 7 and 16 .. 23 in one vector and 8 .. 15, 24 .. 31 in the
-// other; the column terms are loaded in that order (two dword blends) and
-// each row's two output vectors put back in column order by two lane
-// permutes. Per 16 columns x 2 rows 98 vector operations against Widened's
-// 106 (the pair loop: 235 instructions per 32 columns x 2 rows).
+// On byte tap planes (PlanarLines) the form biases and interleaves the
+// samples itself, and the other rows take Widened: the pair loop 221
+// instructions per 32 columns x 2 rows (185 vector operations) against
+// Widened's 244 (212). On signed pair rows (SignedLines), which the AVX2
+// expansion writes for enlargements, the samples are loaded as they lie, and
+// the other rows (the first, the last, fy < 256 or > 0xFF00) take the same
+// form with their records in words (WordRow): the pair loop 179 instructions
+// (152 vector operations), one row 84 per 32 columns.
+bool ServesBytes(uint32_t fy) { return fy >= 0x100 && fy <= 0xFF00; }
+
+// The packed weights of 16 columns: (w0, w1) and (w2, w3) byte pairs.
+struct WeightPairs {
+    __m256i upper, lower;
+};
+template <RowKind Kind>
+struct ByteRow {
+    using V = __m256i;
+    using Weights = WeightPairs;
+    Rules::BilinearRow<Kind> row;
+    explicit ByteRow(uint32_t fy) : row(fy) {}
+    Weights From(V fx, V gx) const
+    {
+        V hi2 = _mm256_mulhi_epu16(gx, row.fy);
+        if constexpr (Kind == RowKind::kExact) hi2 = Avx2::SelectWhereZero(fx, row.fy, hi2);
+        const V w3High = _mm256_and_si256(_mm256_add_epi16(_mm256_mulhi_epu16(fx, row.fy), Avx2::Set16(128)),
+                                          Avx2::Set16(int16_t(0xFF00)));
+        const V lower = _mm256_or_si256(Rules::RoundedWeight(hi2), w3High);
+        const V rest = _mm256_sub_epi16(Avx2::Set16(kRecordOne), _mm256_maddubs_epi16(lower, _mm256_set1_epi8(1)));
+        const V w1 = _mm256_min_epi16(Rules::RoundedWeight(_mm256_mulhi_epu16(fx, row.gy)), rest);
+        return {_mm256_add_epi16(rest, _mm256_mullo_epi16(w1, Avx2::Set16(255))), lower};
+    }
+};
+// Any row, its records in words (BilinearRow's): for the rows of signed pair
+// rows whose weights do not all fit a byte. A weight may be 256 there, and
+// a line's part of a column p' = w0 a' + w1 b' of the signed samples still
+// lies in -32768 .. 32512, so 16-bit products and their sum give it exactly.
+template <RowKind Kind>
+struct WordRow {
+    using Weights = Rules::Weights;
+    Rules::BilinearRow<Kind> row;
+    explicit WordRow(uint32_t fy) : row(fy) {}
+    Weights From(__m256i fx, __m256i gx) const { return row.From(fx, gx); }
+};
+
+// The block's tap runs t, t + 1 as signed samples interleaved by column, in
+// two vectors (lo, hi) of 16 columns each, the order the lines give them in,
+// and a term plane's entries in the same order; Lines::Order puts a row's two
+// output vectors back in column order.
+struct Halves {
+    __m256i lo, hi;
+};
+
+// Byte tap planes: the samples biased and interleaved by in-lane unpacks,
+// which leave columns 0 .. 7, 16 .. 23 in lo and 8 .. 15, 24 .. 31 in hi; the
+// terms loaded so (two dword blends), the output put back by two lane permutes.
+struct PlanarLines {
+    static Halves SamplesOf(const uint8_t* taps, size_t n, size_t i, int32_t t)
+    {
+        const __m256i bias = _mm256_set1_epi8(int8_t(kSignedTapBias));
+        const __m256i a = _mm256_xor_si256(Avx2::Load(taps + t * n + i), bias);
+        const __m256i b = _mm256_xor_si256(Avx2::Load(taps + (t + 1) * n + i), bias);
+        return {_mm256_unpacklo_epi8(a, b), _mm256_unpackhi_epi8(a, b)};
+    }
+    static Halves TermsOf(const uint16_t* plane)
+    {
+        const __m256i a = Avx2::Load(plane), b = Avx2::Load(plane + 8), c = Avx2::Load(plane + 16);
+        return {_mm256_blend_epi32(a, b, 0xF0), _mm256_blend_epi32(b, c, 0xF0)};
+    }
+    static void Order(__m256i& lo, __m256i& hi)
+    {
+        const __m256i first = _mm256_permute2x128_si256(lo, hi, 0x20);
+        hi = _mm256_permute2x128_si256(lo, hi, 0x31);
+        lo = first;
+    }
+};
+
+// Signed pair rows (SignedTapIndex): the samples as they lie, in column order.
+struct SignedLines {
+    static Halves SamplesOf(const uint8_t* taps, size_t n, size_t i, int32_t t)
+    {
+        const uint8_t* run = taps + size_t(t) * n + 2 * i;
+        return {Avx2::Load(run), Avx2::Load(run + Avx2::kBytes)};
+    }
+    static Halves TermsOf(const uint16_t* plane) { return {Avx2::Load(plane), Avx2::Load(plane + Avx2::kLanes)}; }
+    static void Order(__m256i&, __m256i&) {}
+};
+
+template <int Shift>
+__m256i TermOf(__m256i upper, __m256i lower, const WeightPairs& w)
+{
+    return _mm256_add_epi16(_mm256_srai_epi16(_mm256_maddubs_epi16(w.upper, upper), Shift),
+                            _mm256_srai_epi16(_mm256_maddubs_epi16(w.lower, lower), Shift));
+}
+template <int Shift>
+__m256i TermOf(__m256i upper, __m256i lower, const Rules::Weights& w)
+{
+    const auto part = [](__m256i pairs, __m256i first, __m256i second) {
+        const __m256i a = _mm256_srai_epi16(_mm256_slli_epi16(pairs, 8), 8), b = _mm256_srai_epi16(pairs, 8);
+        return _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, first), _mm256_mullo_epi16(b, second)), Shift);
+    };
+    return _mm256_add_epi16(part(upper, w.w0, w.w1), part(lower, w.w2, w.w3));
+}
+
+template <class Lines>
 struct BytePairs {
     using V = __m256i;
     static constexpr int32_t kColumns = 32;
     static constexpr size_t kVectors = 2;
 
-    static bool Serves(uint32_t fy) { return fy >= 0x100 && fy <= 0xFF00; }
-
-    // The packed weights of 16 columns: (w0, w1) and (w2, w3) byte pairs.
-    struct Pairs {
-        V upper, lower;
-    };
-    template <RowKind Kind>
-    struct Row {
-        Rules::BilinearRow<Kind> row;
-        explicit Row(uint32_t fy) : row(fy) {}
-        Pairs From(V fx, V gx) const
-        {
-            V hi2 = _mm256_mulhi_epu16(gx, row.fy);
-            if constexpr (Kind == RowKind::kExact) hi2 = Avx2::SelectWhereZero(fx, row.fy, hi2);
-            const V w3High = _mm256_and_si256(_mm256_add_epi16(_mm256_mulhi_epu16(fx, row.fy), Avx2::Set16(128)),
-                                              Avx2::Set16(int16_t(0xFF00)));
-            const V lower = _mm256_or_si256(Rules::RoundedWeight(hi2), w3High);
-            const V rest = _mm256_sub_epi16(Avx2::Set16(kRecordOne), _mm256_maddubs_epi16(lower, _mm256_set1_epi8(1)));
-            const V w1 = _mm256_min_epi16(Rules::RoundedWeight(_mm256_mulhi_epu16(fx, row.gy)), rest);
-            return {_mm256_add_epi16(rest, _mm256_mullo_epi16(w1, Avx2::Set16(255))), lower};
-        }
-    };
-
-    // The biased samples of tap runs t, t + 1 of the block, interleaved by
-    // column: columns 0 .. 7, 16 .. 23 in lo, 8 .. 15, 24 .. 31 in hi.
-    struct Samples {
-        V lo, hi;
-    };
-    static Samples SamplesOf(const uint8_t* taps, size_t n, size_t i, int32_t t)
+    template <class Row, class... Rows>
+    [[gnu::always_inline]] static Rules::Output<1 + sizeof...(Rows), 2> Combine(const uint8_t* upper, const uint8_t* lower,
+                                                                               const uint16_t* colTerms, size_t n,
+                                                                               size_t i, const Row& row0,
+                                                                               const Rows&... rows)
     {
-        const V bias = _mm256_set1_epi8(int8_t(0x80));
-        const V a = _mm256_xor_si256(Avx2::Load(taps + t * n + i), bias), b = _mm256_xor_si256(Avx2::Load(taps + (t + 1) * n + i), bias);
-        return {_mm256_unpacklo_epi8(a, b), _mm256_unpackhi_epi8(a, b)};
-    }
-    // A term plane's entries in the samples' order: columns 0 .. 7, 16 .. 23
-    // (lo), 8 .. 15, 24 .. 31 (hi).
-    static Samples TermsOf(const uint16_t* plane)
-    {
-        const V a = Avx2::Load(plane), b = Avx2::Load(plane + 8), c = Avx2::Load(plane + 16);
-        return {_mm256_blend_epi32(a, b, 0xF0), _mm256_blend_epi32(b, c, 0xF0)};
-    }
-
-    template <int Shift>
-    static V Term(V upper, V lower, const Pairs& w)
-    {
-        return _mm256_add_epi16(_mm256_srai_epi16(_mm256_maddubs_epi16(w.upper, upper), Shift),
-                                _mm256_srai_epi16(_mm256_maddubs_epi16(w.lower, lower), Shift));
-    }
-
-    template <class... Rows>
-    [[gnu::always_inline]] static Rules::Output<sizeof...(Rows), 2> Combine(const uint8_t* upper, const uint8_t* lower,
-                                                                           const uint16_t* colTerms, size_t n, size_t i,
-                                                                           const Rows&... rows)
-    {
-        constexpr size_t count = sizeof...(Rows);
-        const Samples fx = TermsOf(colTerms + kTermFraction * n + i), gx = TermsOf(colTerms + kTermComplement * n + i);
-        const std::array<Pairs, count> w[2] = {{rows.From(fx.lo, gx.lo)...}, {rows.From(fx.hi, gx.hi)...}};
-        const V twos = Avx2::Set16(2), highByte = Avx2::Set16(int16_t(0xFF00)), flip = _mm256_set1_epi8(int8_t(0x80));
+        constexpr size_t count = 1 + sizeof...(Rows);
+        using W = typename Row::Weights;
+        const Halves fx = Lines::TermsOf(colTerms + kTermFraction * n + i);
+        const Halves gx = Lines::TermsOf(colTerms + kTermComplement * n + i);
+        const std::array<W, count> w[2] = {{row0.From(fx.lo, gx.lo), rows.From(fx.lo, gx.lo)...},
+                                           {row0.From(fx.hi, gx.hi), rows.From(fx.hi, gx.hi)...}};
+        const V twos = Avx2::Set16(2), highByte = Avx2::Set16(int16_t(0xFF00));
+        const V flip = _mm256_set1_epi8(int8_t(kSignedTapBias));
         Rules::Output<count, 2> chroma, out;
         {
-            const Samples a = SamplesOf(upper, n, i, kTapU0), b = SamplesOf(lower, n, i, kTapU0);
+            const Halves a = Lines::SamplesOf(upper, n, i, kTapU0), b = Lines::SamplesOf(lower, n, i, kTapU0);
             for (size_t r = 0; r < count; ++r) {
-                chroma[r][0] = _mm256_madd_epi16(Term<2>(a.lo, b.lo, w[0][r]), twos);
-                chroma[r][1] = _mm256_madd_epi16(Term<2>(a.hi, b.hi, w[1][r]), twos);
+                chroma[r][0] = _mm256_madd_epi16(TermOf<2>(a.lo, b.lo, w[0][r]), twos);
+                chroma[r][1] = _mm256_madd_epi16(TermOf<2>(a.hi, b.hi, w[1][r]), twos);
             }
         }
         {
-            const Samples a = SamplesOf(upper, n, i, kTapV0), b = SamplesOf(lower, n, i, kTapV0);
-            const auto merge = [&](V u, V v) { return _mm256_blend_epi16(u, _mm256_slli_epi32(_mm256_madd_epi16(v, twos), 16), 0xAA); };
+            const Halves a = Lines::SamplesOf(upper, n, i, kTapV0), b = Lines::SamplesOf(lower, n, i, kTapV0);
+            const auto merge = [&](V u, V v) {
+                return _mm256_blend_epi16(u, _mm256_slli_epi32(_mm256_madd_epi16(v, twos), 16), 0xAA);
+            };
             for (size_t r = 0; r < count; ++r) {
-                chroma[r][0] = merge(chroma[r][0], Term<2>(a.lo, b.lo, w[0][r]));
-                chroma[r][1] = merge(chroma[r][1], Term<2>(a.hi, b.hi, w[1][r]));
+                chroma[r][0] = merge(chroma[r][0], TermOf<2>(a.lo, b.lo, w[0][r]));
+                chroma[r][1] = merge(chroma[r][1], TermOf<2>(a.hi, b.hi, w[1][r]));
             }
         }
-        const Samples a = SamplesOf(upper, n, i, kTapY0), b = SamplesOf(lower, n, i, kTapY0);
+        const Halves a = Lines::SamplesOf(upper, n, i, kTapY0), b = Lines::SamplesOf(lower, n, i, kTapY0);
         const auto output = [&](V y, V c) {
             return _mm256_xor_si256(_mm256_blendv_epi8(_mm256_srli_epi16(y, 7), c, highByte), flip);
         };
         for (size_t r = 0; r < count; ++r) {
-            const V lo = output(Term<1>(a.lo, b.lo, w[0][r]), chroma[r][0]);
-            const V hi = output(Term<1>(a.hi, b.hi, w[1][r]), chroma[r][1]);
-            out[r][0] = _mm256_permute2x128_si256(lo, hi, 0x20);
-            out[r][1] = _mm256_permute2x128_si256(lo, hi, 0x31);
+            out[r][0] = output(TermOf<1>(a.lo, b.lo, w[0][r]), chroma[r][0]);
+            out[r][1] = output(TermOf<1>(a.hi, b.hi, w[1][r]), chroma[r][1]);
+            Lines::Order(out[r][0], out[r][1]);
         }
         return out;
     }
 };
-using BytePlain = Rules::Combination<BytePairs>;
 
 // The streaming combination for large outputs (StreamsOutput): the columns
 // before a row's first 64-byte boundary (StreamHeadColumns) stored
@@ -206,47 +260,89 @@ struct Streaming {
 };
 using StreamingRows = Rules::Combines<Streaming<Block>>;
 
-// The rows BytePairs serves by their kind (its rows are never the first), the
-// others through Fallback's entries (Rules::Combines).
-template <class Driver, class Fallback>
-struct ByteCombines {
-    template <class... Rows>
-    static void Run(const OutputRows<sizeof...(Rows)> dst, const uint8_t* upper, const uint8_t* lower,
-                    const uint16_t* colTerms, int32_t padded, int32_t width, const Rows&... rows)
+// The rows whose weights all fit a byte, one or a pair, through Driver by
+// their kind (never the first row).
+template <class Driver>
+struct ByteRows {
+    static void Line(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                     int32_t padded, int32_t width)
     {
-        Driver::Run(dst, upper, lower, colTerms, padded, width, rows...);
-    }
-    static void Lines(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
-                      int32_t padded, int32_t width)
-    {
-        if (!BytePairs::Serves(fy)) return Fallback::Lines(dst, upper, lower, colTerms, fy, padded, width);
         const OutputRows<1> rows{{dst}};
         if (RowKindOf(fy) == RowKind::kExact)
-            return Run(rows, upper, lower, colTerms, padded, width, BytePairs::Row<RowKind::kExact>(fy));
-        return Run(rows, upper, lower, colTerms, padded, width, BytePairs::Row<RowKind::kFast>(fy));
+            return Driver::Run(rows, upper, lower, colTerms, padded, width, ByteRow<RowKind::kExact>(fy));
+        Driver::Run(rows, upper, lower, colTerms, padded, width, ByteRow<RowKind::kFast>(fy));
     }
     static void Pair(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                      uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
     {
-        if (!BytePairs::Serves(fy0) || !BytePairs::Serves(fy1))
-            return Fallback::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
-        using Fast = BytePairs::Row<RowKind::kFast>;
-        using Exact = BytePairs::Row<RowKind::kExact>;
+        using Fast = ByteRow<RowKind::kFast>;
+        using Exact = ByteRow<RowKind::kExact>;
         const OutputRows<2> rows{{dst0, dst1}};
         switch (PairFormOf(fy0, fy1)) {
         case 0:
-            return Run(rows, upper, lower, colTerms, padded, width, Fast(fy0), Fast(fy1));
+            return Driver::Run(rows, upper, lower, colTerms, padded, width, Fast(fy0), Fast(fy1));
         case 1:
-            return Run(rows, upper, lower, colTerms, padded, width, Fast(fy0), Exact(fy1));
+            return Driver::Run(rows, upper, lower, colTerms, padded, width, Fast(fy0), Exact(fy1));
         case 2:
-            return Run(rows, upper, lower, colTerms, padded, width, Exact(fy0), Fast(fy1));
+            return Driver::Run(rows, upper, lower, colTerms, padded, width, Exact(fy0), Fast(fy1));
         default:
-            return Run(rows, upper, lower, colTerms, padded, width, Exact(fy0), Exact(fy1));
+            return Driver::Run(rows, upper, lower, colTerms, padded, width, Exact(fy0), Exact(fy1));
         }
     }
 };
-using ByteRows = ByteCombines<BytePlain, Rows>;
-using ByteStreamingRows = ByteCombines<Streaming<BytePairs>, StreamingRows>;
+
+// Byte tap planes: the rows whose weights all fit a byte by BytePairs, the
+// others through Fallback's entries (Rules::Combines over Widened).
+template <class Driver, class Fallback>
+struct PlanarCombines {
+    static void Lines(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                      int32_t padded, int32_t width)
+    {
+        if (!ServesBytes(fy)) return Fallback::Lines(dst, upper, lower, colTerms, fy, padded, width);
+        ByteRows<Driver>::Line(dst, upper, lower, colTerms, fy, padded, width);
+    }
+    static void Pair(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                     uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+    {
+        if (!ServesBytes(fy0) || !ServesBytes(fy1))
+            return Fallback::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+        ByteRows<Driver>::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    }
+};
+using PlanarBlock = BytePairs<PlanarLines>;
+using ByteCombined = PlanarCombines<Rules::Combination<PlanarBlock>, Rows>;
+using ByteStreamingCombined = PlanarCombines<Streaming<PlanarBlock>, StreamingRows>;
+
+// Signed pair rows: every row by BytePairs, with byte records where they fit
+// (a pair only where both rows' do), else with word records one row at a time.
+template <class Driver>
+struct SignedCombines {
+    static void Lines(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                      int32_t padded, int32_t width)
+    {
+        if (ServesBytes(fy)) return ByteRows<Driver>::Line(dst, upper, lower, colTerms, fy, padded, width);
+        const OutputRows<1> rows{{dst}};
+        switch (RowKindOf(fy)) {
+        case RowKind::kFirst:
+            return Driver::Run(rows, upper, lower, colTerms, padded, width, WordRow<RowKind::kFirst>(fy));
+        case RowKind::kExact:
+            return Driver::Run(rows, upper, lower, colTerms, padded, width, WordRow<RowKind::kExact>(fy));
+        case RowKind::kFast:
+            return Driver::Run(rows, upper, lower, colTerms, padded, width, WordRow<RowKind::kFast>(fy));
+        }
+    }
+    static void Pair(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                     uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+    {
+        if (ServesBytes(fy0) && ServesBytes(fy1))
+            return ByteRows<Driver>::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+        Lines(dst0, upper, lower, colTerms, fy0, padded, width);
+        Lines(dst1, upper, lower, colTerms, fy1, padded, width);
+    }
+};
+using SignedBlock = BytePairs<SignedLines>;
+using SignedCombined = SignedCombines<Rules::Combination<SignedBlock>>;
+using SignedStreamingCombined = SignedCombines<Streaming<SignedBlock>>;
 
 void StoreU(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 
@@ -355,6 +451,31 @@ void ExpandWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth
     }
 }
 
+// Signed pair rows, per block of sixteen columns: the six runs' bytes by the
+// six 16-byte window shuffles of ExpandWindowsAvx2, each kind's two runs
+// interleaved by two unpacks into one vector of column pairs, and the bias.
+void ExpandSignedWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+                             int32_t padded)
+{
+    const size_t n = size_t(padded);
+    const SplitPlanes<const uint8_t> p = SplitPlanesOf(planes, sourceWidth);
+    const auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const __m256i bias = _mm256_set1_epi8(int8_t(kSignedTapBias));
+    const auto pairs = [&](uint8_t* at, __m128i first, __m128i second) {
+        const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi8(first, second)),
+                                                     _mm_unpackhi_epi8(first, second), 1);
+        StoreU(at, _mm256_xor_si256(both, bias));
+    };
+    for (size_t i = 0; i < n; i += kWindowColumns, ++windows) {
+        const __m128i luma = load(windows->luma), first = load(windows->first), second = load(windows->second);
+        const __m128i uw = load(p.u + windows->chromaBase), vw = load(p.v + windows->chromaBase);
+        pairs(taps + kTapY0 * n + 2 * i, _mm_shuffle_epi8(load(p.y + windows->lumaBase), luma),
+              _mm_shuffle_epi8(load(p.y + windows->lumaBase + 1), luma));
+        pairs(taps + kTapU0 * n + 2 * i, _mm_shuffle_epi8(uw, first), _mm_shuffle_epi8(uw, second));
+        pairs(taps + kTapV0 * n + 2 * i, _mm_shuffle_epi8(vw, first), _mm_shuffle_epi8(vw, second));
+    }
+}
+
 void HorizontalPlanesAvx2(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
                           int32_t width)
 {
@@ -409,13 +530,13 @@ void DerivePanoramaAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy
 void CombineLinesAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                       int32_t padded, int32_t width)
 {
-    ByteRows::Lines(dst, upper, lower, colTerms, fy, padded, width);
+    ByteCombined::Lines(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 void CombineRowPairAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                         const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
-    ByteRows::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    ByteCombined::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
 }
 
 void CombinePanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
@@ -427,19 +548,43 @@ void CombinePanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lowe
 void CombineLinesStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                                uint32_t fy, int32_t padded, int32_t width)
 {
-    ByteStreamingRows::Lines(dst, upper, lower, colTerms, fy, padded, width);
+    ByteStreamingCombined::Lines(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 void CombineRowPairStreamingAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                                  const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
-    ByteStreamingRows::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+    ByteStreamingCombined::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
 }
 
 void CombinePanoramaStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                                   uint32_t fy, int32_t padded, int32_t width)
 {
     StreamingRows::Panorama(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombineSignedAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
+                       int32_t padded, int32_t width)
+{
+    SignedCombined::Lines(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombineSignedPairAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                           const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    SignedCombined::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+}
+
+void CombineSignedStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                                uint32_t fy, int32_t padded, int32_t width)
+{
+    SignedStreamingCombined::Lines(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombineSignedPairStreamingAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                                    const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    SignedStreamingCombined::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
 }
 
 }  // namespace zant

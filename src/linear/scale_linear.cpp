@@ -155,8 +155,10 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
             k.expandPacked(taps[slot], line(r), f.inW, f.packedWindows, l.packedGroups, f.padded);
         } else if (l.windowColumns != 0) {
             k.splitLine(table, line(r), f.inW);
-            (l.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,
-                                                                                       f.windows, f.padded);
+            const ExpandWindowsFn windows = l.signedTaps                          ? k.expandSignedWindows
+                                            : l.windowColumns == kWindowColumns ? k.expandWindows
+                                                                                : k.expandNarrowWindows;
+            windows(taps[slot], table, f.inW, f.windows, f.padded);
         } else if (ExpandsFromLine(f.inW, f.width)) {
             k.expandLine(taps[slot], line(r), f.colIndex, f.padded);
         } else {
@@ -164,6 +166,16 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
             k.gatherTaps(taps[slot], table, f.colIndex, f.padded);
         }
     };
+    // Signed pair rows only ever serve the two-dimensional rule.
+    if (l.signedTaps) {
+        if (f.streamOutput) {
+            CombineRows(f, dst, dstStride, taps, line, expand, k.combineSignedStreaming, k.combineSignedPairStreaming);
+            FenceStreamedStores();
+            return;
+        }
+        CombineRows(f, dst, dstStride, taps, line, expand, k.combineSigned, k.combineSignedPair);
+        return;
+    }
     if (f.streamOutput) {
         CombineRows(f, dst, dstStride, taps, line, expand,
                     f.panorama ? k.combinePanoramaStreaming : k.combineLinesStreaming,

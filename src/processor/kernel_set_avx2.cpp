@@ -23,6 +23,11 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.combineLinesStreaming = CombineLinesStreamingAvx2;
     k.linear.combineRowPairStreaming = CombineRowPairStreamingAvx2;
     k.linear.combinePanoramaStreaming = CombinePanoramaStreamingAvx2;
+    k.linear.expandSignedWindows = ExpandSignedWindowsAvx2;
+    k.linear.combineSigned = CombineSignedAvx2;
+    k.linear.combineSignedPair = CombineSignedPairAvx2;
+    k.linear.combineSignedStreaming = CombineSignedStreamingAvx2;
+    k.linear.combineSignedPairStreaming = CombineSignedPairStreamingAvx2;
     k.linear.splitLine = SplitLineAvx2;
     k.linear.expandWindows = ExpandWindowsAvx2;
     k.linear.expandNarrowWindows = ExpandNarrowWindowsAvx2;
@@ -31,7 +36,8 @@ void InitKernelsAvx2(KernelSet& k)
     // The window forms beat the gather; where the windows do not fit, its
     // combination reads byte tap rows and the plain column terms.
     // Horizontal-only rows are filtered straight from the split line where
-    // pair windows fit.
+    // pair windows fit; the general path's enlargements (windows of 16
+    // columns) read signed pair rows.
     k.linear.prepareWindows = PreparePairOrColumnWindows;
     k.linear.prepareIndexed = PrepareIndexedBytes;
     k.cubic.stage = CubicStageAvx2;

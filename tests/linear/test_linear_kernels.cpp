@@ -85,6 +85,16 @@ std::vector<uint16_t> Widened(const uint8_t* taps, int32_t padded)
     return words;
 }
 
+// Byte tap planes rewritten as signed pair rows (SignedTapIndex).
+std::vector<uint8_t> SignedPairs(const uint8_t* taps, int32_t padded)
+{
+    const size_t n = size_t(padded);
+    std::vector<uint8_t> pairs(size_t(kTapRuns) * n);
+    for (int32_t t = 0; t < kTapRuns; ++t)
+        for (size_t i = 0; i < n; ++i) pairs[SignedTapIndex(t, i, n)] = uint8_t(taps[size_t(t) * n + i] ^ kSignedTapBias);
+    return pairs;
+}
+
 // --- worked values -------------------------------------------------------------
 
 TEST(GeneralRow, WorkedValues)
@@ -458,11 +468,15 @@ TEST(LinearKernels, WindowedExpansionEqualsTheGather)
         std::vector<int32_t> sourceWidths;
         std::vector<int32_t> largeWidths;
         bool reductions;  // reductions up to 2; otherwise enlargements and equal widths
+        bool signedPairs;  // the gather's tap row as signed pair rows
     };
     const Case cases[] = {
-        {"windows", kWindowColumns, &LinearKernels::expandWindows, {4, 6, 34, 64, 720, 1280}, {720, 1440, 1920}, false},
+        {"windows", kWindowColumns, &LinearKernels::expandWindows, {4, 6, 34, 64, 720, 1280}, {720, 1440, 1920}, false,
+         false},
         {"narrow windows", kNarrowColumns, &LinearKernels::expandNarrowWindows, {34, 64, 720, 1920}, {640, 1280, 1440},
-         true},
+         true, false},
+        {"signed windows", kWindowColumns, &LinearKernels::expandSignedWindows, {4, 6, 34, 64, 720, 1280},
+         {720, 1440, 1920}, false, true},
     };
     const LinearKernels scalar = SelectKernels(CpuFeatures{}).linear;
     int checked = 0;
@@ -494,10 +508,11 @@ TEST(LinearKernels, WindowedExpansionEqualsTheGather)
                     ASSERT_TRUE(SameElements(splitScalar, planes)) << "split planes";
                     std::vector<uint8_t> taps(gathered.size() + 2 * kBand, kCanary), expected = taps;
                     (k.*c.expand)(taps.data() + kBand, planes.data(), inW, windows.data(), padded);
+                    if (c.signedPairs) gathered = SignedPairs(gathered.data(), padded);
                     std::copy(gathered.begin(), gathered.end(), expected.begin() + kBand);
                     ASSERT_TRUE(SameElements(expected, taps, kBand));
                     if (inW == 720 && width == 1920)
-                        TimeKernel("linear split and windows 720 -> 1920", form,
+                        TimeKernel(std::string("linear split and ") + c.name + " 720 -> 1920", form,
                                    [&] { scalar.sourceTaps(table.data(), line, inW);
                                          scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded); },
                                    [&] { k.splitLine(planes.data(), line, inW);
@@ -815,6 +830,14 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
                 const CombineWordsFn scalarWords = panorama ? CombinePanoramaWordsScalar : CombineWordsScalar;
                 const LinearKernels forms = SelectKernels(form.cpu).linear;
                 const CombineWordsFn candidateWords = panorama ? forms.combinePanoramaWords : forms.combineWords;
+                // And as signed pair rows, for the two-dimensional rule's forms on them.
+                GuardedBuffer signedBytes(2 * taps.bytes);
+                uint8_t* signedUpper = signedBytes.data();
+                uint8_t* signedLower = signedUpper + taps.bytes;
+                for (const uint8_t* row : {upper, lower}) {
+                    const std::vector<uint8_t> pairs = SignedPairs(row, padded);
+                    std::copy(pairs.begin(), pairs.end(), row == upper ? signedUpper : signedLower);
+                }
                 for (const uint32_t fy : {0u, 0xFFFFu, 0x80u, 0x7F80u, 0xFFu, 0x100u, 0xFF00u, 0xFF01u, uint32_t(Lcg16(state)),
                                           uint32_t(Lcg16(state))}) {
                     std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
@@ -826,6 +849,13 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
                     candidateWords(actualWords.data() + kBand, wordUpper, wordLower, terms.data(), fy, padded, width);
                     ASSERT_TRUE(SameElements(expected, words, kBand)) << "scalar on word rows, fy " << fy;
                     ASSERT_TRUE(SameElements(expected, actualWords, kBand)) << "word rows, fy " << fy;
+                    if (panorama) continue;
+                    std::vector<uint8_t> onSigned(expected.size(), kCanary), actualSigned = onSigned;
+                    CombineSignedScalar(onSigned.data() + kBand, signedUpper, signedLower, terms.data(), fy, padded, width);
+                    forms.combineSigned(actualSigned.data() + kBand, signedUpper, signedLower, terms.data(), fy, padded,
+                                        width);
+                    ASSERT_TRUE(SameElements(expected, onSigned, kBand)) << "scalar on signed pair rows, fy " << fy;
+                    ASSERT_TRUE(SameElements(expected, actualSigned, kBand)) << "signed pair rows, fy " << fy;
                 }
                 if (width == 1920) {
                     std::vector<uint8_t> out(2 * size_t(width));
@@ -835,6 +865,11 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
                     TimeKernel(panorama ? "linear combine panorama words 1920" : "linear combine words 1920", form,
                                [&] { scalar(out.data(), upper, lower, terms.data(), 777, padded, width); },
                                [&] { candidateWords(out.data(), wordUpper, wordLower, terms.data(), 777, padded, width); });
+                    if (!panorama)
+                        TimeKernel("linear combine signed pair rows 1920", form,
+                                   [&] { scalar(out.data(), upper, lower, terms.data(), 777, padded, width); },
+                                   [&] { forms.combineSigned(out.data(), signedUpper, signedLower, terms.data(), 777,
+                                                             padded, width); });
                 }
             }
         });
@@ -843,24 +878,27 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
 }
 
 // A pair form against two calls of the scalar row combination, on byte tap
-// rows (combineRowPair) and on word rows (combineWordPair): random tap planes
+// rows (combineRowPair), on word rows (combineWordPair) and on signed pair
+// rows (combineSignedPair, signedPairs): random tap planes
 // against a protected page, random column fractions (0 and 0xFFFF among
 // them), and row fraction pairs of every row kind (the first row, the exact
 // rows with fy mod 256 = 128, the rest; with weights that all fit a byte or
 // not) paired every way, each row in its own banded output row.
 template <class PairFn>
-int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name)
+int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name, bool signedPairs = false)
 {
     constexpr bool words = std::is_same_v<PairFn, CombineWordPairFn>;
     SCOPED_TRACE(name);
-    return CheckEachForm([slot](const KernelSet& k) { return k.linear.*slot; }, [name](PairFn, PairFn candidate, const KernelForm& form) {
+    return CheckEachForm([slot](const KernelSet& k) { return k.linear.*slot; },
+                         [name, signedPairs](PairFn, PairFn candidate, const KernelForm& form) {
         uint32_t state = 4242;
         for (const int32_t width : WidthsAround(64, 2, {718, 1920, 3840})) {
             SCOPED_TRACE(testing::Message() << "width " << width);
             const int32_t padded = PaddedColumns(width);
             TapPlanes taps(padded, state);
-            // The candidate's rows: the tap planes, or the same rows in words, lying against a protected page too.
-            GuardedBuffer wordBytes(words ? 2 * taps.bytes * sizeof(uint16_t) : 1);
+            // The candidate's rows: the tap planes, or the same rows in words or as
+            // signed pairs, lying against a protected page too.
+            GuardedBuffer wordBytes(words ? 2 * taps.bytes * sizeof(uint16_t) : signedPairs ? 2 * taps.bytes : 1);
             const auto rows = [&] {
                 if constexpr (words) {
                     uint16_t* upper = reinterpret_cast<uint16_t*>(wordBytes.data());
@@ -870,7 +908,13 @@ int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name)
                     std::copy(wordLower.begin(), wordLower.end(), upper + taps.bytes);
                     return std::pair<const uint16_t*, const uint16_t*>(upper, upper + taps.bytes);
                 } else {
-                    return std::pair<const uint8_t*, const uint8_t*>(taps.upper(), taps.lower());
+                    if (!signedPairs) return std::pair<const uint8_t*, const uint8_t*>(taps.upper(), taps.lower());
+                    uint8_t* upper = wordBytes.data();
+                    const std::vector<uint8_t> pairUpper = SignedPairs(taps.upper(), padded);
+                    const std::vector<uint8_t> pairLower = SignedPairs(taps.lower(), padded);
+                    std::copy(pairUpper.begin(), pairUpper.end(), upper);
+                    std::copy(pairLower.begin(), pairLower.end(), upper + taps.bytes);
+                    return std::pair<const uint8_t*, const uint8_t*>(upper, upper + taps.bytes);
                 }
             }();
             const std::vector<uint16_t> terms = TwoDimensionalTerms(padded, [&](int32_t i) {
@@ -909,7 +953,8 @@ int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name)
 TEST(LinearKernels, CombineRowPairMatchesScalar)
 {
     SkipUnlessChecked(CheckRowPairForms(&LinearKernels::combineRowPair, "combine row pair") +
-                      CheckRowPairForms(&LinearKernels::combineWordPair, "combine word pair"));
+                      CheckRowPairForms(&LinearKernels::combineWordPair, "combine word pair") +
+                      CheckRowPairForms(&LinearKernels::combineSignedPair, "combine signed pair", true));
 }
 
 // The streaming forms against the scalar rows, one row at a time (both rules)
@@ -928,6 +973,10 @@ TEST(LinearKernels, CombineStreamingMatchesScalar)
         const CombineLinesFn panorama = forms.combinePanoramaStreaming;
         ASSERT_NE(pair, nullptr);
         ASSERT_NE(panorama, nullptr);
+        // The forms on signed pair rows, where the set has them.
+        const CombineLinesFn signedSingle = forms.combineSignedStreaming;
+        const CombineRowPairFn signedPair = forms.combineSignedPairStreaming;
+        ASSERT_EQ(signedSingle == nullptr, signedPair == nullptr);
         uint32_t state = 5151;
         for (const int32_t width : WidthsAround(64, 2, {718, 1920, 3840})) {
             SCOPED_TRACE(testing::Message() << "width " << width);
@@ -943,6 +992,13 @@ TEST(LinearKernels, CombineStreamingMatchesScalar)
                 pairs[size_t(kTermRight * padded + i)] = uint16_t(c1 << kPanoramaBits);
             }
             SplitColumnTerms(pairs.data(), padded);
+            GuardedBuffer signedRows(2 * taps.bytes);
+            for (int32_t r = 0; r < 2; ++r) {
+                const std::vector<uint8_t> rows = SignedPairs(r == 0 ? taps.upper() : taps.lower(), padded);
+                std::copy(rows.begin(), rows.end(), signedRows.data() + size_t(r) * taps.bytes);
+            }
+            const uint8_t* signedUpper = signedRows.data();
+            const uint8_t* signedLower = signedUpper + taps.bytes;
             const uint32_t fys[][2] = {
                 {0, 0x7FFF},     {0x80, 0x8080}, {0xFFFF, 0x1280}, {0x4480, 0x3333},
                 {0x100, 0xFF00}, {0xFF, 0xFF01}, {Lcg16(state), Lcg16(state)}};
@@ -977,6 +1033,16 @@ TEST(LinearKernels, CombineStreamingMatchesScalar)
                     ASSERT_TRUE(SameElements(span(expected), span(paired))) << "pair, fy " << fy[0] << ", " << fy[1];
                     ASSERT_TRUE(SameElements(span(expectedPanorama), span(actualPanorama)))
                         << "panorama, fy " << fy[0] << ", " << fy[1];
+                    if (signedSingle == nullptr) continue;
+                    std::vector<uint8_t> signedRowsOut(expected.size(), kCanary), signedPaired = signedRowsOut;
+                    for (int32_t r = 0; r < 2; ++r)
+                        signedSingle(at(signedRowsOut, r), signedUpper, signedLower, terms.data(), fy[r], padded, width);
+                    signedPair(at(signedPaired, 0), at(signedPaired, 1), signedUpper, signedLower, terms.data(), fy[0],
+                               fy[1], padded, width);
+                    ASSERT_TRUE(SameElements(span(expected), span(signedRowsOut)))
+                        << "rows on signed pair rows, fy " << fy[0] << ", " << fy[1];
+                    ASSERT_TRUE(SameElements(span(expected), span(signedPaired)))
+                        << "pair on signed pair rows, fy " << fy[0] << ", " << fy[1];
                 }
             }
         }
