@@ -152,4 +152,14 @@ void CubicVerticalAvx2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride
     CubicVerticalSimd<Avx2>(rows, hStride, rowCubic).Row(0, count, dst);
 }
 
+// As CubicVerticalAvx2, with each whole 64-byte line of the row stored past
+// the cache by two streaming stores (cubic_kernels_simd.h).
+void CubicVerticalStreamAvx2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
+                             int32_t count, uint8_t* dst)
+{
+    CubicVerticalSimd<Avx2>(rows, hStride, rowCubic).StreamRow(count, dst, [](uint8_t* p, __m256i v) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(p), v);
+    });
+}
+
 }  // namespace zant

@@ -20,5 +20,7 @@ void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const Cub
                          ptrdiff_t hStride);
 void CubicVerticalAvx2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                        int32_t count, uint8_t* dst);
+void CubicVerticalStreamAvx2(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
+                             int32_t count, uint8_t* dst);
 
 }  // namespace zant

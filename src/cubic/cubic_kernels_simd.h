@@ -6,8 +6,9 @@
 // cubic_kernels_avx512.cpp) includes it after its traits and is compiled with
 // its own flags; everything here is a template with internal linkage. The
 // horizontal passes (a gather on SSE2, window shuffles of prepared columns on
-// AVX2 and AVX-512), the AVX-512 streaming form's stores and the VBMI line
-// filter stay in their sets' files.
+// AVX2 and AVX-512), the AVX-512 streaming form (its head moved across
+// lanes into one masked store) and the VBMI line filter stay in their sets'
+// files; the AVX2 streaming form is StreamRow here.
 //
 // Staging. One step is S::kBytes pixels, two vectors of the YUY2 line: its
 // even bytes packed are Y, its odd bytes packed are U V U V .., whose even
@@ -43,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/output_stores.h"
 #include "common/row_steps.h"
 #include "cubic/cubic_kernels.h"
 
@@ -143,6 +145,33 @@ public:
         EachStep<kColumns>(
             first, count, [&](int32_t j) { S::Store(dst + 2 * ptrdiff_t{j}, Step(j)); },
             [&](int32_t j, int32_t rest) { Last(j, rest, dst); });
+    }
+
+    // The row with each whole 64-byte line of its output written by
+    // stream(p, v), the set's non-temporal store of one vector: the columns
+    // before the first line boundary in steps from column 0 whose last one
+    // stores only the bytes before it (S::StorePart), then the lines, then
+    // the columns after the last whole line as Row stores them; so no
+    // ordinary store touches a streamed line. A row that cannot reach a
+    // boundary (its address not a multiple of 4, or too short for one line)
+    // is stored as Row stores it.
+    template <class StreamFn>
+    [[gnu::always_inline]] void StreamRow(int32_t count, uint8_t* dst, StreamFn&& stream) const
+    {
+        constexpr int32_t lineColumns = int32_t(kStreamLineBytes / 2);
+        static_assert(lineColumns % kColumns == 0);
+        const int32_t lead = StreamHeadColumns(dst);
+        if (lead < 0 || lead + lineColumns > count) return Row(0, count, dst);
+        for (int32_t j = 0; j < lead; j += kColumns) {
+            if (lead - j >= kColumns)
+                S::Store(dst + 2 * ptrdiff_t{j}, Step(j));
+            else
+                S::StorePart(dst + 2 * ptrdiff_t{j}, Step(j), 2 * (lead - j));
+        }
+        int32_t j = lead;
+        for (; j + lineColumns <= count; j += lineColumns)
+            for (int32_t k = 0; k < lineColumns; k += kColumns) stream(dst + 2 * ptrdiff_t{j + k}, Step(j + k));
+        if (j < count) Row(j, count, dst);
     }
 
     // The columns j .. j + rest - 1 (rest < kColumns), nothing after them.

@@ -45,6 +45,7 @@ void InitKernelsAvx2(KernelSet& k)
     k.cubic.prepare = CubicPrepareAvx2;
     k.cubic.horizontal = CubicHorizontalAvx2;
     k.cubic.vertical = CubicVerticalAvx2;
+    k.cubic.verticalStream = CubicVerticalStreamAvx2;
 }
 
 }  // namespace zant
