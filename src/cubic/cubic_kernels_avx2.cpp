@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // AVX2 forms of the cubic kernels; each gives the bytes of its scalar form in
 // cubic_kernels_scalar.cpp. Staging and the vertical pass are the shared
-// bodies of cubic_kernels_simd.h on AVX2; staging finishes the width with
-// the SSE2 form, the others with the scalar one. 256-bit operations work on
-// two 128-bit lanes; the lane notes say which columns sit where.
+// bodies of cubic_kernels_simd.h on AVX2; staging and the horizontal pass
+// finish the width with the SSE2 form, the others with the scalar one. The
+// horizontal pass reads the byte-window blocks (cubic_byte_windows.h); the
+// word-window blocks (cubic_windows.h) and their pass serve the AVX-512
+// set. 256-bit operations work on two 128-bit lanes; the lane notes say
+// which columns sit where.
 #include <immintrin.h>
 
 #include <cstring>
 
 #include "common/simd_avx2.h"
+#include "cubic/cubic_byte_windows.h"
 #include "cubic/cubic_kernels_avx2.h"
 #include "cubic/cubic_kernels_simd.h"
 #include "cubic/cubic_kernels_sse2.h"
@@ -35,12 +39,12 @@ void CubicStageAvx2(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, 
     });
 }
 
-uint64_t CubicPreparedBytesAvx2(int32_t count)
+uint64_t CubicPreparedBytesWordWindows(int32_t count)
 {
     return count > 0 ? uint64_t(count / kBlockColumns) * kBlockBytes : 0;
 }
 
-bool CubicPrepareAvx2(const CubicColumns& columns, uint8_t* out)
+bool CubicPrepareWordWindows(const CubicColumns& columns, uint8_t* out)
 {
     const int32_t width = columns.inputWidth;
     if (width < kWindow) return false;
@@ -122,8 +126,8 @@ void HorizontalBlock(const uint8_t* staged, ptrdiff_t planeStride, const uint8_t
 
 }  // namespace
 
-// 16 columns per step from the prepared blocks, the rest by the scalar form.
-void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
+// 16 columns per step from the word-window blocks, the rest by the scalar form.
+void CubicHorizontalWordWindowsAvx2(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
                          ptrdiff_t hStride)
 {
     if (!columns.prepared) {
@@ -142,6 +146,99 @@ void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const Cub
     EachStep<kBlockColumns>(0, columns.count, step, [&](int32_t j, int32_t) {
         CubicHorizontalScalar(staged, planeStride, ColumnsFrom(columns, j, nullptr), h + j, hStride);
     });
+}
+
+namespace {
+
+namespace bytes = cubic_byte_windows;
+
+// Lane 0 from the window at row + low, lane 1 from the one at row + high,
+// the samples biased to signed bytes; one load broadcast where they are one.
+template <bool kShared>
+__m256i BiasedWindows(const uint8_t* row, int32_t low, int32_t high)
+{
+    const __m256i w = kShared ? _mm256_broadcastsi128_si256(Load128(row + low))
+                              : _mm256_inserti128_si256(_mm256_castsi128_si256(Load128(row + low)),
+                                                        Load128(row + high), 1);
+    return _mm256_xor_si256(w, _mm256_set1_epi8(int8_t(0x80)));
+}
+
+// One block of 16 columns, all three planes, in pairs: lane s holds half s
+// (columns 8s .. 8s + 7), whose two shuffles of its window give the tap pairs
+// (t0, t1) and (t2, t3), the byte multiply-adds P01 and P23 in 16-bit lanes;
+// their halves and the bias add up to h in order.
+template <bool kShared>
+void HorizontalPairs(const uint8_t* staged, ptrdiff_t planeStride, const uint8_t* block, int16_t* h, ptrdiff_t hStride)
+{
+    int32_t base[2];
+    std::memcpy(base, block + bytes::kBase, sizeof base);
+    const __m256i taps01 = Load(block + bytes::kTaps01), taps23 = Load(block + bytes::kTaps23);
+    const __m256i w01 = Load(block + bytes::kWeights01), w23 = Load(block + bytes::kWeights23);
+    const __m256i bias = _mm256_set1_epi16(bytes::kBias);
+    for (int plane = 0; plane < kCubicPlanes; ++plane) {
+        const __m256i window = BiasedWindows<kShared>(staged + plane * planeStride, base[0], base[1]);
+        const __m256i p01 = _mm256_maddubs_epi16(w01, _mm256_shuffle_epi8(window, taps01));
+        const __m256i p23 = _mm256_maddubs_epi16(w23, _mm256_shuffle_epi8(window, taps23));
+        Store(h + plane * hStride,
+              _mm256_add_epi16(_mm256_add_epi16(_mm256_srai_epi16(p01, 1), _mm256_srai_epi16(p23, 1)), bias));
+    }
+}
+
+// One block of 16 columns, all three planes, in quads: register A holds
+// groups 0 (low lane) and 1, B groups 2 and 3. Per register the shuffle of
+// its windows gives four columns' taps per lane, the byte multiply-add their
+// pairs P01 and P23 side by side; each is halved, a multiply-add with ones
+// adds a column's two in a 32-bit lane (exact: each sum lies in -16384 ..
+// 16256), and the pack and a permute put the 16 columns in order.
+void HorizontalQuads(const uint8_t* staged, ptrdiff_t planeStride, const uint8_t* block, int16_t* h, ptrdiff_t hStride)
+{
+    int32_t base[4];
+    std::memcpy(base, block + bytes::kBase, sizeof base);
+    const __m256i taps[2] = {Load(block + bytes::kTaps01), Load(block + bytes::kTaps01 + 32)};
+    const __m256i weights[2] = {Load(block + bytes::kWeights01), Load(block + bytes::kWeights01 + 32)};
+    const __m256i ones = _mm256_set1_epi16(1), bias = _mm256_set1_epi16(bytes::kBias);
+    for (int plane = 0; plane < kCubicPlanes; ++plane) {
+        const uint8_t* row = staged + plane * planeStride;
+        __m256i sums[2];
+        for (int reg = 0; reg < 2; ++reg) {
+            const __m256i window = BiasedWindows<false>(row, base[2 * reg], base[2 * reg + 1]);
+            const __m256i pairs = _mm256_maddubs_epi16(weights[reg], _mm256_shuffle_epi8(window, taps[reg]));
+            sums[reg] = _mm256_madd_epi16(_mm256_srai_epi16(pairs, 1), ones);
+        }
+        // Lanes: 0-3 8-11 | 4-7 12-15, put back in order.
+        Store(h + plane * hStride,
+              _mm256_add_epi16(_mm256_permute4x64_epi64(_mm256_packs_epi32(sums[0], sums[1]), 0xd8), bias));
+    }
+}
+
+}  // namespace
+
+// 16 columns per step from the byte-window blocks, the rest by the SSE2
+// gather (8 more, then the rule), which also serves columns the preparation
+// declined.
+void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
+                         ptrdiff_t hStride)
+{
+    if (!columns.prepared) {
+        CubicHorizontalSse2(staged, planeStride, columns, h, hStride);
+        return;
+    }
+    EachStep<bytes::kBlockColumns>(
+        0, columns.count,
+        [&](int32_t j) {
+            const uint8_t* block = columns.prepared + bytes::kBlockBytes * size_t(j / bytes::kBlockColumns);
+            int32_t form;
+            std::memcpy(&form, block + bytes::kForm, sizeof form);
+            if (form == bytes::kPairsShared)
+                HorizontalPairs<true>(staged, planeStride, block, h + j, hStride);
+            else if (form == bytes::kPairs)
+                HorizontalPairs<false>(staged, planeStride, block, h + j, hStride);
+            else
+                HorizontalQuads(staged, planeStride, block, h + j, hStride);
+        },
+        [&](int32_t j, int32_t) {
+            CubicHorizontalSse2(staged, planeStride, ColumnsFrom(columns, j, nullptr), h + j, hStride);
+        });
 }
 
 // 16 columns (32 output bytes) per step, then the last ones by the scalar

@@ -2,7 +2,8 @@
 // AVX-512 (F, BW) forms of the cubic kernels; each gives the bytes of its
 // scalar form in cubic_kernels_scalar.cpp. The vertical pass is the shared
 // body of cubic_kernels_simd.h on AVX-512, with its streaming stores here;
-// the horizontal pass finishes the width with the AVX2 form. 512-bit
+// the horizontal pass finishes the width with the AVX2 pass of its blocks
+// (CubicHorizontalWordWindowsAvx2). 512-bit
 // operations work on four 128-bit lanes; lane k of a step holds columns
 // 8k .. 8k+7, so every in-lane pack and unpack keeps the output in order.
 #include <immintrin.h>
@@ -96,15 +97,15 @@ template <bool kSharedWindows>
 
 }  // namespace
 
-// 32 columns per step from pairs of the AVX2 form's prepared blocks; a last
-// block of 16 columns, and columns without prepared blocks, are left to the
-// AVX2 form.
+// 32 columns per step from pairs of the word-window blocks (cubic_windows.h);
+// a last block of 16 columns, and columns without prepared blocks, are left
+// to the AVX2 pass of those blocks.
 void CubicHorizontalAvx512(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
                            ptrdiff_t hStride)
 {
     using namespace cubic_windows;
     if (!columns.prepared) {
-        CubicHorizontalAvx2(staged, planeStride, columns, h, hStride);
+        CubicHorizontalWordWindowsAvx2(staged, planeStride, columns, h, hStride);
         return;
     }
     const auto blockOf = [&](int32_t j) { return columns.prepared + kBlockBytes * size_t(j / kBlockColumns); };
@@ -119,7 +120,7 @@ void CubicHorizontalAvx512(const uint8_t* staged, ptrdiff_t planeStride, const C
             HorizontalPair<false>(staged, planeStride, p, h + j, hStride);
     };
     EachStep<2 * kBlockColumns>(0, columns.count, step, [&](int32_t j, int32_t) {
-        CubicHorizontalAvx2(staged, planeStride, ColumnsFrom(columns, j, blockOf(j)), h + j, hStride);
+        CubicHorizontalWordWindowsAvx2(staged, planeStride, ColumnsFrom(columns, j, blockOf(j)), h + j, hStride);
     });
 }
 

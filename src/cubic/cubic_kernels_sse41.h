@@ -9,15 +9,12 @@
 namespace zant {
 
 // 16 pixels per staging step, 16 columns per horizontal step, 8 per
-// vertical step. The horizontal pass's prepared data serves columns whose
-// four neighbours' taps lie in one 16-byte window (scaling down by up to
-// about 4) on lines of at least 16 pixels, with weights that are bytes
-// summing to 256 in pairs of at most 256 (every table's are): per group of 4
-// columns a byte-shuffle mask that picks their taps out of the window and
-// their weights as bytes; elsewhere the SSE2 gather serves.
+// vertical step. The horizontal pass reads the byte-window blocks
+// (cubic_byte_windows.h: columns whose four neighbours' taps lie in one
+// 16-byte window, scaling down by up to about 4, on lines of at least 16
+// pixels, with weights that are bytes summing to 256 in pairs of at most
+// 256, as every table's are); elsewhere the SSE2 gather serves.
 void CubicStageSse41(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride, int32_t count);
-uint64_t CubicPreparedBytesSse41(int32_t count);
-bool CubicPrepareSse41(const CubicColumns& columns, uint8_t* out);
 void CubicHorizontalSse41(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
                           ptrdiff_t hStride);
 void CubicVerticalSse41(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,

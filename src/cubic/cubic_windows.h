@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The prepared columns of the horizontal pass's window forms: written by
-// CubicPrepareAvx2, read by the AVX2 and the AVX-512 horizontal passes.
+// The prepared columns of the AVX-512 horizontal pass (word windows): written
+// by CubicPrepareWordWindows, read by the AVX-512 pass and, for the last
+// block of a row, the AVX2 pass of these blocks.
 #pragma once
 
 #include <cstddef>

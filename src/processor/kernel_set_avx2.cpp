@@ -41,8 +41,6 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.prepareWindows = PreparePairOrColumnWindows;
     k.linear.prepareIndexed = PrepareIndexedBytes;
     k.cubic.stage = CubicStageAvx2;
-    k.cubic.preparedBytes = CubicPreparedBytesAvx2;
-    k.cubic.prepare = CubicPrepareAvx2;
     k.cubic.horizontal = CubicHorizontalAvx2;
     k.cubic.vertical = CubicVerticalAvx2;
     k.cubic.verticalStream = CubicVerticalStreamAvx2;

@@ -4,6 +4,7 @@
 // addresses.
 #include "processor/kernel_set.h"
 
+#include "cubic/cubic_kernels_avx2.h"
 #include "cubic/cubic_kernels_avx512.h"
 #include "linear/linear_kernels_avx512.h"
 #include "linear/linear_prepare.h"
@@ -12,6 +13,8 @@ namespace zant {
 
 void InitKernelsAvx512(KernelSet& k)
 {
+    k.cubic.preparedBytes = CubicPreparedBytesWordWindows;
+    k.cubic.prepare = CubicPrepareWordWindows;
     k.cubic.horizontal = CubicHorizontalAvx512;
     k.cubic.vertical = CubicVerticalAvx512;
     k.cubic.verticalStream = CubicVerticalStreamAvx512;

@@ -3,6 +3,7 @@
 // compiled for the baseline: it only takes the forms' addresses.
 #include "processor/kernel_set.h"
 
+#include "cubic/cubic_byte_windows.h"
 #include "cubic/cubic_kernels_sse41.h"
 #include "linear/linear_kernels_sse41.h"
 #include "linear/linear_prepare.h"
@@ -27,8 +28,8 @@ void InitKernelsSse41(KernelSet& k)
     // fit, frames keep the SSE2 set's word tap rows, gathers and combination.
     k.linear.prepareWindows = PreparePairWindows;
     k.cubic.stage = CubicStageSse41;
-    k.cubic.preparedBytes = CubicPreparedBytesSse41;
-    k.cubic.prepare = CubicPrepareSse41;
+    k.cubic.preparedBytes = CubicPreparedBytesByteWindows;
+    k.cubic.prepare = CubicPrepareByteWindows;
     k.cubic.horizontal = CubicHorizontalSse41;
     k.cubic.vertical = CubicVerticalSse41;
 }
