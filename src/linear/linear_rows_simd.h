@@ -220,11 +220,14 @@ struct LinearSimd {
     }
 
     // Count vectors (std::array would drop the vector types' attributes).
+    // The accessors are always inlined: under the sanitizers GCC otherwise
+    // checks a Vectors<1> against the accessor of Vectors<2> and reports an
+    // access out of bounds that no count makes (-Warray-bounds).
     template <size_t Count>
     struct Vectors {
         V v[Count];
-        V& operator[](size_t k) { return v[k]; }
-        const V& operator[](size_t k) const { return v[k]; }
+        [[gnu::always_inline]] V& operator[](size_t k) { return v[k]; }
+        [[gnu::always_inline]] const V& operator[](size_t k) const { return v[k]; }
     };
     template <size_t Rows, size_t Count>
     using Output = std::array<Vectors<Count>, Rows>;
