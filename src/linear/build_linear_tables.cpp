@@ -117,7 +117,8 @@ bool CLinearScaler::Build(const Plan& plan, const LinearKernels& kernels, FillBl
                                     Step(plan.inWidth, plan.activeWidth),
                                     &plan.panoramaMap};
         LinearPrepared prepared = LinearPrepared::kDeclined;
-        for (const LinearPrepareFn prepare : {m_kernels.preparePacked, m_kernels.prepareWindows, m_kernels.prepareIndexed})
+        for (const LinearPrepareFn prepare : {m_kernels.preparePacked, m_kernels.prepareWindows, m_kernels.prepareQuads,
+                                              m_kernels.prepareIndexed})
             if ((prepared = prepare(mapping, m_tables)) != LinearPrepared::kDeclined) break;
         if (prepared != LinearPrepared::kServed) {
             Release();
@@ -157,6 +158,7 @@ void CLinearScaler::BuildLinearTables(const Plan& plan)
     f.windows = t.m_pColWindows.get();
     f.packedWindows = t.m_pPackedWindows.get();
     f.pairWindows = t.m_pPairWindows.get();
+    f.quadWindows = t.m_pQuadWindows.get();
     f.kernels = &m_kernels;
     const bool large = StreamsOutput(f.width, f.height);
     f.streamOutput = false;

@@ -32,6 +32,8 @@ LinearPath ChooseLinearPath(int32_t inW, int32_t inH, int32_t width, int32_t hei
 //                    through the windows; the horizontal-only path filters it
 //   pair windows     horizontal-only: each line split into its planes and
 //                    filtered straight from them through the windows
+//   quad windows     (general path) each line's tap row straight from the
+//                    packed line, four columns a window
 //   neither          the column index table: each line's tap row gathered from
 //                    its source tap table or, where the source is wider than
 //                    the output, expanded straight from the line (general
@@ -41,6 +43,7 @@ LinearPath ChooseLinearPath(int32_t inW, int32_t inH, int32_t width, int32_t hei
 struct LinearLayout {
     int32_t packedGroups = 0;   // packed windows of so many groups a block; 0: none
     int32_t windowColumns = 0;  // column windows of so many columns; 0: none
+    bool quadWindows = false;   // quad windows
     bool wordTaps = false;      // word tap rows (WordTapIndex); else byte rows
     bool signedTaps = false;    // general path: signed pair rows (SignedTapIndex); else byte planes
     bool splitTerms = false;    // the reordered column-term planes too (linear_format.h)
@@ -65,6 +68,7 @@ struct LinearTableSizes {
     uint64_t windows;       // ColumnWindow
     uint64_t packedWindows; // PackedWindow
     uint64_t pairWindows;   // PairWindow
+    uint64_t quadWindows;   // QuadWindows
 };
 
 LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height,
@@ -101,6 +105,7 @@ struct LinearFrame {
     const ColumnWindow* windows;
     const PackedWindow* packedWindows;
     const PairWindow* pairWindows;
+    const QuadWindows* quadWindows;
     bool streamOutput;  // general and horizontal-only paths: StreamsOutput, where the forms that run stream
     bool prefetchOutput;  // general path: PrefetchesOutputPages
     const LinearKernels* kernels;

@@ -189,6 +189,33 @@ static constexpr uint64_t PackedWindowCount(int32_t padded) { return uint64_t((p
 using ExpandPackedFn = void (*)(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
                                 int32_t groups, int32_t padded);
 
+// Where neither kind of column window holds the taps (reductions beyond
+// about 2), the AVX2 set builds a tap row straight from the packed line
+// through quad windows instead: the taps of four consecutive columns lie
+// in one kQuadWindowBytes window of the line for reductions up to about 4.3,
+// and byte shuffles of its two 16-byte halves, by the offsets into the window,
+// give the four columns' runs, which a transpose of 32-bit quarters then puts
+// into the planes. Window k of a block of kColumnBlock columns holds columns
+// 4k .. 4k + 3 and starts at byte base[k] of the line (a multiple of 4); its
+// offsets are, for those columns' c in order, four each of
+//   Y(c) at 2c - base, Y(c + 1), U(first), U(second),
+// V(first) and V(second) lying 2 bytes after U's. A window lies inside the
+// line, so lines under kQuadWindowBytes bytes are not read this way. The
+// windows are fixed per configuration (BuildQuadWindows).
+constexpr int32_t kQuadColumns = 4;
+constexpr int32_t kQuadWindowBytes = 32;
+constexpr int32_t kQuadsPerBlock = kColumnBlock / kQuadColumns;
+constexpr int32_t kQuadOffsets = 4 * kQuadColumns;  // Y(c), Y(c + 1), U(first), U(second) of each column
+struct QuadWindows {
+    uint32_t base[kQuadsPerBlock];
+    uint8_t offsets[kQuadsPerBlock][kQuadOffsets];
+};
+
+// The tap row of `padded` columns from a packed line through its quad windows
+// (padded / kColumnBlock blocks of them). Reads only bytes of the windows;
+// writes the kTapRuns planes.
+using ExpandQuadsFn = void (*)(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded);
+
 // Word tap rows. A combination in 16-bit lanes that has no byte shuffle to
 // widen its samples with (the SSE2 one) would widen both lines' samples again
 // for every output row; its kernel set keeps its tap rows in 16-bit words
@@ -304,12 +331,12 @@ using CopyRowsFn = void (*)(const uint8_t* src, uint8_t* dst, int32_t rowBytes, 
 // ones too), the tap-row scratch (of bytes or of words), the horizontal
 // rule's weights. A kernel set's prepare steps build exactly what its forms
 // read for a configuration, or decline where those forms do not serve it or
-// do not pay (linear_prepare.h). The scaler asks the three steps of its
+// do not pay (linear_prepare.h). The scaler asks the four steps of its
 // table in this order, and the first that does not decline serves the
 // configuration: the expansion straight from the packed line, the split line
-// through column windows, and the forms that read the column index table (the
-// gather, the expansion from the line, the horizontal row), which serve every
-// configuration.
+// through column windows, the general path's expansion through quad windows,
+// and the forms that read the column index table (the gather, the expansion
+// from the line, the horizontal row), which serve every configuration.
 struct LinearMapping;
 struct LinearTables;
 enum class LinearPrepared : uint8_t { kServed, kDeclined, kNoMemory };
@@ -349,8 +376,10 @@ struct LinearKernels {
     ExpandPackedFn expandPacked;
     HorizontalPackedFn horizontalPacked;  // the horizontal-only path's rows where the packed windows serve
     HorizontalPackedFn horizontalPackedStreaming;  // its streaming form; may be empty
+    ExpandQuadsFn expandQuads;
     LinearPrepareFn preparePacked;   // the packed-line forms (expandPacked, horizontalPacked)
     LinearPrepareFn prepareWindows;  // the split-line forms (splitLine, expandWindows, horizontalPlanes, horizontalWindows)
+    LinearPrepareFn prepareQuads;    // the quad-window expansion (expandQuads)
     LinearPrepareFn prepareIndexed;  // the forms that read m_pColIndex; never declines
     bool operator==(const LinearKernels&) const = default;
 };
@@ -374,6 +403,7 @@ void ExpandSignedWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sou
                                int32_t padded);
 void ExpandPackedScalar(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
                         int32_t groups, int32_t padded);
+void ExpandQuadsScalar(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded);
 void DeriveRecordsScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void CombineLinesScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,

@@ -27,6 +27,7 @@ bool LinearTables::Allocate(const LinearMapping& m, const LinearLayout& layout)
     allocate(m_pColWindows, n.windows);
     allocate(m_pPackedWindows, n.packedWindows);
     allocate(m_pPairWindows, n.pairWindows);
+    allocate(m_pQuadWindows, n.quadWindows);
     if (n.lineTaps != 0) {
         // The scratch from the block's first cache-line boundary (FirstCacheLine).
         m_pLineTaps = AllocAligned<uint8_t>(n.lineTaps + kCacheLineSlack);
@@ -159,6 +160,15 @@ LinearPrepared PreparePairWindows(const LinearMapping& m, LinearTables& t) { ret
 LinearPrepared PreparePairOrColumnWindows(const LinearMapping& m, LinearTables& t)
 {
     return LayPairWindows(m, t, false, true);
+}
+
+LinearPrepared PrepareQuadWindows(const LinearMapping& m, LinearTables& t)
+{
+    if (m.path != LinearPath::kGeneral || !BuildQuadWindows(m, m.padded, m.inW, nullptr))
+        return LinearPrepared::kDeclined;
+    const LinearPrepared laid = Lay(m, t, LinearLayout{.quadWindows = true});
+    if (laid == LinearPrepared::kServed) BuildQuadWindows(m, m.padded, m.inW, t.m_pQuadWindows.get());
+    return laid;
 }
 
 LinearPrepared PrepareIndexedBytes(const LinearMapping& m, LinearTables& t) { return Lay(m, t, LinearLayout{}); }

@@ -57,6 +57,7 @@ struct LinearTables {
     ElementArray<ColumnWindow> m_pColWindows;
     ElementArray<PackedWindow> m_pPackedWindows;
     ElementArray<PairWindow> m_pPairWindows;
+    ElementArray<QuadWindows> m_pQuadWindows;
     LinearLayout m_layout;
 
     // Allocates the blocks of the layout for the mapping, the scratch
@@ -94,6 +95,10 @@ LinearPrepared PreparePairWindows(const LinearMapping& mapping, LinearTables& ta
 // pair rows (SignedTapIndex) on the general two-dimensional path through
 // windows of 16 columns.
 LinearPrepared PreparePairOrColumnWindows(const LinearMapping& mapping, LinearTables& tables);
+// Quad windows on the general path where they hold every window's taps
+// (reductions up to about 4.3, lines of kQuadWindowBytes bytes or more);
+// declines elsewhere. Byte tap rows, plain terms.
+LinearPrepared PrepareQuadWindows(const LinearMapping& mapping, LinearTables& tables);
 // The column index table, with byte tap rows and plain terms, with byte tap
 // rows and the reordered terms too on the general path, or with word tap rows
 // and the reordered terms too (a combination that loads a block's even and
@@ -197,6 +202,39 @@ static bool BuildPackedWindows(const Index& colIndex, int32_t padded, int32_t so
             }
         }
     }
+    return fits;
+}
+
+// The quad windows of a line of sourceWidth pixels, padded / kColumnBlock
+// blocks of them; false where the line is shorter than a window or some
+// window's taps do not fit it. A window starts on the macropixel of its lowest
+// index, or where the last window of the line starts.
+template <class Index>
+static bool BuildQuadWindows(const Index& colIndex, int32_t padded, int32_t sourceWidth, QuadWindows* windows)
+{
+    const int64_t lineBytes = 2 * int64_t{sourceWidth};
+    if (lineBytes < kQuadWindowBytes) return false;
+    bool fits = true;
+    for (int32_t b = 0; b < padded / kColumnBlock; ++b)
+        for (int32_t k = 0; k < kQuadsPerBlock; ++k) {
+            const int32_t first = b * kColumnBlock + k * kQuadColumns;
+            uint32_t low = colIndex[first];
+            for (int32_t j = 1; j < kQuadColumns; ++j) low = std::min(low, uint32_t(colIndex[first + j]));
+            // A multiple of 4, as sourceWidth is even.
+            const int64_t base = std::min(4 * int64_t{low / 2}, lineBytes - kQuadWindowBytes);
+            if (windows) windows[b].base[k] = uint32_t(base);
+            for (int32_t j = 0; j < kQuadColumns; ++j) {
+                // From U(first) at (y0 & ~3) | 1 >= 0 to V(second) at ((y0 + 2) & ~3) | 3.
+                const int64_t y0 = 2 * int64_t{colIndex[first + j]} - base;
+                fits = fits && ((y0 + 2) | 3) < kQuadWindowBytes;
+                if (!windows) continue;
+                uint8_t* const o = windows[b].offsets[k];
+                o[j] = uint8_t(y0 & (kQuadWindowBytes - 1));
+                o[kQuadColumns + j] = uint8_t((y0 + 2) & (kQuadWindowBytes - 1));
+                o[2 * kQuadColumns + j] = uint8_t(((y0 & ~3) | 1) & (kQuadWindowBytes - 1));
+                o[3 * kQuadColumns + j] = uint8_t((((y0 + 2) & ~3) | 1) & (kQuadWindowBytes - 1));
+            }
+        }
     return fits;
 }
 

@@ -208,6 +208,24 @@ void ExpandPackedScalar(uint8_t* taps, const uint8_t* line, int32_t, const Packe
         for (size_t i = 0; i < n; ++i) taps[size_t(t) * n + i] = PackedTap(line, windows, groups, t, i);
 }
 
+void ExpandQuadsScalar(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded)
+{
+    const size_t n = size_t(padded);
+    for (size_t i = 0; i < n; ++i) {
+        const QuadWindows& w = windows[i / kColumnBlock];
+        const size_t k = i % kColumnBlock / kQuadColumns, j = i % kQuadColumns;
+        const uint8_t* const window = line + w.base[k];
+        const uint8_t* const o = w.offsets[k];
+        // Four offsets each of Y(c), Y(c + 1), U(first), U(second); V 2 bytes after U.
+        taps[kTapY0 * n + i] = window[o[j]];
+        taps[kTapY1 * n + i] = window[o[kQuadColumns + j]];
+        taps[kTapU0 * n + i] = window[o[2 * kQuadColumns + j]];
+        taps[kTapU1 * n + i] = window[o[3 * kQuadColumns + j]];
+        taps[kTapV0 * n + i] = window[o[2 * kQuadColumns + j] + 2];
+        taps[kTapV1 * n + i] = window[o[3 * kQuadColumns + j] + 2];
+    }
+}
+
 namespace {
 
 Record BilinearRecordOf(const uint16_t* colTerms, size_t, size_t i, uint32_t fy)

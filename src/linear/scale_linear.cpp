@@ -37,6 +37,9 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
     } else if (layout.windowColumns != 0) {
         n.windows = uint64_t(padded / layout.windowColumns);
         n.lineTaps = (general ? 2 : 1) * TapRowBytes(padded, false) + SplitPlaneBytes(inW);
+    } else if (layout.quadWindows) {
+        n.quadWindows = uint64_t(padded / kColumnBlock);
+        n.lineTaps = 2 * TapRowBytes(padded, false);
     } else if (general) {
         n.colIndex = uint64_t(padded);
         // The source tap table, or where lines are expanded straight from the
@@ -159,6 +162,8 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
                                             : l.windowColumns == kWindowColumns ? k.expandWindows
                                                                                 : k.expandNarrowWindows;
             windows(taps[slot], table, f.inW, f.windows, f.padded);
+        } else if (l.quadWindows) {
+            k.expandQuads(taps[slot], line(r), f.quadWindows, f.padded);
         } else if (ExpandsFromLine(f.inW, f.width)) {
             k.expandLine(taps[slot], line(r), f.colIndex, f.padded);
         } else {

@@ -50,10 +50,12 @@ void InitKernelsScalar(KernelSet& k)
                              .expandPacked = ExpandPackedScalar,
                              .horizontalPacked = HorizontalPackedScalar,
                              .horizontalPackedStreaming = nullptr,
+                             .expandQuads = ExpandQuadsScalar,
                              // The scalar window and packed-line forms state their rules
                              // for the tests; frames gather, or expand from the line.
                              .preparePacked = PrepareNone,
                              .prepareWindows = PrepareNone,
+                             .prepareQuads = PrepareNone,
                              .prepareIndexed = PrepareIndexedBytes};
     k.cubic = CubicKernels{CubicStageScalar,    CubicPreparedBytesNone, CubicPrepareNone,
                            CubicHorizontalScalar, CubicVerticalScalar, CubicPreparedBytesNone,

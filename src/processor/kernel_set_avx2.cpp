@@ -33,12 +33,15 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.expandNarrowWindows = ExpandNarrowWindowsAvx2;
     k.linear.horizontalPlanes = HorizontalPlanesAvx2;
     k.linear.horizontalWindows = HorizontalWindowsAvx2;
-    // The window forms beat the gather; where the windows do not fit, its
-    // combination reads byte tap rows and the plain column terms.
+    k.linear.expandQuads = ExpandQuadsAvx2;
+    // The window forms beat the gather, the quad windows serving the general
+    // path's reductions the column windows do not hold; where neither fits,
+    // its combination reads byte tap rows and the plain column terms.
     // Horizontal-only rows are filtered straight from the split line where
     // pair windows fit; the general path's enlargements (windows of 16
     // columns) read signed pair rows.
     k.linear.prepareWindows = PreparePairOrColumnWindows;
+    k.linear.prepareQuads = PrepareQuadWindows;
     k.linear.prepareIndexed = PrepareIndexedBytes;
     k.cubic.stage = CubicStageAvx2;
     k.cubic.horizontal = CubicHorizontalAvx2;

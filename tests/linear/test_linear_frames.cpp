@@ -219,6 +219,7 @@ TEST(LinearFrames, SimdMatchesScalar)
         {720, 480, 1280, 480, 1, 1, 1, 1},         // horizontal-only
         {720, 480, 854, 480, 1, 1, 1, 1},          // horizontal-only, 854
         {1920, 1080, 1280, 720, 1, 1, 1, 1},       // general, reducing
+        {3840, 64, 960, 16, 1, 1, 1, 1},           // general, reducing by 4
         {1920, 1080, 3840, 2160, 1, 1, 1, 1},      // general, streaming output, rows of every line offset
         {718, 333, 718, 500, 1, 1, 1, 1},          // general, unchanged width
         {720, 480, 1920, 1080, 4, 3, 16, 9},       // pillarbox

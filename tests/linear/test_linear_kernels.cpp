@@ -696,6 +696,69 @@ TEST(LinearKernels, WindowsOfStrongReductionsDoNotFit)
     EXPECT_TRUE(BuildColumnWindows(col.data(), 64, kWindowColumns, windows.data()));
 }
 
+// The quad-window expansion gives the gather's tap row wherever its windows
+// fit: lines from one window long to 7680 pixels, each to ratios from 1 to
+// reductions by 5 and to widths of every residue up to two blocks, by the
+// general path's uniform mapping (its last column on the last index) and by
+// random steps of 0 .. 4 pixels, on lines lying against a protected page at
+// either end; the scalar form is held
+// to the gather, every other form to the scalar one. The windows fit every
+// reduction up to 13 / 3 and every case of random steps, and not all
+// reductions by 5.
+TEST(LinearKernels, QuadExpansionEqualsTheGather)
+{
+    const ExpandQuadsFn scalar = SelectKernels(CpuFeatures{}).linear.expandQuads;
+    const auto check = [&](ExpandQuadsFn candidate, const KernelForm& form) {
+        uint32_t state = 1879;
+        int32_t declined = 0;
+        for (const int32_t inW : {16, 18, 34, 64, 720, 1920, 7680}) {
+            std::vector<int32_t> widths = WidthsAround(kColumnBlock, 2, {});
+            for (const auto& [num, den] : {std::pair{1, 1}, {1, 2}, {2, 5}, {1, 3}, {3, 10}, {1, 4}, {3, 13}, {1, 5}})
+                widths.push_back(std::max(2, inW * num / den / 2 * 2));
+            for (const int32_t width : widths)
+                for (const bool uniform : {true, false}) {
+                    if (width > inW) continue;
+                    SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width
+                                                    << (uniform ? "" : ", random steps"));
+                    const int32_t padded = PaddedColumns(width);
+                    std::vector<uint32_t> col(static_cast<size_t>(padded));
+                    const int64_t step = (int64_t{inW - 1} << 16) / (width > 1 ? width - 1 : 1);
+                    uint32_t c = Lcg16(state) % 3;
+                    for (int32_t i = 0; i < width; ++i, c += Lcg16(state) % 5)
+                        col[size_t(i)] = uniform ? uint32_t((step * i) >> 16) : std::min(c, uint32_t(inW - 2));
+                    if (uniform) col[size_t(width) - 1] = uint32_t(inW - 2);
+                    for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
+                    std::vector<QuadWindows> windows(size_t(padded / kColumnBlock));
+                    if (!BuildQuadWindows(col.data(), padded, inW, windows.data())) {
+                        EXPECT_TRUE(uniform && 3 * int64_t{inW - 1} > 13 * int64_t{width - 1}) << "the windows fit";
+                        ++declined;
+                        continue;
+                    }
+                    const size_t count = size_t(kTapRuns) * size_t(padded);
+                    GuardedLines lines(inW, uint32_t(inW + width));
+                    std::vector<uint8_t> table(size_t(inW - 1) * kSourceTapBytes);
+                    for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
+                        std::vector<uint8_t> expected(count + 2 * kBand, kCanary), actual = expected;
+                        SourceTapsScalar(table.data(), line, inW);
+                        GatherTapsScalar(expected.data() + kBand, table.data(), col.data(), padded);
+                        candidate(actual.data() + kBand, line, windows.data(), padded);
+                        ASSERT_TRUE(SameElements(expected, actual, kBand));
+                    }
+                    if (uniform && inW == 7680 && width == 1920) {
+                        std::vector<uint8_t> out(count);
+                        TimeKernel("linear quad expansion 7680 -> 1920", form,
+                                   [&] { scalar(out.data(), lines.front.data(), windows.data(), padded); },
+                                   [&] { candidate(out.data(), lines.front.data(), windows.data(), padded); });
+                    }
+                }
+        }
+        EXPECT_GT(declined, 0) << "reductions by 5";
+    };
+    check(scalar, AllForms().front());
+    CheckForms([](const KernelSet& k) { return k.linear.expandQuads; },
+               [&](ExpandQuadsFn, ExpandQuadsFn candidate, const KernelForm& form) { check(candidate, form); });
+}
+
 // The derived records against the rule itself (BilinearRecord, which the
 // scalar form calls): every column fraction against a dense set of row
 // fractions, 0, 1, 0x8000 and 0xFFFF among them. The SIMD forms compute each

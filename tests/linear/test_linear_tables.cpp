@@ -107,7 +107,8 @@ std::vector<Block> BlocksOf(const LinearFrame& f)
                          {n.lineTaps ? n.lineTaps + kCacheLineSlack + kAlignedBlockExtra : 0, f.lineTaps, true},
                          {n.windows * sizeof(ColumnWindow), f.windows, false},
                          {n.packedWindows * sizeof(PackedWindow), f.packedWindows, false},
-                         {n.pairWindows * sizeof(PairWindow), f.pairWindows, false}};
+                         {n.pairWindows * sizeof(PairWindow), f.pairWindows, false},
+                         {n.quadWindows * sizeof(QuadWindows), f.quadWindows, false}};
     std::vector<Block> blocks;
     for (const Block& b : all) {
         EXPECT_EQ(b.data != nullptr, b.bytes != 0) << "block " << blocks.size() << " of the view";
@@ -126,7 +127,8 @@ TEST(LinearTables, EachConfigurationAllocatesExactlyWhatItsFramesRead)
     const LinearSetup setups[] = {
         Equal(720, 48, 640, 48),   Equal(720, 48, 704, 24),  Equal(720, 48, 720, 24),   // fixed-ratio, row copy
         Equal(360, 8, 1000, 8),    Equal(1920, 8, 960, 8),   Equal(1920, 8, 400, 8),    // horizontal-only
-        Equal(100, 20, 250, 50),   Equal(400, 40, 200, 20),  Equal(1000, 40, 200, 20),  // general
+        Equal(100, 20, 250, 50),   Equal(400, 40, 200, 20),  Equal(1000, 40, 300, 20),  // general
+        Equal(1000, 40, 200, 20),
         {720, 480, 854, 480, 4, 3, 16, 9, 0, 50, 0},                                    // panorama
     };
     for (const KernelForm& form : KernelForms())
@@ -251,6 +253,31 @@ TEST(LinearTables, PairWindowsServeHorizontalEnlargements)
             EXPECT_EQ(f.layout.windowColumns, c.windowColumns);
             EXPECT_EQ(f.layout.splitTerms, set.splitTerms && f.path == LinearPath::kGeneral);
         }
+}
+#endif
+
+#if defined(ZANT_AVX2)
+// With the AVX2 forms, the general path's reductions beyond the column
+// windows (about 2.3) up to about 4.3 read lines through quad windows; the
+// horizontal-only path and the sets before AVX2 never do. Tables only.
+TEST(LinearTables, QuadWindowsServeTheReductionsBeyondTheColumnWindows)
+{
+    struct Case {
+        LinearSetup setup;
+        bool quads;
+        int32_t windowColumns;
+    };
+    for (const Case& c : {Case{Equal(1920, 1080, 1280, 720), false, kNarrowColumns},
+                          Case{Equal(1920, 1080, 800, 540), true, 0}, Case{Equal(7680, 4320, 1920, 1080), true, 0},
+                          Case{Equal(1920, 1080, 448, 270), true, 0}, Case{Equal(1920, 1080, 400, 270), false, 0},
+                          Case{Equal(1920, 8, 640, 8), false, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.setup.inW << "x" << c.setup.inH << " to " << c.setup.outW << "x"
+                                        << c.setup.outH);
+        const LinearLayout layout = NewLinearScaler(c.setup, CpuThrough("avx2"))->Frame().layout;
+        EXPECT_EQ(layout.quadWindows, c.quads);
+        EXPECT_EQ(layout.windowColumns, c.windowColumns);
+        EXPECT_FALSE(NewLinearScaler(c.setup, CpuBefore("avx2"))->Frame().layout.quadWindows);
+    }
 }
 #endif
 
