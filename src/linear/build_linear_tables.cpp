@@ -159,6 +159,7 @@ void CLinearScaler::BuildLinearTables(const Plan& plan)
     f.packedWindows = t.m_pPackedWindows.get();
     f.pairWindows = t.m_pPairWindows.get();
     f.quadWindows = t.m_pQuadWindows.get();
+    f.signedWindows = t.m_pSignedWindows.get();
     f.kernels = &m_kernels;
     const bool large = StreamsOutput(f.width, f.height);
     f.streamOutput = false;

@@ -45,7 +45,7 @@ struct LinearLayout {
     int32_t windowColumns = 0;  // column windows of so many columns; 0: none
     bool quadWindows = false;   // quad windows
     bool wordTaps = false;      // word tap rows (WordTapIndex); else byte rows
-    bool signedTaps = false;    // general path: signed pair rows (SignedTapIndex); else byte planes
+    bool signedTaps = false;    // general path: signed pair rows (SignedTapIndex) through signed windows
     bool splitTerms = false;    // the reordered column-term planes too (linear_format.h)
     bool pairWindows = false;   // horizontal-only: pair windows, each row filtered straight from the split line
     bool operator==(const LinearLayout&) const = default;
@@ -69,6 +69,7 @@ struct LinearTableSizes {
     uint64_t packedWindows; // PackedWindow
     uint64_t pairWindows;   // PairWindow
     uint64_t quadWindows;   // QuadWindows
+    uint64_t signedWindows; // SignedWindow
 };
 
 LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width, int32_t height,
@@ -106,6 +107,7 @@ struct LinearFrame {
     const PackedWindow* packedWindows;
     const PairWindow* pairWindows;
     const QuadWindows* quadWindows;
+    const SignedWindow* signedWindows;
     bool streamOutput;  // general and horizontal-only paths: StreamsOutput, where the forms that run stream
     bool prefetchOutput;  // general path: PrefetchesOutputPages
     const LinearKernels* kernels;

@@ -153,13 +153,33 @@ using ExpandWindowsFn = void (*)(uint8_t* taps, const uint8_t* planes, int32_t s
 // from byte t * padded, where plane t starts, with column i's two samples at
 // its bytes 2 i and 2 i + 1, each stored as s ^ kSignedTapBias, the signed
 // byte s - 128. A combination on such rows gives the bytes of its form on the
-// tap row they hold; the expansion that writes them, those of its form's tap
-// row rewritten so.
+// tap row they hold.
 constexpr uint8_t kSignedTapBias = 0x80;
 static constexpr size_t SignedTapIndex(int32_t t, size_t i, size_t padded)
 {
     return size_t(t & ~1) * padded + 2 * i + size_t(t & 1);
 }
+
+// Signed windows, for signed pair rows built straight from a split line by
+// one byte shuffle per sample kind: for a block of kWindowColumns columns,
+// bytes 2k and 2k + 1 of luma are the offsets of column k's Y(c) and
+// Y(c + 1) from lumaBase, those of chroma the offsets of its first and second
+// chroma macropixels from chromaBase (for U and V alike). They serve where
+// every block's Y(c) .. Y(c + 1) and its chroma macropixels lie within 16
+// samples of its bases (every enlargement; BuildSignedWindows); the windows
+// load 16 bytes from each base, inside the planes' padding.
+struct SignedWindow {
+    uint8_t luma[2 * kWindowColumns];
+    uint8_t chroma[2 * kWindowColumns];
+    uint32_t lumaBase;
+    uint32_t chromaBase;
+};
+
+// The signed pair rows of `padded` columns from a split line of sourceWidth
+// pixels and its signed windows (padded / kWindowColumns of them): the tap
+// row of the column windows of the same columns, as signed pairs.
+using ExpandSignedWindowsFn = void (*)(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
+                                       const SignedWindow* windows, int32_t padded);
 
 // Where the CPU has byte permutes across a register pair (AVX-512 VBMI), a
 // tap row is built straight from the packed line: each block of
@@ -368,7 +388,7 @@ struct LinearKernels {
     CombineLinesFn combineLinesStreaming;      // two-dimensional rule; may be empty
     CombineRowPairFn combineRowPairStreaming;  // two-dimensional rule; empty where combineLinesStreaming is
     CombineLinesFn combinePanoramaStreaming;   // panorama rule; empty where combineLinesStreaming is
-    ExpandWindowsFn expandSignedWindows;           // signed pair rows, windows of kWindowColumns
+    ExpandSignedWindowsFn expandSignedWindows;     // signed pair rows through signed windows
     CombineLinesFn combineSigned;                  // two-dimensional rule on signed pair rows
     CombineRowPairFn combineSignedPair;            // the same; may be empty
     CombineLinesFn combineSignedStreaming;         // the same; may be empty
@@ -378,7 +398,8 @@ struct LinearKernels {
     HorizontalPackedFn horizontalPackedStreaming;  // its streaming form; may be empty
     ExpandQuadsFn expandQuads;
     LinearPrepareFn preparePacked;   // the packed-line forms (expandPacked, horizontalPacked)
-    LinearPrepareFn prepareWindows;  // the split-line forms (splitLine, expandWindows, horizontalPlanes, horizontalWindows)
+    LinearPrepareFn prepareWindows;  // the split-line forms (splitLine, expandWindows, expandSignedWindows,
+                                     // horizontalPlanes, horizontalWindows)
     LinearPrepareFn prepareQuads;    // the quad-window expansion (expandQuads)
     LinearPrepareFn prepareIndexed;  // the forms that read m_pColIndex; never declines
     bool operator==(const LinearKernels&) const = default;
@@ -399,7 +420,7 @@ void ExpandWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWid
                          int32_t padded);
 void ExpandNarrowWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
                                const ColumnWindow* windows, int32_t padded);
-void ExpandSignedWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+void ExpandSignedWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const SignedWindow* windows,
                                int32_t padded);
 void ExpandPackedScalar(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
                         int32_t groups, int32_t padded);

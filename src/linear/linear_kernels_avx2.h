@@ -17,7 +17,7 @@ void ExpandWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth
                        int32_t padded);
 void ExpandNarrowWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
                              const ColumnWindow* windows, int32_t padded);
-void ExpandSignedWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+void ExpandSignedWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const SignedWindow* windows,
                              int32_t padded);
 void CombineSignedAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                        int32_t padded, int32_t width);

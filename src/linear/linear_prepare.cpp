@@ -28,6 +28,7 @@ bool LinearTables::Allocate(const LinearMapping& m, const LinearLayout& layout)
     allocate(m_pPackedWindows, n.packedWindows);
     allocate(m_pPairWindows, n.pairWindows);
     allocate(m_pQuadWindows, n.quadWindows);
+    allocate(m_pSignedWindows, n.signedWindows);
     if (n.lineTaps != 0) {
         // The scratch from the block's first cache-line boundary (FirstCacheLine).
         m_pLineTaps = AllocAligned<uint8_t>(n.lineTaps + kCacheLineSlack);
@@ -95,17 +96,20 @@ LinearPrepared LayPackedWindows(const LinearMapping& m, LinearTables& t, bool sp
 }
 
 // Column windows of 16 columns, else of 8, with byte tap rows; the reordered
-// terms too on the general path where splitTerms; where signedTaps, signed
-// pair rows on the general two-dimensional path through windows of 16.
+// terms too on the general path where splitTerms. Where signedTaps, signed
+// windows and signed pair rows on the general two-dimensional path where they
+// fit.
 LinearPrepared LayColumnWindows(const LinearMapping& m, LinearTables& t, bool splitTerms, bool signedTaps = false)
 {
+    if (signedTaps && m.path == LinearPath::kGeneral && !m.panorama && BuildSignedWindows(m, m.padded, nullptr)) {
+        const LinearPrepared laid = Lay(m, t, LinearLayout{.signedTaps = true});
+        if (laid == LinearPrepared::kServed) BuildSignedWindows(m, m.padded, t.m_pSignedWindows.get());
+        return laid;
+    }
     for (const int32_t columns : {kWindowColumns, kNarrowColumns}) {
         if (!BuildColumnWindows(m, m.padded, columns, nullptr)) continue;
-        const bool signedRows =
-            signedTaps && m.path == LinearPath::kGeneral && !m.panorama && columns == kWindowColumns;
-        const LinearPrepared laid = Lay(m, t, LinearLayout{.windowColumns = columns,
-                                                           .signedTaps = signedRows,
-                                                           .splitTerms = SplitTermsFor(m, splitTerms)});
+        const LinearPrepared laid =
+            Lay(m, t, LinearLayout{.windowColumns = columns, .splitTerms = SplitTermsFor(m, splitTerms)});
         if (laid == LinearPrepared::kServed) BuildColumnWindows(m, m.padded, columns, t.m_pColWindows.get());
         return laid;
     }

@@ -58,6 +58,7 @@ struct LinearTables {
     ElementArray<PackedWindow> m_pPackedWindows;
     ElementArray<PairWindow> m_pPairWindows;
     ElementArray<QuadWindows> m_pQuadWindows;
+    ElementArray<SignedWindow> m_pSignedWindows;
     LinearLayout m_layout;
 
     // Allocates the blocks of the layout for the mapping, the scratch
@@ -91,9 +92,9 @@ LinearPrepared PrepareSplitColumnWindows(const LinearMapping& mapping, LinearTab
 // every block's taps, for rows filtered straight from the split line;
 // otherwise as PrepareSplitColumnWindows.
 LinearPrepared PreparePairWindows(const LinearMapping& mapping, LinearTables& tables);
-// The same pair windows, otherwise as PrepareColumnWindows, but with signed
-// pair rows (SignedTapIndex) on the general two-dimensional path through
-// windows of 16 columns.
+// The same pair windows, otherwise as PrepareColumnWindows, but signed
+// windows and signed pair rows (SignedTapIndex) on the general
+// two-dimensional path where they fit.
 LinearPrepared PreparePairOrColumnWindows(const LinearMapping& mapping, LinearTables& tables);
 // Quad windows on the general path where they hold every window's taps
 // (reductions up to about 4.3, lines of kQuadWindowBytes bytes or more);
@@ -165,6 +166,33 @@ static bool BuildPairWindows(const Index& colIndex, const Weights& rightWeights,
             w.chroma[parity][2 * word] = uint8_t((c[k] / 2 - chromaBase) & 15);
             w.chroma[parity][2 * word + 1] = uint8_t(((c[k] + 1) / 2 - chromaBase) & 15);
             w.rightWeight[parity][word] = uint16_t(rightWeights[b * kWindowColumns + k]);
+        }
+    }
+    return fits;
+}
+
+// The signed windows of padded / kWindowColumns blocks; false where some
+// block's taps do not fit.
+template <class Index>
+static bool BuildSignedWindows(const Index& colIndex, int32_t padded, SignedWindow* windows)
+{
+    bool fits = true;
+    for (int32_t b = 0; b < padded / kWindowColumns; ++b) {
+        uint32_t c[kWindowColumns];
+        for (int32_t k = 0; k < kWindowColumns; ++k) c[k] = colIndex[b * kWindowColumns + k];
+        const uint32_t low = *std::min_element(c, c + kWindowColumns), high = *std::max_element(c, c + kWindowColumns);
+        const uint32_t chromaBase = low / 2;
+        // From Y(low) to Y(high + 1), and the second chroma macropixel of high.
+        fits = fits && high + 1 - low < 16 && (high + 1) / 2 - chromaBase < 16;
+        if (!windows) continue;
+        SignedWindow& w = windows[b];
+        w.lumaBase = low;
+        w.chromaBase = chromaBase;
+        for (int32_t k = 0; k < kWindowColumns; ++k) {
+            w.luma[2 * k] = uint8_t((c[k] - low) & 15);
+            w.luma[2 * k + 1] = uint8_t((c[k] + 1 - low) & 15);
+            w.chroma[2 * k] = uint8_t((c[k] / 2 - chromaBase) & 15);
+            w.chroma[2 * k + 1] = uint8_t(((c[k] + 1) / 2 - chromaBase) & 15);
         }
     }
     return fits;

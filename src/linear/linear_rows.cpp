@@ -137,14 +137,7 @@ void SplitLineFromScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWid
 
 namespace {
 
-// Sample t of column i into a tap row of byte planes, or of signed pairs.
-void PutPlanar(uint8_t* taps, int32_t t, size_t i, size_t n, uint8_t s) { taps[size_t(t) * n + i] = s; }
-void PutSigned(uint8_t* taps, int32_t t, size_t i, size_t n, uint8_t s)
-{
-    taps[SignedTapIndex(t, i, n)] = uint8_t(s ^ kSignedTapBias);
-}
-
-template <int32_t Columns, void (*Put)(uint8_t*, int32_t, size_t, size_t, uint8_t) = PutPlanar>
+template <int32_t Columns>
 void ExpandWindowsOf(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
                      int32_t padded)
 {
@@ -155,12 +148,12 @@ void ExpandWindowsOf(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, 
     for (size_t i = 0; i < n; ++i) {
         const ColumnWindow& w = windows[i / Columns];
         const size_t k = i % Columns;
-        Put(taps, kTapY0, i, n, y[w.lumaBase + w.luma[k]]);
-        Put(taps, kTapY1, i, n, y[w.lumaBase + 1 + w.luma[k]]);
-        Put(taps, kTapU0, i, n, u[w.chromaBase + w.first[k]]);
-        Put(taps, kTapU1, i, n, u[w.chromaBase + w.second[k]]);
-        Put(taps, kTapV0, i, n, v[w.chromaBase + w.first[k]]);
-        Put(taps, kTapV1, i, n, v[w.chromaBase + w.second[k]]);
+        taps[kTapY0 * n + i] = y[w.lumaBase + w.luma[k]];
+        taps[kTapY1 * n + i] = y[w.lumaBase + 1 + w.luma[k]];
+        taps[kTapU0 * n + i] = u[w.chromaBase + w.first[k]];
+        taps[kTapU1 * n + i] = u[w.chromaBase + w.second[k]];
+        taps[kTapV0 * n + i] = v[w.chromaBase + w.first[k]];
+        taps[kTapV1 * n + i] = v[w.chromaBase + w.second[k]];
     }
 }
 
@@ -178,10 +171,22 @@ void ExpandNarrowWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sou
     ExpandWindowsOf<kNarrowColumns>(taps, planes, sourceWidth, windows, padded);
 }
 
-void ExpandSignedWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+void ExpandSignedWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const SignedWindow* windows,
                                int32_t padded)
 {
-    ExpandWindowsOf<kWindowColumns, PutSigned>(taps, planes, sourceWidth, windows, padded);
+    const size_t n = size_t(padded);
+    const SplitPlanes<const uint8_t> p = SplitPlanesOf(planes, sourceWidth);
+    for (size_t i = 0; i < n; ++i) {
+        const SignedWindow& w = windows[i / kWindowColumns];
+        const size_t k = i % kWindowColumns;
+        for (size_t j = 0; j < 2; ++j) {
+            const uint8_t luma = p.y[w.lumaBase + w.luma[2 * k + j]];
+            const uint8_t u = p.u[w.chromaBase + w.chroma[2 * k + j]], v = p.v[w.chromaBase + w.chroma[2 * k + j]];
+            taps[SignedTapIndex(kTapY0, i, n) + j] = uint8_t(luma ^ kSignedTapBias);
+            taps[SignedTapIndex(kTapU0, i, n) + j] = uint8_t(u ^ kSignedTapBias);
+            taps[SignedTapIndex(kTapV0, i, n) + j] = uint8_t(v ^ kSignedTapBias);
+        }
+    }
 }
 
 namespace {

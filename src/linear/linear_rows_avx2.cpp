@@ -451,28 +451,23 @@ void ExpandWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth
     }
 }
 
-// Signed pair rows, per block of sixteen columns: the six runs' bytes by the
-// six 16-byte window shuffles of ExpandWindowsAvx2, each kind's two runs
-// interleaved by two unpacks into one vector of column pairs, and the bias.
-void ExpandSignedWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
+// Signed pair rows, per block of sixteen columns: each window in both lanes,
+// one byte shuffle by the window's pair offsets per sample kind, and the bias.
+void ExpandSignedWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const SignedWindow* windows,
                              int32_t padded)
 {
     const size_t n = size_t(padded);
     const SplitPlanes<const uint8_t> p = SplitPlanesOf(planes, sourceWidth);
-    const auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
-    const __m256i bias = _mm256_set1_epi8(int8_t(kSignedTapBias));
-    const auto pairs = [&](uint8_t* at, __m128i first, __m128i second) {
-        const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi8(first, second)),
-                                                     _mm_unpackhi_epi8(first, second), 1);
-        StoreU(at, _mm256_xor_si256(both, bias));
+    const auto window = [](const uint8_t* at) {
+        return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
     };
+    const __m256i bias = _mm256_set1_epi8(int8_t(kSignedTapBias));
+    const auto store = [&](uint8_t* at, __m256i pairs) { StoreU(at, _mm256_xor_si256(pairs, bias)); };
     for (size_t i = 0; i < n; i += kWindowColumns, ++windows) {
-        const __m128i luma = load(windows->luma), first = load(windows->first), second = load(windows->second);
-        const __m128i uw = load(p.u + windows->chromaBase), vw = load(p.v + windows->chromaBase);
-        pairs(taps + kTapY0 * n + 2 * i, _mm_shuffle_epi8(load(p.y + windows->lumaBase), luma),
-              _mm_shuffle_epi8(load(p.y + windows->lumaBase + 1), luma));
-        pairs(taps + kTapU0 * n + 2 * i, _mm_shuffle_epi8(uw, first), _mm_shuffle_epi8(uw, second));
-        pairs(taps + kTapV0 * n + 2 * i, _mm_shuffle_epi8(vw, first), _mm_shuffle_epi8(vw, second));
+        const __m256i luma = Avx2::Load(windows->luma), chroma = Avx2::Load(windows->chroma);
+        store(taps + kTapY0 * n + 2 * i, _mm256_shuffle_epi8(window(p.y + windows->lumaBase), luma));
+        store(taps + kTapU0 * n + 2 * i, _mm256_shuffle_epi8(window(p.u + windows->chromaBase), chroma));
+        store(taps + kTapV0 * n + 2 * i, _mm256_shuffle_epi8(window(p.v + windows->chromaBase), chroma));
     }
 }
 

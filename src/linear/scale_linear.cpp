@@ -34,6 +34,9 @@ LinearTableSizes LinearTableSizesFor(LinearPath path, int32_t inW, int32_t width
     } else if (layout.pairWindows) {
         n.pairWindows = uint64_t(padded / kWindowColumns);  // with the right weights
         n.lineTaps = SplitPlaneBytes(inW);
+    } else if (layout.signedTaps) {
+        n.signedWindows = uint64_t(padded / kWindowColumns);
+        n.lineTaps = 2 * TapRowBytes(padded, false) + SplitPlaneBytes(inW);
     } else if (layout.windowColumns != 0) {
         n.windows = uint64_t(padded / layout.windowColumns);
         n.lineTaps = (general ? 2 : 1) * TapRowBytes(padded, false) + SplitPlaneBytes(inW);
@@ -156,12 +159,13 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
     const auto expand = [&](int32_t slot, int64_t r) {
         if (l.packedGroups != 0) {
             k.expandPacked(taps[slot], line(r), f.inW, f.packedWindows, l.packedGroups, f.padded);
+        } else if (l.signedTaps) {
+            k.splitLine(table, line(r), f.inW);
+            k.expandSignedWindows(taps[slot], table, f.inW, f.signedWindows, f.padded);
         } else if (l.windowColumns != 0) {
             k.splitLine(table, line(r), f.inW);
-            const ExpandWindowsFn windows = l.signedTaps                          ? k.expandSignedWindows
-                                            : l.windowColumns == kWindowColumns ? k.expandWindows
-                                                                                : k.expandNarrowWindows;
-            windows(taps[slot], table, f.inW, f.windows, f.padded);
+            (l.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,
+                                                                                       f.windows, f.padded);
         } else if (l.quadWindows) {
             k.expandQuads(taps[slot], line(r), f.quadWindows, f.padded);
         } else if (ExpandsFromLine(f.inW, f.width)) {

@@ -108,7 +108,8 @@ std::vector<Block> BlocksOf(const LinearFrame& f)
                          {n.windows * sizeof(ColumnWindow), f.windows, false},
                          {n.packedWindows * sizeof(PackedWindow), f.packedWindows, false},
                          {n.pairWindows * sizeof(PairWindow), f.pairWindows, false},
-                         {n.quadWindows * sizeof(QuadWindows), f.quadWindows, false}};
+                         {n.quadWindows * sizeof(QuadWindows), f.quadWindows, false},
+                         {n.signedWindows * sizeof(SignedWindow), f.signedWindows, false}};
     std::vector<Block> blocks;
     for (const Block& b : all) {
         EXPECT_EQ(b.data != nullptr, b.bytes != 0) << "block " << blocks.size() << " of the view";
@@ -219,22 +220,24 @@ TEST(LinearTables, PackedWindowsOfTheFewestGroupsThatFit)
 // enlargements, and the column windows elsewhere: narrow ones for a
 // horizontal reduction, the general path's as before, with the reordered
 // terms for the SSE4.1 and AVX-512 combinations and the plain ones for
-// AVX2's. Tables only.
+// AVX2's; AVX2's general enlargements take signed windows and signed pair
+// rows instead (not for panorama). Tables only.
 TEST(LinearTables, PairWindowsServeHorizontalEnlargements)
 {
     struct Set {
         const char* name;
         bool splitTerms;
+        bool signedTaps;  // on the general path's enlargements
     };
     std::vector<Set> sets;
 #if defined(ZANT_SSE41)
-    sets.push_back({"sse41", true});
+    sets.push_back({"sse41", true, false});
 #endif
 #if defined(ZANT_AVX2)
-    sets.push_back({"avx2", false});
+    sets.push_back({"avx2", false, true});
 #endif
 #if defined(ZANT_AVX512)
-    sets.push_back({"avx512", true});
+    sets.push_back({"avx512", true, false});
 #endif
     struct Case {
         LinearSetup setup;
@@ -249,9 +252,15 @@ TEST(LinearTables, PairWindowsServeHorizontalEnlargements)
                                             << c.setup.outW << "x" << c.setup.outH);
             const auto p = NewLinearScaler(c.setup, CpuThrough(set.name));
             const LinearFrame& f = p->Frame();
+            const bool signedTaps = set.signedTaps && f.path == LinearPath::kGeneral;
             EXPECT_EQ(f.layout.pairWindows, c.pairWindows);
-            EXPECT_EQ(f.layout.windowColumns, c.windowColumns);
+            EXPECT_EQ(f.layout.signedTaps, signedTaps);
+            EXPECT_EQ(f.layout.windowColumns, signedTaps ? 0 : c.windowColumns);
             EXPECT_EQ(f.layout.splitTerms, set.splitTerms && f.path == LinearPath::kGeneral);
+            if (signedTaps) {
+                EXPECT_NE(f.signedWindows, nullptr);
+                EXPECT_EQ(f.windows, nullptr);
+            }
         }
 }
 #endif
