@@ -81,9 +81,9 @@ using CombineLinesFn = void (*)(uint8_t* dst, const uint8_t* upper, const uint8_
                                 uint32_t fy, int32_t padded, int32_t width);
 
 // Two output rows of one line pair (fy0 for dst0, fy1 for dst1) by the
-// two-dimensional rule: the bytes of two CombineLinesFn calls, with the reads
-// of one. A kernel set without a form of it leaves the slot empty, and the
-// rows are combined one by one.
+// two-dimensional rule, or by the panorama rule: the bytes of two
+// CombineLinesFn calls, with the reads of one. A kernel set without a form of
+// it leaves the slot empty, and the rows are combined one by one.
 using CombineRowPairFn = void (*)(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                                   const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
 
@@ -393,6 +393,8 @@ struct LinearKernels {
     CombineRowPairFn combineSignedPair;            // the same; may be empty
     CombineLinesFn combineSignedStreaming;         // the same; may be empty
     CombineRowPairFn combineSignedPairStreaming;   // the same; empty where combineSignedStreaming is
+    CombineRowPairFn combinePanoramaPair;           // panorama rule; may be empty
+    CombineRowPairFn combinePanoramaPairStreaming;  // panorama rule; empty where combinePanoramaPair is
     ExpandPackedFn expandPacked;
     HorizontalPackedFn horizontalPacked;  // the horizontal-only path's rows where the packed windows serve
     HorizontalPackedFn horizontalPackedStreaming;  // its streaming form; may be empty

@@ -24,6 +24,11 @@ void CombineLinesStreamingAvx512(uint8_t* dst, const uint8_t* upper, const uint8
                                  uint32_t fy, int32_t padded, int32_t width);
 void CombineRowPairStreamingAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                                    const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
+void CombinePanoramaPairAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                               const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width);
+void CombinePanoramaPairStreamingAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                                        const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded,
+                                        int32_t width);
 void CombinePanoramaStreamingAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                                     uint32_t fy, int32_t padded, int32_t width);
 

@@ -151,6 +151,12 @@ void CombinePanoramaAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lo
     Rows::Panorama(dst, upper, lower, colTerms, fy, padded, width);
 }
 
+void CombinePanoramaPairAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                               const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+{
+    Rows::PanoramaPair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+}
+
 void CombineLinesStreamingAvx512(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                                  uint32_t fy, int32_t padded, int32_t width)
 {
@@ -167,6 +173,13 @@ void CombinePanoramaStreamingAvx512(uint8_t* dst, const uint8_t* upper, const ui
                                     uint32_t fy, int32_t padded, int32_t width)
 {
     StreamingRows::Panorama(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombinePanoramaPairStreamingAvx512(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
+                                        const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded,
+                                        int32_t width)
+{
+    StreamingRows::PanoramaPair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
 }
 
 }  // namespace zant

@@ -515,6 +515,21 @@ struct LinearSimd {
         {
             ForRowPair<BilinearRow, With, PairWith>(fy0, fy1, dst0, dst1, upper, lower, colTerms, padded, width);
         }
+
+        // A pair with a first row (fy = 0), whose records have their own
+        // form, goes one row at a time.
+        template <class Tap>
+        static void PanoramaPair(uint8_t* dst0, uint8_t* dst1, const Tap* upper, const Tap* lower,
+                                 const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
+        {
+            if (fy0 == 0 || fy1 == 0) {
+                Panorama(dst0, upper, lower, colTerms, fy0, padded, width);
+                Panorama(dst1, upper, lower, colTerms, fy1, padded, width);
+                return;
+            }
+            PairWith<PanoramaRow<false>, PanoramaRow<false>>::Run(fy0, fy1, dst0, dst1, upper, lower, colTerms, padded,
+                                                                  width);
+        }
     };
 
     // --- horizontal-only path ---------------------------------------------------

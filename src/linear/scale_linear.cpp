@@ -188,12 +188,12 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
     if (f.streamOutput) {
         CombineRows(f, dst, dstStride, taps, line, expand,
                     f.panorama ? k.combinePanoramaStreaming : k.combineLinesStreaming,
-                    f.panorama ? nullptr : k.combineRowPairStreaming);
+                    f.panorama ? k.combinePanoramaPairStreaming : k.combineRowPairStreaming);
         FenceStreamedStores();
         return;
     }
     CombineRows(f, dst, dstStride, taps, line, expand, f.panorama ? k.combinePanorama : k.combineLines,
-                f.panorama ? nullptr : k.combineRowPair);
+                f.panorama ? k.combinePanoramaPair : k.combineRowPair);
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ void InitKernelsScalar(KernelSet& k)
                              .combineSignedPair = nullptr,
                              .combineSignedStreaming = nullptr,
                              .combineSignedPairStreaming = nullptr,
+                             .combinePanoramaPair = nullptr,
+                             .combinePanoramaPairStreaming = nullptr,
                              .expandPacked = ExpandPackedScalar,
                              .horizontalPacked = HorizontalPackedScalar,
                              .horizontalPackedStreaming = nullptr,

@@ -26,6 +26,8 @@ void InitKernelsAvx512(KernelSet& k)
     k.linear.combineLinesStreaming = CombineLinesStreamingAvx512;
     k.linear.combineRowPairStreaming = CombineRowPairStreamingAvx512;
     k.linear.combinePanoramaStreaming = CombinePanoramaStreamingAvx512;
+    k.linear.combinePanoramaPair = CombinePanoramaPairAvx512;
+    k.linear.combinePanoramaPairStreaming = CombinePanoramaPairStreamingAvx512;
     k.linear.expandWindows = ExpandWindowsAvx512;
     k.linear.horizontalPlanes = HorizontalPlanesAvx512;
     // Its combination's split blocks read the reordered terms; horizontal-only

@@ -53,6 +53,20 @@ std::vector<uint16_t> PanoramaTerms(int32_t count, uint32_t c0, uint32_t c1)
     return terms;
 }
 
+// Panorama column terms of `count` columns with random pairs (16 - c1, c1),
+// c1 in 0 .. 15, both planes reordered too.
+std::vector<uint16_t> RandomPanoramaTerms(int32_t count, uint32_t& state)
+{
+    std::vector<uint16_t> terms(size_t(kColumnTermRuns) * size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t c1 = Lcg16(state) % 16;
+        terms[size_t(kTermLeft * count + i)] = uint16_t((16 - c1) << kPanoramaBits);
+        terms[size_t(kTermRight * count + i)] = uint16_t(c1 << kPanoramaBits);
+    }
+    SplitColumnTerms(terms.data(), count);
+    return terms;
+}
+
 // One general-path row: both lines' source taps and tap rows (byte rows, or
 // word rows), then the combination with the records of the row's terms.
 void GeneralRow(const LinearKernels& k, bool words, uint8_t* dst, const uint8_t* upper, const uint8_t* lower, int32_t inW,
@@ -993,14 +1007,16 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
 // against a protected page, random column fractions (0 and 0xFFFF among
 // them), and row fraction pairs of every row kind (the first row, the exact
 // rows with fy mod 256 = 128, the rest; with weights that all fit a byte or
-// not) paired every way, each row in its own banded output row.
+// not) paired every way, each row in its own banded output row; the panorama
+// pair forms (panorama) with random column pairs.
 template <class PairFn>
-int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name, bool signedPairs = false)
+int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name, bool signedPairs = false, bool panorama = false)
 {
     constexpr bool words = std::is_same_v<PairFn, CombineWordPairFn>;
     SCOPED_TRACE(name);
+    const CombineLinesFn reference = panorama ? CombinePanoramaScalar : CombineLinesScalar;
     return CheckEachForm([slot](const KernelSet& k) { return k.linear.*slot; },
-                         [name, signedPairs](PairFn, PairFn candidate, const KernelForm& form) {
+                         [name, signedPairs, panorama, reference](PairFn, PairFn candidate, const KernelForm& form) {
         uint32_t state = 4242;
         for (const int32_t width : WidthsAround(64, 2, {718, 1920, 3840})) {
             SCOPED_TRACE(testing::Message() << "width " << width);
@@ -1027,9 +1043,10 @@ int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name, bool signed
                     return std::pair<const uint8_t*, const uint8_t*>(upper, upper + taps.bytes);
                 }
             }();
-            const std::vector<uint16_t> terms = TwoDimensionalTerms(padded, [&](int32_t i) {
-                return i % 7 == 0 ? 0u : i % 11 == 0 ? 0xFFFFu : uint32_t(Lcg16(state));
-            });
+            const std::vector<uint16_t> terms =
+                panorama ? RandomPanoramaTerms(padded, state) : TwoDimensionalTerms(padded, [&](int32_t i) {
+                    return i % 7 == 0 ? 0u : i % 11 == 0 ? 0xFFFFu : uint32_t(Lcg16(state));
+                });
             const uint32_t fys[][2] = {{0, 0x7FFF},      {0x80, 0x8080}, {0xFFFF, 0x1280}, {0x4480, 0x3333},
                                        {0x3333, 0},      {0xFF, 0x100},  {0xFF00, 0xFF01}, {0x180, 0xFE80},
                                        {Lcg16(state), Lcg16(state)}};
@@ -1037,8 +1054,8 @@ int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name, bool signed
                 const size_t rowBytes = 2 * size_t(width) + 2 * kBand;
                 std::vector<uint8_t> expected(2 * rowBytes, kCanary), actual = expected;
                 for (int32_t r = 0; r < 2; ++r)
-                    CombineLinesScalar(expected.data() + r * rowBytes + kBand, taps.upper(), taps.lower(), terms.data(),
-                                       fy[r], padded, width);
+                    reference(expected.data() + r * rowBytes + kBand, taps.upper(), taps.lower(), terms.data(), fy[r],
+                              padded, width);
                 candidate(actual.data() + kBand, actual.data() + rowBytes + kBand, rows.first, rows.second, terms.data(),
                           fy[0], fy[1], padded, width);
                 ASSERT_TRUE(SameElements(expected, actual, kBand)) << "fy " << fy[0] << ", " << fy[1];
@@ -1048,8 +1065,8 @@ int CheckRowPairForms(PairFn LinearKernels::*slot, const char* name, bool signed
                 TimeKernel(std::string("linear ") + name + " 3840", form,
                            [&] {
                                for (int32_t r = 0; r < 2; ++r)
-                                   CombineLinesScalar(out.data() + r * 2 * width, taps.upper(), taps.lower(), terms.data(),
-                                                      777 + r, padded, width);
+                                   reference(out.data() + r * 2 * width, taps.upper(), taps.lower(), terms.data(),
+                                             777 + r, padded, width);
                            },
                            [&] {
                                candidate(out.data(), out.data() + 2 * width, rows.first, rows.second, terms.data(), 777,
@@ -1067,10 +1084,16 @@ TEST(LinearKernels, CombineRowPairMatchesScalar)
                       CheckRowPairForms(&LinearKernels::combineSignedPair, "combine signed pair", true));
 }
 
+TEST(LinearKernels, CombinePanoramaPairMatchesScalar)
+{
+    SkipUnlessChecked(CheckRowPairForms(&LinearKernels::combinePanoramaPair, "combine panorama pair", false, true));
+}
+
 // The streaming forms against the scalar rows, one row at a time (both rules)
-// and in pairs, into two output rows at every start that matters against the
-// 64-byte lines: on a line, a macropixel past one or short of the next,
-// mid-line (a pillarbox's active area), and at 2 mod 4 and odd addresses
+// and in pairs (the panorama rule's too, where a set has that form), into
+// two output rows at every start that matters against the 64-byte lines: on
+// a line, a macropixel past one or short of the next, mid-line (a
+// pillarbox's active area), and at 2 mod 4 and odd addresses
 // (stored ordinarily); with a stride of whole lines (both rows of a pair lie
 // alike) and one 4 bytes longer (they do not). Everything around the rows
 // keeps its canary.
@@ -1081,12 +1104,14 @@ TEST(LinearKernels, CombineStreamingMatchesScalar)
         const LinearKernels forms = SelectKernels(form.cpu).linear;
         const CombineRowPairFn pair = forms.combineRowPairStreaming;
         const CombineLinesFn panorama = forms.combinePanoramaStreaming;
+        const CombineRowPairFn panoramaPair = forms.combinePanoramaPairStreaming;  // may be empty
         ASSERT_NE(pair, nullptr);
         ASSERT_NE(panorama, nullptr);
         // The forms on signed pair rows, where the set has them.
         const CombineLinesFn signedSingle = forms.combineSignedStreaming;
         const CombineRowPairFn signedPair = forms.combineSignedPairStreaming;
         ASSERT_EQ(signedSingle == nullptr, signedPair == nullptr);
+        EXPECT_EQ(panoramaPair == nullptr, forms.combinePanoramaPair == nullptr);
         uint32_t state = 5151;
         for (const int32_t width : WidthsAround(64, 2, {718, 1920, 3840})) {
             SCOPED_TRACE(testing::Message() << "width " << width);
@@ -1095,13 +1120,7 @@ TEST(LinearKernels, CombineStreamingMatchesScalar)
             const std::vector<uint16_t> terms = TwoDimensionalTerms(padded, [&](int32_t i) {
                 return i % 7 == 0 ? 0u : i % 11 == 0 ? 0xFFFFu : uint32_t(Lcg16(state));
             });
-            std::vector<uint16_t> pairs(size_t(kColumnTermRuns) * size_t(padded), 0);
-            for (int32_t i = 0; i < padded; ++i) {
-                const uint32_t c1 = Lcg16(state) % 16;
-                pairs[size_t(kTermLeft * padded + i)] = uint16_t((16 - c1) << kPanoramaBits);
-                pairs[size_t(kTermRight * padded + i)] = uint16_t(c1 << kPanoramaBits);
-            }
-            SplitColumnTerms(pairs.data(), padded);
+            const std::vector<uint16_t> pairs = RandomPanoramaTerms(padded, state);
             GuardedBuffer signedRows(2 * taps.bytes);
             for (int32_t r = 0; r < 2; ++r) {
                 const std::vector<uint8_t> rows = SignedPairs(r == 0 ? taps.upper() : taps.lower(), padded);
@@ -1119,7 +1138,8 @@ TEST(LinearKernels, CombineStreamingMatchesScalar)
                 for (const size_t stride : {lines * line, lines * line + 4}) {
                     SCOPED_TRACE(testing::Message() << "offset " << offset << ", stride " << stride);
                     std::vector<uint8_t> expected(2 * stride + 2 * line, kCanary), single = expected, paired = expected;
-                    std::vector<uint8_t> expectedPanorama = expected, actualPanorama = expected;
+                    std::vector<uint8_t> expectedPanorama = expected, actualPanorama = expected,
+                                         pairedPanorama = expected;
                     // Each buffer from its first 64-byte boundary on.
                     const auto start = [&](std::vector<uint8_t>& b) {
                         return b.data() + (line - reinterpret_cast<uintptr_t>(b.data()) % line);
@@ -1143,6 +1163,12 @@ TEST(LinearKernels, CombineStreamingMatchesScalar)
                     ASSERT_TRUE(SameElements(span(expected), span(paired))) << "pair, fy " << fy[0] << ", " << fy[1];
                     ASSERT_TRUE(SameElements(span(expectedPanorama), span(actualPanorama)))
                         << "panorama, fy " << fy[0] << ", " << fy[1];
+                    if (panoramaPair) {
+                        panoramaPair(at(pairedPanorama, 0), at(pairedPanorama, 1), taps.upper(), taps.lower(),
+                                     pairs.data(), fy[0], fy[1], padded, width);
+                        ASSERT_TRUE(SameElements(span(expectedPanorama), span(pairedPanorama)))
+                            << "panorama pair, fy " << fy[0] << ", " << fy[1];
+                    }
                     if (signedSingle == nullptr) continue;
                     std::vector<uint8_t> signedRowsOut(expected.size(), kCanary), signedPaired = signedRowsOut;
                     for (int32_t r = 0; r < 2; ++r)
