@@ -395,6 +395,8 @@ struct LinearKernels {
     CombineRowPairFn combineSignedPairStreaming;   // the same; empty where combineSignedStreaming is
     CombineRowPairFn combinePanoramaPair;           // panorama rule; may be empty
     CombineRowPairFn combinePanoramaPairStreaming;  // panorama rule; empty where combinePanoramaPair is
+    CombineLinesFn combineSignedPanorama;          // panorama rule on signed pair rows
+    CombineLinesFn combineSignedPanoramaStreaming; // the same; empty where combineSignedStreaming is
     ExpandPackedFn expandPacked;
     HorizontalPackedFn horizontalPacked;  // the horizontal-only path's rows where the packed windows serve
     HorizontalPackedFn horizontalPackedStreaming;  // its streaming form; may be empty
@@ -433,6 +435,8 @@ void CombineLinesScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower
                         int32_t padded, int32_t width);
 void CombineSignedScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                          uint32_t fy, int32_t padded, int32_t width);
+void CombineSignedPanoramaScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                                 uint32_t fy, int32_t padded, int32_t width);
 void CombinePanoramaScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                            uint32_t fy, int32_t padded, int32_t width);
 void HorizontalRowScalar(uint8_t* dst, const uint8_t* src, const uint32_t* colIndex, const uint16_t* pixelWeight,

@@ -29,6 +29,10 @@ void CombineSignedPairStreamingAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t*
                                     const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded,
                                     int32_t width);
 void ExpandQuadsAvx2(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded);
+void CombineSignedPanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                               uint32_t fy, int32_t padded, int32_t width);
+void CombineSignedPanoramaStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower,
+                                        const uint16_t* colTerms, uint32_t fy, int32_t padded, int32_t width);
 void DeriveRecordsAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaAvx2(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void CombineLinesAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,

@@ -97,11 +97,10 @@ LinearPrepared LayPackedWindows(const LinearMapping& m, LinearTables& t, bool sp
 
 // Column windows of 16 columns, else of 8, with byte tap rows; the reordered
 // terms too on the general path where splitTerms. Where signedTaps, signed
-// windows and signed pair rows on the general two-dimensional path where they
-// fit.
+// windows and signed pair rows on the general path where they fit.
 LinearPrepared LayColumnWindows(const LinearMapping& m, LinearTables& t, bool splitTerms, bool signedTaps = false)
 {
-    if (signedTaps && m.path == LinearPath::kGeneral && !m.panorama && BuildSignedWindows(m, m.padded, nullptr)) {
+    if (signedTaps && m.path == LinearPath::kGeneral && BuildSignedWindows(m, m.padded, nullptr)) {
         const LinearPrepared laid = Lay(m, t, LinearLayout{.signedTaps = true});
         if (laid == LinearPrepared::kServed) BuildSignedWindows(m, m.padded, t.m_pSignedWindows.get());
         return laid;

@@ -93,8 +93,8 @@ LinearPrepared PrepareSplitColumnWindows(const LinearMapping& mapping, LinearTab
 // otherwise as PrepareSplitColumnWindows.
 LinearPrepared PreparePairWindows(const LinearMapping& mapping, LinearTables& tables);
 // The same pair windows, otherwise as PrepareColumnWindows, but signed
-// windows and signed pair rows (SignedTapIndex) on the general
-// two-dimensional path where they fit.
+// windows and signed pair rows (SignedTapIndex) on the general path where
+// they fit.
 LinearPrepared PreparePairOrColumnWindows(const LinearMapping& mapping, LinearTables& tables);
 // Quad windows on the general path where they hold every window's taps
 // (reductions up to about 4.3, lines of kQuadWindowBytes bytes or more);

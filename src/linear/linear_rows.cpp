@@ -330,6 +330,12 @@ void CombineSignedScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lowe
     CombineRow<BilinearRecordOf, uint8_t, NaturalIndex, SignedSample>(dst, upper, lower, colTerms, fy, padded, width);
 }
 
+void CombineSignedPanoramaScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                                 uint32_t fy, int32_t padded, int32_t width)
+{
+    CombineRow<PanoramaRecordOf, uint8_t, NaturalIndex, SignedSample>(dst, upper, lower, colTerms, fy, padded, width);
+}
+
 void CombinePanoramaScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                            uint32_t fy, int32_t padded, int32_t width)
 {

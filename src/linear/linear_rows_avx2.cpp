@@ -154,6 +154,52 @@ __m256i TermOf(__m256i upper, __m256i lower, const Rules::Weights& w)
     return _mm256_add_epi16(part(upper, w.w0, w.w1), part(lower, w.w2, w.w3));
 }
 
+// Panorama rows on signed pair rows. Their weights sum to S = 254 .. 256 by
+// the column, so the bias of the signed samples is no constant: a line's part
+// of a column is p = p' + 128 (its two weights), and the luma rule's
+// (p0 / 2 + p1 / 2) = floor(p0' / 2) + floor(p1' / 2) + 64 S, the chroma
+// rule's per column floor(p0' / 4) + floor(p1' / 4) + 32 S, which the terms
+// add (luma, chroma: 64 S, 32 S); the sums are then the rule's own, below
+// 32768, and the output bytes need no flip. Every weight but the first row's
+// is at most hi(256 * 0xFFFF) = 255 (c0, c1 <= 16), so those rows take byte
+// pairs; the first row (fy = 0, weights 16 c0 and 16 c1) words.
+template <class Weights>
+struct Biased {
+    Weights w;
+    __m256i luma, chroma;
+};
+template <class W>
+constexpr bool kFlipsOutput = true;
+template <class W>
+constexpr bool kFlipsOutput<Biased<W>> = false;
+
+template <int Shift, class W>
+__m256i TermOf(__m256i upper, __m256i lower, const Biased<W>& b)
+{
+    return _mm256_add_epi16(TermOf<Shift>(upper, lower, b.w), Shift == 1 ? b.luma : b.chroma);
+}
+
+// The biased records of a panorama row: bytes where it is not the first.
+template <bool First>
+struct PanoramaSignedRow {
+    using Weights = std::conditional_t<First, Biased<Rules::Weights>, Biased<WeightPairs>>;
+    Rules::PanoramaRow<First> row;
+    explicit PanoramaSignedRow(uint32_t fy) : row(fy) {}
+    Weights From(__m256i left, __m256i right) const
+    {
+        const Rules::Weights w = row.From(left, right);
+        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(w.w0, w.w1), _mm256_add_epi16(w.w2, w.w3));
+        const __m256i chroma = _mm256_slli_epi16(sum, 5), luma = _mm256_add_epi16(chroma, chroma);
+        if constexpr (First) {
+            return {w, luma, chroma};
+        } else {
+            return {{_mm256_or_si256(w.w0, _mm256_slli_epi16(w.w1, 8)), _mm256_or_si256(w.w2, _mm256_slli_epi16(w.w3, 8))},
+                    luma,
+                    chroma};
+        }
+    }
+};
+
 template <class Lines>
 struct BytePairs {
     using V = __m256i;
@@ -194,7 +240,9 @@ struct BytePairs {
         }
         const Halves a = Lines::SamplesOf(upper, n, i, kTapY0), b = Lines::SamplesOf(lower, n, i, kTapY0);
         const auto output = [&](V y, V c) {
-            return _mm256_xor_si256(_mm256_blendv_epi8(_mm256_srli_epi16(y, 7), c, highByte), flip);
+            const V bytes = _mm256_blendv_epi8(_mm256_srli_epi16(y, 7), c, highByte);
+            if constexpr (kFlipsOutput<W>) return _mm256_xor_si256(bytes, flip);
+            return bytes;
         };
         for (size_t r = 0; r < count; ++r) {
             out[r][0] = output(TermOf<1>(a.lo, b.lo, w[0][r]), chroma[r][0]);
@@ -314,7 +362,8 @@ using ByteCombined = PlanarCombines<Rules::Combination<PlanarBlock>, Rows>;
 using ByteStreamingCombined = PlanarCombines<Streaming<PlanarBlock>, StreamingRows>;
 
 // Signed pair rows: every row by BytePairs, with byte records where they fit
-// (a pair only where both rows' do), else with word records one row at a time.
+// (a pair only where both rows' do), else with word records one row at a time;
+// panorama rows with their biased records.
 template <class Driver>
 struct SignedCombines {
     static void Lines(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
@@ -330,6 +379,13 @@ struct SignedCombines {
         case RowKind::kFast:
             return Driver::Run(rows, upper, lower, colTerms, padded, width, WordRow<RowKind::kFast>(fy));
         }
+    }
+    static void Panorama(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                         uint32_t fy, int32_t padded, int32_t width)
+    {
+        const OutputRows<1> rows{{dst}};
+        if (fy == 0) return Driver::Run(rows, upper, lower, colTerms, padded, width, PanoramaSignedRow<true>(fy));
+        Driver::Run(rows, upper, lower, colTerms, padded, width, PanoramaSignedRow<false>(fy));
     }
     static void Pair(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                      uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
@@ -580,6 +636,18 @@ void CombineSignedPairStreamingAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t*
                                     const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded, int32_t width)
 {
     SignedStreamingCombined::Pair(dst0, dst1, upper, lower, colTerms, fy0, fy1, padded, width);
+}
+
+void CombineSignedPanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
+                               uint32_t fy, int32_t padded, int32_t width)
+{
+    SignedCombined::Panorama(dst, upper, lower, colTerms, fy, padded, width);
+}
+
+void CombineSignedPanoramaStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower,
+                                        const uint16_t* colTerms, uint32_t fy, int32_t padded, int32_t width)
+{
+    SignedStreamingCombined::Panorama(dst, upper, lower, colTerms, fy, padded, width);
 }
 
 }  // namespace zant

@@ -175,14 +175,16 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
             k.gatherTaps(taps[slot], table, f.colIndex, f.padded);
         }
     };
-    // Signed pair rows only ever serve the two-dimensional rule.
     if (l.signedTaps) {
         if (f.streamOutput) {
-            CombineRows(f, dst, dstStride, taps, line, expand, k.combineSignedStreaming, k.combineSignedPairStreaming);
+            CombineRows(f, dst, dstStride, taps, line, expand,
+                        f.panorama ? k.combineSignedPanoramaStreaming : k.combineSignedStreaming,
+                        f.panorama ? nullptr : k.combineSignedPairStreaming);
             FenceStreamedStores();
             return;
         }
-        CombineRows(f, dst, dstStride, taps, line, expand, k.combineSigned, k.combineSignedPair);
+        CombineRows(f, dst, dstStride, taps, line, expand, f.panorama ? k.combineSignedPanorama : k.combineSigned,
+                    f.panorama ? nullptr : k.combineSignedPair);
         return;
     }
     if (f.streamOutput) {

@@ -49,6 +49,8 @@ void InitKernelsScalar(KernelSet& k)
                              .combineSignedPairStreaming = nullptr,
                              .combinePanoramaPair = nullptr,
                              .combinePanoramaPairStreaming = nullptr,
+                             .combineSignedPanorama = CombineSignedPanoramaScalar,
+                             .combineSignedPanoramaStreaming = nullptr,
                              .expandPacked = ExpandPackedScalar,
                              .horizontalPacked = HorizontalPackedScalar,
                              .horizontalPackedStreaming = nullptr,

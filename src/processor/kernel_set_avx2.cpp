@@ -28,6 +28,8 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.combineSignedPair = CombineSignedPairAvx2;
     k.linear.combineSignedStreaming = CombineSignedStreamingAvx2;
     k.linear.combineSignedPairStreaming = CombineSignedPairStreamingAvx2;
+    k.linear.combineSignedPanorama = CombineSignedPanoramaAvx2;
+    k.linear.combineSignedPanoramaStreaming = CombineSignedPanoramaStreamingAvx2;
     k.linear.splitLine = SplitLineAvx2;
     k.linear.expandWindows = ExpandWindowsAvx2;
     k.linear.expandNarrowWindows = ExpandNarrowWindowsAvx2;

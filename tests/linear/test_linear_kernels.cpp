@@ -954,7 +954,7 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
                 const CombineWordsFn scalarWords = panorama ? CombinePanoramaWordsScalar : CombineWordsScalar;
                 const LinearKernels forms = SelectKernels(form.cpu).linear;
                 const CombineWordsFn candidateWords = panorama ? forms.combinePanoramaWords : forms.combineWords;
-                // And as signed pair rows, for the two-dimensional rule's forms on them.
+                // And as signed pair rows, for the forms on them.
                 GuardedBuffer signedBytes(2 * taps.bytes);
                 uint8_t* signedUpper = signedBytes.data();
                 uint8_t* signedLower = signedUpper + taps.bytes;
@@ -973,11 +973,12 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
                     candidateWords(actualWords.data() + kBand, wordUpper, wordLower, terms.data(), fy, padded, width);
                     ASSERT_TRUE(SameElements(expected, words, kBand)) << "scalar on word rows, fy " << fy;
                     ASSERT_TRUE(SameElements(expected, actualWords, kBand)) << "word rows, fy " << fy;
-                    if (panorama) continue;
                     std::vector<uint8_t> onSigned(expected.size(), kCanary), actualSigned = onSigned;
-                    CombineSignedScalar(onSigned.data() + kBand, signedUpper, signedLower, terms.data(), fy, padded, width);
-                    forms.combineSigned(actualSigned.data() + kBand, signedUpper, signedLower, terms.data(), fy, padded,
-                                        width);
+                    (panorama ? CombineSignedPanoramaScalar : CombineSignedScalar)(onSigned.data() + kBand, signedUpper,
+                                                                                   signedLower, terms.data(), fy,
+                                                                                   padded, width);
+                    (panorama ? forms.combineSignedPanorama : forms.combineSigned)(
+                        actualSigned.data() + kBand, signedUpper, signedLower, terms.data(), fy, padded, width);
                     ASSERT_TRUE(SameElements(expected, onSigned, kBand)) << "scalar on signed pair rows, fy " << fy;
                     ASSERT_TRUE(SameElements(expected, actualSigned, kBand)) << "signed pair rows, fy " << fy;
                 }
@@ -989,11 +990,11 @@ TEST(LinearKernels, CombineLinesMatchesScalar)
                     TimeKernel(panorama ? "linear combine panorama words 1920" : "linear combine words 1920", form,
                                [&] { scalar(out.data(), upper, lower, terms.data(), 777, padded, width); },
                                [&] { candidateWords(out.data(), wordUpper, wordLower, terms.data(), 777, padded, width); });
-                    if (!panorama)
-                        TimeKernel("linear combine signed pair rows 1920", form,
-                                   [&] { scalar(out.data(), upper, lower, terms.data(), 777, padded, width); },
-                                   [&] { forms.combineSigned(out.data(), signedUpper, signedLower, terms.data(), 777,
-                                                             padded, width); });
+                    const CombineLinesFn onSignedRows = panorama ? forms.combineSignedPanorama : forms.combineSigned;
+                    TimeKernel(panorama ? "linear combine panorama signed pair rows 1920"
+                                        : "linear combine signed pair rows 1920",
+                               form, [&] { scalar(out.data(), upper, lower, terms.data(), 777, padded, width); },
+                               [&] { onSignedRows(out.data(), signedUpper, signedLower, terms.data(), 777, padded, width); });
                 }
             }
         });
@@ -1110,8 +1111,10 @@ TEST(LinearKernels, CombineStreamingMatchesScalar)
         // The forms on signed pair rows, where the set has them.
         const CombineLinesFn signedSingle = forms.combineSignedStreaming;
         const CombineRowPairFn signedPair = forms.combineSignedPairStreaming;
+        const CombineLinesFn signedPanorama = forms.combineSignedPanoramaStreaming;
         ASSERT_EQ(signedSingle == nullptr, signedPair == nullptr);
         EXPECT_EQ(panoramaPair == nullptr, forms.combinePanoramaPair == nullptr);
+        ASSERT_EQ(signedSingle == nullptr, signedPanorama == nullptr);
         uint32_t state = 5151;
         for (const int32_t width : WidthsAround(64, 2, {718, 1920, 3840})) {
             SCOPED_TRACE(testing::Message() << "width " << width);
@@ -1171,14 +1174,20 @@ TEST(LinearKernels, CombineStreamingMatchesScalar)
                     }
                     if (signedSingle == nullptr) continue;
                     std::vector<uint8_t> signedRowsOut(expected.size(), kCanary), signedPaired = signedRowsOut;
-                    for (int32_t r = 0; r < 2; ++r)
+                    std::vector<uint8_t> signedPanoramaOut = signedRowsOut;
+                    for (int32_t r = 0; r < 2; ++r) {
                         signedSingle(at(signedRowsOut, r), signedUpper, signedLower, terms.data(), fy[r], padded, width);
+                        signedPanorama(at(signedPanoramaOut, r), signedUpper, signedLower, pairs.data(), fy[r], padded,
+                                       width);
+                    }
                     signedPair(at(signedPaired, 0), at(signedPaired, 1), signedUpper, signedLower, terms.data(), fy[0],
                                fy[1], padded, width);
                     ASSERT_TRUE(SameElements(span(expected), span(signedRowsOut)))
                         << "rows on signed pair rows, fy " << fy[0] << ", " << fy[1];
                     ASSERT_TRUE(SameElements(span(expected), span(signedPaired)))
                         << "pair on signed pair rows, fy " << fy[0] << ", " << fy[1];
+                    ASSERT_TRUE(SameElements(span(expectedPanorama), span(signedPanoramaOut)))
+                        << "panorama on signed pair rows, fy " << fy[0] << ", " << fy[1];
                 }
             }
         }

@@ -221,7 +221,7 @@ TEST(LinearTables, PackedWindowsOfTheFewestGroupsThatFit)
 // horizontal reduction, the general path's as before, with the reordered
 // terms for the SSE4.1 and AVX-512 combinations and the plain ones for
 // AVX2's; AVX2's general enlargements take signed windows and signed pair
-// rows instead (not for panorama). Tables only.
+// rows instead. Tables only.
 TEST(LinearTables, PairWindowsServeHorizontalEnlargements)
 {
     struct Set {
