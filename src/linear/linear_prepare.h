@@ -142,10 +142,16 @@ static bool BuildColumnWindows(const Index& colIndex, int32_t padded, int32_t co
     return fits;
 }
 
-// The pair windows of padded / kWindowColumns blocks, the columns' a1 taken
-// from rightWeights[i]; false where some block's taps do not fit.
-template <class Index, class Weights>
-static bool BuildPairWindows(const Index& colIndex, const Weights& rightWeights, int32_t padded, PairWindow* windows)
+// The pair offsets of padded / kWindowColumns blocks, as the pair and the
+// signed windows hold them: put(b, bases, k, offsets) for column k of block b
+// where windows are built (build), the offsets those of Y(c), Y(c + 1), the
+// first and the second chroma macropixel from the block's bases; false where
+// some block's taps do not fit.
+struct PairBases {
+    uint32_t luma, chroma;
+};
+template <class Index, class Put>
+static bool ForPairOffsets(const Index& colIndex, int32_t padded, bool build, Put&& put)
 {
     bool fits = true;
     for (int32_t b = 0; b < padded / kWindowColumns; ++b) {
@@ -155,20 +161,34 @@ static bool BuildPairWindows(const Index& colIndex, const Weights& rightWeights,
         const uint32_t chromaBase = low / 2;
         // From Y(low) to Y(high + 1), and the second chroma macropixel of high.
         fits = fits && high + 1 - low < 16 && (high + 1) / 2 - chromaBase < 16;
-        if (!windows) continue;
-        PairWindow& w = windows[b];
-        w.lumaBase = low;
-        w.chromaBase = chromaBase;
+        if (!build) continue;
         for (int32_t k = 0; k < kWindowColumns; ++k) {
-            const int32_t parity = k % 2, word = k / 2;
-            w.luma[parity][2 * word] = uint8_t((c[k] - low) & 15);
-            w.luma[parity][2 * word + 1] = uint8_t((c[k] + 1 - low) & 15);
-            w.chroma[parity][2 * word] = uint8_t((c[k] / 2 - chromaBase) & 15);
-            w.chroma[parity][2 * word + 1] = uint8_t(((c[k] + 1) / 2 - chromaBase) & 15);
-            w.rightWeight[parity][word] = uint16_t(rightWeights[b * kWindowColumns + k]);
+            const uint8_t offsets[4] = {uint8_t((c[k] - low) & 15), uint8_t((c[k] + 1 - low) & 15),
+                                        uint8_t((c[k] / 2 - chromaBase) & 15),
+                                        uint8_t(((c[k] + 1) / 2 - chromaBase) & 15)};
+            put(b, PairBases{low, chromaBase}, k, offsets);
         }
     }
     return fits;
+}
+
+// The pair windows of padded / kWindowColumns blocks, the columns' a1 taken
+// from rightWeights[i]; false where some block's taps do not fit.
+template <class Index, class Weights>
+static bool BuildPairWindows(const Index& colIndex, const Weights& rightWeights, int32_t padded, PairWindow* windows)
+{
+    return ForPairOffsets(colIndex, padded, windows != nullptr,
+                          [&](int32_t b, PairBases bases, int32_t k, const uint8_t (&offsets)[4]) {
+                              PairWindow& w = windows[b];
+                              w.lumaBase = bases.luma;
+                              w.chromaBase = bases.chroma;
+                              const int32_t parity = k % 2, word = k / 2;
+                              w.luma[parity][2 * word] = offsets[0];
+                              w.luma[parity][2 * word + 1] = offsets[1];
+                              w.chroma[parity][2 * word] = offsets[2];
+                              w.chroma[parity][2 * word + 1] = offsets[3];
+                              w.rightWeight[parity][word] = uint16_t(rightWeights[b * kWindowColumns + k]);
+                          });
 }
 
 // The signed windows of padded / kWindowColumns blocks; false where some
@@ -176,26 +196,16 @@ static bool BuildPairWindows(const Index& colIndex, const Weights& rightWeights,
 template <class Index>
 static bool BuildSignedWindows(const Index& colIndex, int32_t padded, SignedWindow* windows)
 {
-    bool fits = true;
-    for (int32_t b = 0; b < padded / kWindowColumns; ++b) {
-        uint32_t c[kWindowColumns];
-        for (int32_t k = 0; k < kWindowColumns; ++k) c[k] = colIndex[b * kWindowColumns + k];
-        const uint32_t low = *std::min_element(c, c + kWindowColumns), high = *std::max_element(c, c + kWindowColumns);
-        const uint32_t chromaBase = low / 2;
-        // From Y(low) to Y(high + 1), and the second chroma macropixel of high.
-        fits = fits && high + 1 - low < 16 && (high + 1) / 2 - chromaBase < 16;
-        if (!windows) continue;
-        SignedWindow& w = windows[b];
-        w.lumaBase = low;
-        w.chromaBase = chromaBase;
-        for (int32_t k = 0; k < kWindowColumns; ++k) {
-            w.luma[2 * k] = uint8_t((c[k] - low) & 15);
-            w.luma[2 * k + 1] = uint8_t((c[k] + 1 - low) & 15);
-            w.chroma[2 * k] = uint8_t((c[k] / 2 - chromaBase) & 15);
-            w.chroma[2 * k + 1] = uint8_t(((c[k] + 1) / 2 - chromaBase) & 15);
-        }
-    }
-    return fits;
+    return ForPairOffsets(colIndex, padded, windows != nullptr,
+                          [&](int32_t b, PairBases bases, int32_t k, const uint8_t (&offsets)[4]) {
+                              SignedWindow& w = windows[b];
+                              w.lumaBase = bases.luma;
+                              w.chromaBase = bases.chroma;
+                              w.luma[2 * k] = offsets[0];
+                              w.luma[2 * k + 1] = offsets[1];
+                              w.chroma[2 * k] = offsets[2];
+                              w.chroma[2 * k + 1] = offsets[3];
+                          });
 }
 
 // The packed windows of a line of sourceWidth pixels, PackedWindowCount(padded)
