@@ -7,6 +7,7 @@
 // nothing while the lines it reads next arrive late.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zant {
@@ -46,11 +47,28 @@ private:
     int64_t m_given = INT64_MIN / 2;  // the last line given
 };
 
+constexpr int32_t kPrefetchBytes = 64;  // one prefetch a cache line
+
 // Prefetches the `bytes` bytes of a line from p into the caches (always
 // inlined, as PrefetchOutputPages is).
 [[gnu::always_inline]] inline void PrefetchLine(const uint8_t* p, int32_t bytes)
 {
-    for (int32_t b = 0; b < bytes; b += 64) __builtin_prefetch(p + b);
+    for (int32_t b = 0; b < bytes; b += kPrefetchBytes) __builtin_prefetch(p + b);
+}
+
+// A line prefetched along the reading of another: a kernel that reads its
+// line from the start calls this as it goes with the offset it has read up to,
+// and the bytes of `ahead` (a line it will read later; none where null) from
+// `fetched` up to that offset are prefetched, a cache line at a time, and
+// `fetched` advances. Spread over the kernel's work, the prefetches keep the
+// memory busy while it computes: issued in one burst (PrefetchLine), they
+// waited on the miss buffers while the line arrived, and the reads of the
+// line after them too (7680x4320->1920x1080 through quad windows: 2.6 -> 1.7
+// ms). Static, as kernel files compiled for an instruction set include it.
+[[gnu::always_inline]] static inline void PrefetchAlong(const uint8_t* ahead, size_t& fetched, size_t to)
+{
+    if (!ahead) return;
+    for (; fetched < to; fetched += kPrefetchBytes) __builtin_prefetch(ahead + fetched);
 }
 
 }  // namespace zant

@@ -233,8 +233,10 @@ struct QuadWindows {
 
 // The tap row of `padded` columns from a packed line through its quad windows
 // (padded / kColumnBlock blocks of them). Reads only bytes of the windows;
-// writes the kTapRuns planes.
-using ExpandQuadsFn = void (*)(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded);
+// writes the kTapRuns planes. As it reads the line it prefetches the line
+// `ahead` (null: none) at the same offsets (PrefetchAlong).
+using ExpandQuadsFn = void (*)(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded,
+                               const uint8_t* ahead);
 
 // Word tap rows. A combination in 16-bit lanes that has no byte shuffle to
 // widen its samples with (the SSE2 one) would widen both lines' samples again
@@ -260,7 +262,10 @@ static constexpr size_t WordTapIndex(size_t i)
 // (LineCopyBytes).
 using GatherWordsFn = void (*)(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
 constexpr int32_t kWordLineOverread = 4;
-using ExpandLineWordsFn = void (*)(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
+// The expansion from a line prefetches the line `ahead` (null: none) at the
+// offsets it reads (PrefetchAlong).
+using ExpandLineWordsFn = void (*)(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded,
+                                   const uint8_t* ahead);
 using CombineWordsFn = void (*)(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
                                 uint32_t fy, int32_t padded, int32_t width);
 
@@ -428,7 +433,8 @@ void ExpandSignedWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sou
                                int32_t padded);
 void ExpandPackedScalar(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
                         int32_t groups, int32_t padded);
-void ExpandQuadsScalar(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded);
+void ExpandQuadsScalar(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded,
+                       const uint8_t* ahead);
 void DeriveRecordsScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void DerivePanoramaScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);
 void CombineLinesScalar(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
@@ -448,7 +454,8 @@ void HorizontalPackedScalar(uint8_t* dst, const uint8_t* line, int32_t sourceWid
 void HorizontalWindowsScalar(uint8_t* dst, const uint8_t* planes, int32_t sourceWidth, const PairWindow* windows,
                              int32_t padded, int32_t width);
 void GatherWordsScalar(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
-void ExpandLineWordsScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
+void ExpandLineWordsScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded,
+                           const uint8_t* ahead);
 void CombineWordsScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,
                         uint32_t fy, int32_t padded, int32_t width);
 void CombinePanoramaWordsScalar(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,

@@ -28,7 +28,8 @@ void CombineSignedStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_
 void CombineSignedPairStreamingAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,
                                     const uint16_t* colTerms, uint32_t fy0, uint32_t fy1, int32_t padded,
                                     int32_t width);
-void ExpandQuadsAvx2(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded);
+void ExpandQuadsAvx2(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded,
+                     const uint8_t* ahead);
 void CombineSignedPanoramaAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                                uint32_t fy, int32_t padded, int32_t width);
 void CombineSignedPanoramaStreamingAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower,

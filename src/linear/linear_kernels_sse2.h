@@ -18,7 +18,8 @@ void CombineLinesSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, 
 void CombinePanoramaSse2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms,
                          uint32_t fy, int32_t padded, int32_t width);
 void GatherWordsSse2(uint16_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
-void ExpandLineWordsSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
+void ExpandLineWordsSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded,
+                         const uint8_t* ahead);
 void CombineWordsSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms, uint32_t fy,
                       int32_t padded, int32_t width);
 void CombinePanoramaWordsSse2(uint8_t* dst, const uint16_t* upper, const uint16_t* lower, const uint16_t* colTerms,

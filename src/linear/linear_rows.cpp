@@ -114,7 +114,9 @@ void GatherWordsScalar(uint16_t* taps, const uint8_t* table, const uint32_t* col
     GatherInto<uint16_t, WordTapIndex>(taps, table, colIndex, padded);
 }
 
-void ExpandLineWordsScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded)
+// The scalar forms leave the prefetch out: no frame of theirs reads lines this way.
+void ExpandLineWordsScalar(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded,
+                           const uint8_t*)
 {
     ExpandInto<uint16_t, WordTapIndex>(taps, line, colIndex, padded);
 }
@@ -213,7 +215,7 @@ void ExpandPackedScalar(uint8_t* taps, const uint8_t* line, int32_t, const Packe
         for (size_t i = 0; i < n; ++i) taps[size_t(t) * n + i] = PackedTap(line, windows, groups, t, i);
 }
 
-void ExpandQuadsScalar(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded)
+void ExpandQuadsScalar(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded, const uint8_t*)
 {
     const size_t n = size_t(padded);
     for (size_t i = 0; i < n; ++i) {

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "common/line_prefetch.h"
 #include "common/simd_sse2.h"
 #include "linear/linear_format.h"
 #include "linear/linear_kernels_sse2.h"
@@ -240,10 +241,14 @@ void GatherWordsSse2(uint16_t* taps, const uint8_t* table, const uint32_t* colIn
 }
 
 // Reads up to 4 bytes past the line's end (ExpandWordsParity), which the
-// contract of the word expansion allows.
-void ExpandLineWordsSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded)
+// contract of the word expansion allows; each block prefetches `ahead` up to
+// the end of its last column's 8 bytes.
+void ExpandLineWordsSse2(uint16_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded,
+                         const uint8_t* ahead)
 {
+    size_t fetched = 0;
     for (int32_t i = 0; i < padded; i += kWordSplitColumns) {
+        PrefetchAlong(ahead, fetched, 4 * size_t(colIndex[i + kWordSplitColumns - 1] >> 1) + 8);
         ExpandWordsParity<0>(taps + i, size_t(padded), line, colIndex + i);
         ExpandWordsParity<1>(taps + i, size_t(padded), line, colIndex + i);
     }

@@ -3,6 +3,7 @@
 // linear_kernels.h); the same bytes as its scalar form.
 #include <immintrin.h>
 
+#include "common/line_prefetch.h"
 #include "linear/linear_kernels_avx2.h"
 
 namespace zant {
@@ -37,12 +38,15 @@ __m256i WindowBytes(__m256i low, __m256i high, __m256i o)
 // another (the offsets plus 2, which stay in U's half: U lies at 1 mod 4);
 // then the 32-bit quarters of each lane's four
 // windows transposed, which leaves each plane's 32 columns in order.
-void ExpandQuadsAvx2(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded)
+void ExpandQuadsAvx2(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded,
+                     const uint8_t* ahead)
 {
     const size_t n = size_t(padded);
     const __m256i two = _mm256_set1_epi8(2);
     constexpr int32_t half = kQuadsPerBlock / 2;
+    size_t fetched = 0;
     for (size_t i = 0; i < n; i += kColumnBlock, ++windows) {
+        PrefetchAlong(ahead, fetched, windows->base[kQuadsPerBlock - 1] + size_t{kQuadWindowBytes});
         __m256i yu[half], v[half];
         for (int32_t k = 0; k < half; ++k) {
             const uint8_t* a = line + windows->base[k];

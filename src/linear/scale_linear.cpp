@@ -82,7 +82,9 @@ namespace {
 // records are derived by the combine kernel as it goes. Where the kernel set
 // has a pair form, two rows of one line pair are combined in one pass, which
 // reads their taps once. The tap rows are of bytes or of words (Tap);
-// expand(slot, line) fills one; source(line) is the line in the frame.
+// expand(slot, line, ahead) fills one and prefetches the line `ahead` (the
+// used line kPrefetchLineDistance lines on, or null), along its reads where
+// its kernel can, else after it; source(line) is the line in the frame.
 template <class Tap, class Source, class Expand>
 void CombineRows(const LinearFrame& f, uint8_t* dst, int32_t dstStride, Tap* const (&taps)[2], Source source,
                  Expand expand,
@@ -95,9 +97,9 @@ void CombineRows(const LinearFrame& f, uint8_t* dst, int32_t dstStride, Tap* con
     UsedLines ahead(f.rowIndex, 0, f.height, 0, 1);
     ahead.Skip(kPrefetchLineDistance);
     const auto fill = [&](int32_t slot, int64_t line) {
-        expand(slot, line);
+        const int64_t next = ahead.Next();
+        expand(slot, line, next >= 0 ? source(next) : nullptr);
         held[slot] = line;
-        if (const int64_t next = ahead.Next(); next >= 0) PrefetchLine(source(next), 2 * f.inW);
     };
     for (int32_t j = 0; j < f.height;) {
         const int64_t r = f.rowIndex[j];
@@ -133,7 +135,7 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
         uint16_t* const first = reinterpret_cast<uint16_t*>(f.lineTaps);
         uint16_t* const taps[2] = {first, first + kTapRuns * plane};
         uint8_t* const table = f.lineTaps + 2 * TapRowBytes(f.padded, true);
-        const auto expand = [&](int32_t slot, int64_t r) {
+        const auto expand = [&](int32_t slot, int64_t r, const uint8_t* ahead) {
             if (ExpandsFromLine(f.inW, f.width)) {
                 // The frame's last line from a copy after the tap rows,
                 // followed by zeros, which the expansion may read.
@@ -143,10 +145,11 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
                     std::memset(table + 2 * size_t(f.inW), 0, kWordLineOverread);
                     from = table;
                 }
-                k.expandLineWords(taps[slot], from, f.colIndex, f.padded);
+                k.expandLineWords(taps[slot], from, f.colIndex, f.padded, ahead);
             } else {
                 k.sourceTaps(table, line(r), f.inW);
                 k.gatherWords(taps[slot], table, f.colIndex, f.padded);
+                if (ahead) PrefetchLine(ahead, 2 * f.inW);
             }
         };
         CombineRows(f, dst, dstStride, taps, line, expand, f.panorama ? k.combinePanoramaWords : k.combineWords,
@@ -156,7 +159,11 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
     uint8_t* const taps[2] = {f.lineTaps, f.lineTaps + kTapRuns * plane};
     uint8_t* const table = f.lineTaps + 2 * TapRowBytes(f.padded, false);  // the source taps or the split planes
     const LinearLayout& l = f.layout;
-    const auto expand = [&](int32_t slot, int64_t r) {
+    const auto expand = [&](int32_t slot, int64_t r, const uint8_t* ahead) {
+        if (l.quadWindows) {
+            k.expandQuads(taps[slot], line(r), f.quadWindows, f.padded, ahead);
+            return;
+        }
         if (l.packedGroups != 0) {
             k.expandPacked(taps[slot], line(r), f.inW, f.packedWindows, l.packedGroups, f.padded);
         } else if (l.signedTaps) {
@@ -166,14 +173,13 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
             k.splitLine(table, line(r), f.inW);
             (l.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,
                                                                                        f.windows, f.padded);
-        } else if (l.quadWindows) {
-            k.expandQuads(taps[slot], line(r), f.quadWindows, f.padded);
         } else if (ExpandsFromLine(f.inW, f.width)) {
             k.expandLine(taps[slot], line(r), f.colIndex, f.padded);
         } else {
             k.sourceTaps(table, line(r), f.inW);
             k.gatherTaps(taps[slot], table, f.colIndex, f.padded);
         }
+        if (ahead) PrefetchLine(ahead, 2 * f.inW);
     };
     if (l.signedTaps) {
         if (f.streamOutput) {

@@ -435,9 +435,11 @@ TEST(LinearKernels, WordTapRowsAreTheByteRowsReordered)
                         std::vector<uint16_t> expected(count + 2 * kBand, kCanary16), actual = expected, words = expected;
                         const std::vector<uint16_t> reordered = Widened(bytes.data(), padded);
                         std::copy(reordered.begin(), reordered.end(), expected.begin() + kBand);
+                        // The expansion prefetches the other line along its reads, or none.
+                        const uint8_t* ahead = line == overread.data() ? lines.front.data() : nullptr;
                         const auto run = [&](auto forms, uint16_t* out) {
                             if (fromLine)
-                                forms.second(out, line, col.data(), padded);
+                                forms.second(out, line, col.data(), padded, ahead);
                             else
                                 forms.first(out, table.data(), col.data(), padded);
                         };
@@ -452,7 +454,7 @@ TEST(LinearKernels, WordTapRowsAreTheByteRowsReordered)
                         const auto time = [&](auto forms) {
                             return [&, forms] {
                                 if (fromLine)
-                                    forms.second(out.data(), line, col.data(), padded);
+                                    forms.second(out.data(), line, col.data(), padded, lines.back.data());
                                 else
                                     forms.first(out.data(), table.data(), col.data(), padded);
                             };
@@ -802,14 +804,16 @@ TEST(LinearKernels, QuadExpansionEqualsTheGather)
                         std::vector<uint8_t> expected(count + 2 * kBand, kCanary), actual = expected;
                         SourceTapsScalar(table.data(), line, inW);
                         GatherTapsScalar(expected.data() + kBand, table.data(), col.data(), padded);
-                        candidate(actual.data() + kBand, line, windows.data(), padded);
+                        // Prefetching the other line along its reads, or none.
+                        const uint8_t* ahead = line == lines.front.data() ? lines.back.data() : nullptr;
+                        candidate(actual.data() + kBand, line, windows.data(), padded, ahead);
                         ASSERT_TRUE(SameElements(expected, actual, kBand));
                     }
                     if (uniform && inW == 7680 && width == 1920) {
                         std::vector<uint8_t> out(count);
                         TimeKernel("linear quad expansion 7680 -> 1920", form,
-                                   [&] { scalar(out.data(), lines.front.data(), windows.data(), padded); },
-                                   [&] { candidate(out.data(), lines.front.data(), windows.data(), padded); });
+                                   [&] { scalar(out.data(), lines.front.data(), windows.data(), padded, nullptr); },
+                                   [&] { candidate(out.data(), lines.front.data(), windows.data(), padded, nullptr); });
                     }
                 }
         }
