@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // AVX-512 (F, BW) forms of the cubic kernels; each gives the bytes of its
 // scalar form in cubic_kernels_scalar.cpp. The vertical pass is the shared
-// body of cubic_kernels_simd.h on AVX-512, with its streaming stores here;
+// body of cubic_kernels_simd.h on AVX-512, its streaming form too;
 // the horizontal pass finishes the width with the AVX2 pass of its blocks
 // (CubicHorizontalWordWindowsAvx2). 512-bit
 // operations work on four 128-bit lanes; lane k of a step holds columns
@@ -132,25 +132,16 @@ void CubicVerticalAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStri
     CubicVerticalSimd<Avx512>(rows, hStride, rowCubic).Row(0, count, dst);
 }
 
-// As CubicVerticalAvx512, with the 64-byte blocks of the row that lie on
-// cache-line boundaries stored past the cache: the columns before the first
-// boundary are one padded step moved to end at it (Avx512::StoreWordsEndingAt)
-// and those after the last whole block one that starts from the last, so no
-// ordinary store touches a streamed line; a row that cannot reach a boundary
-// (its address not a multiple of 4, or too short) is stored as the plain form
-// stores it.
+// As CubicVerticalAvx512, with each whole 64-byte line of the row stored past
+// the cache by one streaming store (cubic_kernels_simd.h, the AVX2 form's
+// body: the columns before the first boundary and after the last whole
+// line by masked stores).
 void CubicVerticalStreamAvx512(const int16_t* const rows[kCubicLines], ptrdiff_t hStride, const int16_t* rowCubic,
                                int32_t count, uint8_t* dst)
 {
-    using Vertical = CubicVerticalSimd<Avx512>;
-    const Vertical row(rows, hStride, rowCubic);
-    const int32_t lead = StreamHeadColumns(dst);
-    if (lead < 0 || lead + Vertical::kColumns > count) return row.Row(0, count, dst);
-    if (lead > 0) Avx512::StoreWordsEndingAt(dst + 2 * ptrdiff_t{lead}, row.Step<true>(0, lead), lead);
-    int32_t j = lead;
-    for (; j + Vertical::kColumns <= count; j += Vertical::kColumns)
-        _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + 2 * ptrdiff_t{j}), row.Step(j));
-    if (j < count) row.Last(j, count - j, dst);
+    CubicVerticalSimd<Avx512>(rows, hStride, rowCubic).StreamRow(count, dst, [](uint8_t* p, __m512i v) {
+        _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v);
+    });
 }
 
 }  // namespace zant

@@ -6,9 +6,8 @@
 // cubic_kernels_avx512.cpp) includes it after its traits and is compiled with
 // its own flags; everything here is a template with internal linkage. The
 // horizontal passes (a gather on SSE2, window shuffles of prepared columns on
-// AVX2 and AVX-512), the AVX-512 streaming form (its head moved across
-// lanes into one masked store) and the VBMI line filter stay in their sets'
-// files; the AVX2 streaming form is StreamRow here.
+// AVX2 and AVX-512) and the VBMI line filter stay in their sets' files; the
+// AVX2 and AVX-512 streaming forms are StreamRow here.
 //
 // Staging. One step is S::kBytes pixels, two vectors of the YUY2 line: its
 // even bytes packed are Y, its odd bytes packed are U V U V .., whose even
