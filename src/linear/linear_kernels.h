@@ -210,8 +210,8 @@ using ExpandPackedFn = void (*)(uint8_t* taps, const uint8_t* line, int32_t sour
                                 int32_t groups, int32_t padded);
 
 // Where neither kind of column window holds the taps (reductions beyond
-// about 2), the AVX2 set builds a tap row straight from the packed line
-// through quad windows instead: the taps of four consecutive columns lie
+// about 2), the SSE4.1 and AVX2 sets build a tap row straight from the packed
+// line through quad windows instead: the taps of four consecutive columns lie
 // in one kQuadWindowBytes window of the line for reductions up to about 4.3,
 // and byte shuffles of its two 16-byte halves, by the offsets into the window,
 // give the four columns' runs, which a transpose of 32-bit quarters then puts

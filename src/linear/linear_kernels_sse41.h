@@ -15,6 +15,8 @@ void ExpandNarrowWindowsSse41(uint8_t* taps, const uint8_t* planes, int32_t sour
                               const ColumnWindow* windows, int32_t padded);
 void HorizontalWindowsSse41(uint8_t* dst, const uint8_t* planes, int32_t sourceWidth, const PairWindow* windows,
                             int32_t padded, int32_t width);
+void ExpandQuadsSse41(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded,
+                      const uint8_t* ahead);
 void HorizontalPlanesSse41(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
                            int32_t width);
 void DeriveRecordsSse41(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);

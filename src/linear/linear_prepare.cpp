@@ -165,14 +165,24 @@ LinearPrepared PreparePairOrColumnWindows(const LinearMapping& m, LinearTables& 
     return LayPairWindows(m, t, false, true);
 }
 
-LinearPrepared PrepareQuadWindows(const LinearMapping& m, LinearTables& t)
+namespace {
+
+// Quad windows on the general path, with byte tap rows; the reordered terms
+// too where splitTerms.
+LinearPrepared LayQuadWindows(const LinearMapping& m, LinearTables& t, bool splitTerms)
 {
     if (m.path != LinearPath::kGeneral || !BuildQuadWindows(m, m.padded, m.inW, nullptr))
         return LinearPrepared::kDeclined;
-    const LinearPrepared laid = Lay(m, t, LinearLayout{.quadWindows = true});
+    const LinearPrepared laid = Lay(m, t, LinearLayout{.quadWindows = true, .splitTerms = splitTerms});
     if (laid == LinearPrepared::kServed) BuildQuadWindows(m, m.padded, m.inW, t.m_pQuadWindows.get());
     return laid;
 }
+
+}  // namespace
+
+LinearPrepared PrepareQuadWindows(const LinearMapping& m, LinearTables& t) { return LayQuadWindows(m, t, false); }
+
+LinearPrepared PrepareSplitQuadWindows(const LinearMapping& m, LinearTables& t) { return LayQuadWindows(m, t, true); }
 
 LinearPrepared PrepareIndexedBytes(const LinearMapping& m, LinearTables& t) { return Lay(m, t, LinearLayout{}); }
 

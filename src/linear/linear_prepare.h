@@ -98,8 +98,9 @@ LinearPrepared PreparePairWindows(const LinearMapping& mapping, LinearTables& ta
 LinearPrepared PreparePairOrColumnWindows(const LinearMapping& mapping, LinearTables& tables);
 // Quad windows on the general path where they hold every window's taps
 // (reductions up to about 4.3, lines of kQuadWindowBytes bytes or more);
-// declines elsewhere. Byte tap rows, plain terms.
+// declines elsewhere. Byte tap rows, plain terms; or the reordered terms too.
 LinearPrepared PrepareQuadWindows(const LinearMapping& mapping, LinearTables& tables);
+LinearPrepared PrepareSplitQuadWindows(const LinearMapping& mapping, LinearTables& tables);
 // The column index table, with byte tap rows and plain terms, with byte tap
 // rows and the reordered terms too on the general path, or with word tap rows
 // and the reordered terms too (a combination that loads a block's even and

@@ -20,9 +20,7 @@ __m256i LoadLanes(const uint8_t* low, const uint8_t* high)
 void StoreU(void* p, __m256i v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
 
 // In each lane, the bytes of that lane's 32-byte window at the offsets o (0
-// .. 31): a byte shuffle of each half, the other half's offsets moved to where
-// bit 7 is set, which a shuffle turns into zero: o + 0x70 keeps offsets below
-// 16 and clears the rest, o + 0xF0 (o - 16) the other way round.
+// .. 31), as the SSE4.1 form takes them (WindowBytes, quad_windows_sse41.cpp).
 __m256i WindowBytes(__m256i low, __m256i high, __m256i o)
 {
     return _mm256_or_si256(_mm256_shuffle_epi8(low, _mm256_add_epi8(o, _mm256_set1_epi8(0x70))),
@@ -31,13 +29,10 @@ __m256i WindowBytes(__m256i low, __m256i high, __m256i o)
 
 }  // namespace
 
-// Per block of 32 columns, two windows at a time in the two lanes, windows k
-// (columns 4k ..) and k + 4 (columns 16 + 4k ..): two 16-byte loads and four
-// byte shuffles a window, which give its columns' Y(c), Y(c + 1), U(first),
-// U(second) in one register and V(first), V(second) in the high half of
-// another (the offsets plus 2, which stay in U's half: U lies at 1 mod 4);
-// then the 32-bit quarters of each lane's four
-// windows transposed, which leaves each plane's 32 columns in order.
+// The SSE4.1 form's steps two windows at a time, one in each lane, windows k
+// (columns 4k ..) and k + 4 (columns 16 + 4k ..) of each block of 32
+// columns, so that the transpose of each lane's 32-bit quarters leaves each
+// plane's 32 columns in order.
 void ExpandQuadsAvx2(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded,
                      const uint8_t* ahead)
 {

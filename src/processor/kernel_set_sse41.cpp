@@ -22,11 +22,15 @@ void InitKernelsSse41(KernelSet& k)
     k.linear.expandNarrowWindows = ExpandNarrowWindowsSse41;
     k.linear.horizontalPlanes = HorizontalPlanesSse41;
     k.linear.horizontalWindows = HorizontalWindowsSse41;
-    // The window forms beat the gather; their combination reads byte tap rows
-    // and the reordered terms, and horizontal-only rows are filtered straight
-    // from the split line where pair windows fit. Where the windows do not
-    // fit, frames keep the SSE2 set's word tap rows, gathers and combination.
+    k.linear.expandQuads = ExpandQuadsSse41;
+    // The window forms beat the gather, and on the general path the quad
+    // windows serve the reductions the column windows do not hold; their
+    // combination reads byte tap rows and the reordered terms, and
+    // horizontal-only rows are filtered straight from the split line where
+    // pair windows fit. Where no windows fit, frames keep the SSE2 set's word
+    // tap rows, gathers and combination.
     k.linear.prepareWindows = PreparePairWindows;
+    k.linear.prepareQuads = PrepareSplitQuadWindows;
     k.cubic.stage = CubicStageSse41;
     k.cubic.preparedBytes = CubicPreparedBytesByteWindows;
     k.cubic.prepare = CubicPrepareByteWindows;

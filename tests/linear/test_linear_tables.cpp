@@ -265,28 +265,44 @@ TEST(LinearTables, PairWindowsServeHorizontalEnlargements)
 }
 #endif
 
-#if defined(ZANT_AVX2)
-// With the AVX2 forms, the general path's reductions beyond the column
-// windows (about 2.3) up to about 4.3 read lines through quad windows; the
-// horizontal-only path and the sets before AVX2 never do. Tables only.
+#if defined(ZANT_SSE41) || defined(ZANT_AVX2)
+// With the SSE4.1 and AVX2 forms, the general path's reductions beyond the
+// column windows (about 2.3) up to about 4.3 read lines through quad windows,
+// with the reordered terms for the SSE4.1 combination and the plain ones for
+// AVX2's; the horizontal-only path and the sets before SSE4.1 never do.
+// Tables only.
 TEST(LinearTables, QuadWindowsServeTheReductionsBeyondTheColumnWindows)
 {
+    struct Set {
+        const char* name;
+        bool splitTerms;
+    };
+    std::vector<Set> sets;
+#if defined(ZANT_SSE41)
+    sets.push_back({"sse41", true});
+#endif
+#if defined(ZANT_AVX2)
+    sets.push_back({"avx2", false});
+#endif
     struct Case {
         LinearSetup setup;
         bool quads;
         int32_t windowColumns;
     };
-    for (const Case& c : {Case{Equal(1920, 1080, 1280, 720), false, kNarrowColumns},
-                          Case{Equal(1920, 1080, 800, 540), true, 0}, Case{Equal(7680, 4320, 1920, 1080), true, 0},
-                          Case{Equal(1920, 1080, 448, 270), true, 0}, Case{Equal(1920, 1080, 400, 270), false, 0},
-                          Case{Equal(1920, 8, 640, 8), false, 0}}) {
-        SCOPED_TRACE(testing::Message() << c.setup.inW << "x" << c.setup.inH << " to " << c.setup.outW << "x"
-                                        << c.setup.outH);
-        const LinearLayout layout = NewLinearScaler(c.setup, CpuThrough("avx2"))->Frame().layout;
-        EXPECT_EQ(layout.quadWindows, c.quads);
-        EXPECT_EQ(layout.windowColumns, c.windowColumns);
-        EXPECT_FALSE(NewLinearScaler(c.setup, CpuBefore("avx2"))->Frame().layout.quadWindows);
-    }
+    for (const Set& set : sets)
+        for (const Case& c : {Case{Equal(1920, 1080, 1280, 720), false, kNarrowColumns},
+                              Case{Equal(1920, 1080, 800, 540), true, 0}, Case{Equal(7680, 4320, 1920, 1080), true, 0},
+                              Case{Equal(1920, 1080, 448, 270), true, 0}, Case{Equal(1920, 1080, 400, 270), false, 0},
+                              Case{Equal(1920, 8, 640, 8), false, 0}}) {
+            SCOPED_TRACE(testing::Message() << set.name << ", " << c.setup.inW << "x" << c.setup.inH << " to "
+                                            << c.setup.outW << "x" << c.setup.outH);
+            const auto p = NewLinearScaler(c.setup, CpuThrough(set.name));
+            const LinearFrame& f = p->Frame();
+            EXPECT_EQ(f.layout.quadWindows, c.quads);
+            EXPECT_EQ(f.layout.windowColumns, c.windowColumns);
+            EXPECT_EQ(f.layout.splitTerms, set.splitTerms && f.path == LinearPath::kGeneral);
+            EXPECT_FALSE(NewLinearScaler(c.setup, CpuBefore("sse41"))->Frame().layout.quadWindows);
+        }
 }
 #endif
 
