@@ -42,7 +42,7 @@ LinearPath ChooseLinearPath(int32_t inW, int32_t inH, int32_t width, int32_t hei
 // the combination loads.
 struct LinearLayout {
     int32_t packedGroups = 0;   // packed windows of so many groups a block; 0: none
-    int32_t windowColumns = 0;  // column windows of so many columns; 0: none
+    int32_t windowColumns = 0;  // column windows (signed windows where signedTaps) of so many columns; 0: none
     bool quadWindows = false;   // quad windows
     bool wordTaps = false;      // word tap rows (WordTapIndex); else byte rows
     bool signedTaps = false;    // general path: signed pair rows (SignedTapIndex) through signed windows

@@ -163,16 +163,18 @@ static constexpr size_t SignedTapIndex(int32_t t, size_t i, size_t padded)
 // Signed windows, for signed pair rows built straight from a split line by
 // one byte shuffle per sample kind: for a block of kWindowColumns columns,
 // bytes 2k and 2k + 1 of luma are the offsets of column k's Y(c) and
-// Y(c + 1) from lumaBase, those of chroma the offsets of its first and second
-// chroma macropixels from chromaBase (for U and V alike). They serve where
-// every block's Y(c) .. Y(c + 1) and its chroma macropixels lie within 16
-// samples of its bases (every enlargement; BuildSignedWindows); the windows
-// load 16 bytes from each base, inside the planes' padding.
+// Y(c + 1) from lumaBase[k / kNarrowColumns], those of chroma the offsets of
+// its first and second chroma macropixels from chromaBase[k / kNarrowColumns]
+// (for U and V alike). Full windows (the two halves' bases equal) serve
+// where every block's Y(c) .. Y(c + 1) and its chroma macropixels lie within
+// 16 samples of its bases (every enlargement), narrow ones where every half
+// block's do (reductions up to about 2; BuildSignedWindows); the windows load
+// 16 bytes from each base, inside the planes' padding.
 struct SignedWindow {
     uint8_t luma[2 * kWindowColumns];
     uint8_t chroma[2 * kWindowColumns];
-    uint32_t lumaBase;
-    uint32_t chromaBase;
+    uint32_t lumaBase[2];
+    uint32_t chromaBase[2];
 };
 
 // The signed pair rows of `padded` columns from a split line of sourceWidth
@@ -393,7 +395,8 @@ struct LinearKernels {
     CombineLinesFn combineLinesStreaming;      // two-dimensional rule; may be empty
     CombineRowPairFn combineRowPairStreaming;  // two-dimensional rule; empty where combineLinesStreaming is
     CombineLinesFn combinePanoramaStreaming;   // panorama rule; empty where combineLinesStreaming is
-    ExpandSignedWindowsFn expandSignedWindows;     // signed pair rows through signed windows
+    ExpandSignedWindowsFn expandSignedWindows;        // signed pair rows through full signed windows
+    ExpandSignedWindowsFn expandSignedNarrowWindows;  // the same through narrow ones
     CombineLinesFn combineSigned;                  // two-dimensional rule on signed pair rows
     CombineRowPairFn combineSignedPair;            // the same; may be empty
     CombineLinesFn combineSignedStreaming;         // the same; may be empty

@@ -19,6 +19,8 @@ void ExpandNarrowWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourc
                              const ColumnWindow* windows, int32_t padded);
 void ExpandSignedWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const SignedWindow* windows,
                              int32_t padded);
+void ExpandSignedNarrowWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
+                                   const SignedWindow* windows, int32_t padded);
 void CombineSignedAvx2(uint8_t* dst, const uint8_t* upper, const uint8_t* lower, const uint16_t* colTerms, uint32_t fy,
                        int32_t padded, int32_t width);
 void CombineSignedPairAvx2(uint8_t* dst0, uint8_t* dst1, const uint8_t* upper, const uint8_t* lower,

@@ -97,12 +97,15 @@ LinearPrepared LayPackedWindows(const LinearMapping& m, LinearTables& t, bool sp
 
 // Column windows of 16 columns, else of 8, with byte tap rows; the reordered
 // terms too on the general path where splitTerms. Where signedTaps, signed
-// windows and signed pair rows on the general path where they fit.
+// windows (full, else narrow) and signed pair rows on the general path where
+// they fit.
 LinearPrepared LayColumnWindows(const LinearMapping& m, LinearTables& t, bool splitTerms, bool signedTaps = false)
 {
-    if (signedTaps && m.path == LinearPath::kGeneral && BuildSignedWindows(m, m.padded, nullptr)) {
-        const LinearPrepared laid = Lay(m, t, LinearLayout{.signedTaps = true});
-        if (laid == LinearPrepared::kServed) BuildSignedWindows(m, m.padded, t.m_pSignedWindows.get());
+    for (const int32_t columns : {kWindowColumns, kNarrowColumns}) {
+        if (!signedTaps || m.path != LinearPath::kGeneral || !BuildSignedWindows(m, m.padded, columns, nullptr))
+            continue;
+        const LinearPrepared laid = Lay(m, t, LinearLayout{.windowColumns = columns, .signedTaps = true});
+        if (laid == LinearPrepared::kServed) BuildSignedWindows(m, m.padded, columns, t.m_pSignedWindows.get());
         return laid;
     }
     for (const int32_t columns : {kWindowColumns, kNarrowColumns}) {

@@ -143,27 +143,28 @@ static bool BuildColumnWindows(const Index& colIndex, int32_t padded, int32_t co
     return fits;
 }
 
-// The pair offsets of padded / kWindowColumns blocks, as the pair and the
-// signed windows hold them: put(b, bases, k, offsets) for column k of block b
-// where windows are built (build), the offsets those of Y(c), Y(c + 1), the
-// first and the second chroma macropixel from the block's bases; false where
-// some block's taps do not fit.
+// The pair offsets of padded / columns blocks of `columns` columns
+// (kWindowColumns or kNarrowColumns), as the pair and the signed windows hold
+// them: put(b, bases, k, offsets) for column k of block b where windows are
+// built (build), the offsets those of Y(c), Y(c + 1), the first and the
+// second chroma macropixel from the block's bases; false where some block's
+// taps do not fit.
 struct PairBases {
     uint32_t luma, chroma;
 };
 template <class Index, class Put>
-static bool ForPairOffsets(const Index& colIndex, int32_t padded, bool build, Put&& put)
+static bool ForPairOffsets(const Index& colIndex, int32_t padded, int32_t columns, bool build, Put&& put)
 {
     bool fits = true;
-    for (int32_t b = 0; b < padded / kWindowColumns; ++b) {
+    for (int32_t b = 0; b < padded / columns; ++b) {
         uint32_t c[kWindowColumns];
-        for (int32_t k = 0; k < kWindowColumns; ++k) c[k] = colIndex[b * kWindowColumns + k];
-        const uint32_t low = *std::min_element(c, c + kWindowColumns), high = *std::max_element(c, c + kWindowColumns);
+        for (int32_t k = 0; k < columns; ++k) c[k] = colIndex[b * columns + k];
+        const uint32_t low = *std::min_element(c, c + columns), high = *std::max_element(c, c + columns);
         const uint32_t chromaBase = low / 2;
         // From Y(low) to Y(high + 1), and the second chroma macropixel of high.
         fits = fits && high + 1 - low < 16 && (high + 1) / 2 - chromaBase < 16;
         if (!build) continue;
-        for (int32_t k = 0; k < kWindowColumns; ++k) {
+        for (int32_t k = 0; k < columns; ++k) {
             const uint8_t offsets[4] = {uint8_t((c[k] - low) & 15), uint8_t((c[k] + 1 - low) & 15),
                                         uint8_t((c[k] / 2 - chromaBase) & 15),
                                         uint8_t(((c[k] + 1) / 2 - chromaBase) & 15)};
@@ -178,7 +179,7 @@ static bool ForPairOffsets(const Index& colIndex, int32_t padded, bool build, Pu
 template <class Index, class Weights>
 static bool BuildPairWindows(const Index& colIndex, const Weights& rightWeights, int32_t padded, PairWindow* windows)
 {
-    return ForPairOffsets(colIndex, padded, windows != nullptr,
+    return ForPairOffsets(colIndex, padded, kWindowColumns, windows != nullptr,
                           [&](int32_t b, PairBases bases, int32_t k, const uint8_t (&offsets)[4]) {
                               PairWindow& w = windows[b];
                               w.lumaBase = bases.luma;
@@ -192,20 +193,26 @@ static bool BuildPairWindows(const Index& colIndex, const Weights& rightWeights,
                           });
 }
 
-// The signed windows of padded / kWindowColumns blocks; false where some
-// block's taps do not fit.
+// The signed windows of padded / kWindowColumns blocks, full (columns =
+// kWindowColumns) or narrow (kNarrowColumns); false where some block's or
+// half block's taps do not fit.
 template <class Index>
-static bool BuildSignedWindows(const Index& colIndex, int32_t padded, SignedWindow* windows)
+static bool BuildSignedWindows(const Index& colIndex, int32_t padded, int32_t columns, SignedWindow* windows)
 {
-    return ForPairOffsets(colIndex, padded, windows != nullptr,
+    return ForPairOffsets(colIndex, padded, columns, windows != nullptr,
                           [&](int32_t b, PairBases bases, int32_t k, const uint8_t (&offsets)[4]) {
-                              SignedWindow& w = windows[b];
-                              w.lumaBase = bases.luma;
-                              w.chromaBase = bases.chroma;
-                              w.luma[2 * k] = offsets[0];
-                              w.luma[2 * k + 1] = offsets[1];
-                              w.chroma[2 * k] = offsets[2];
-                              w.chroma[2 * k + 1] = offsets[3];
+                              const int32_t column = b * columns + k;  // in the row
+                              SignedWindow& w = windows[column / kWindowColumns];
+                              const int32_t at = column % kWindowColumns;
+                              for (int32_t half = 0; half < 2; ++half)
+                                  if (columns == kWindowColumns || half == at / kNarrowColumns) {
+                                      w.lumaBase[half] = bases.luma;
+                                      w.chromaBase[half] = bases.chroma;
+                                  }
+                              w.luma[2 * at] = offsets[0];
+                              w.luma[2 * at + 1] = offsets[1];
+                              w.chroma[2 * at] = offsets[2];
+                              w.chroma[2 * at + 1] = offsets[3];
                           });
 }
 

@@ -180,10 +180,11 @@ void ExpandSignedWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sou
     const SplitPlanes<const uint8_t> p = SplitPlanesOf(planes, sourceWidth);
     for (size_t i = 0; i < n; ++i) {
         const SignedWindow& w = windows[i / kWindowColumns];
-        const size_t k = i % kWindowColumns;
+        const size_t k = i % kWindowColumns, half = k / kNarrowColumns;
         for (size_t j = 0; j < 2; ++j) {
-            const uint8_t luma = p.y[w.lumaBase + w.luma[2 * k + j]];
-            const uint8_t u = p.u[w.chromaBase + w.chroma[2 * k + j]], v = p.v[w.chromaBase + w.chroma[2 * k + j]];
+            const uint8_t luma = p.y[w.lumaBase[half] + w.luma[2 * k + j]];
+            const uint8_t u = p.u[w.chromaBase[half] + w.chroma[2 * k + j]];
+            const uint8_t v = p.v[w.chromaBase[half] + w.chroma[2 * k + j]];
             taps[SignedTapIndex(kTapY0, i, n) + j] = uint8_t(luma ^ kSignedTapBias);
             taps[SignedTapIndex(kTapU0, i, n) + j] = uint8_t(u ^ kSignedTapBias);
             taps[SignedTapIndex(kTapV0, i, n) + j] = uint8_t(v ^ kSignedTapBias);

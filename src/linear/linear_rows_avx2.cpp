@@ -521,9 +521,29 @@ void ExpandSignedWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourc
     const auto store = [&](uint8_t* at, __m256i pairs) { StoreU(at, _mm256_xor_si256(pairs, bias)); };
     for (size_t i = 0; i < n; i += kWindowColumns, ++windows) {
         const __m256i luma = Avx2::Load(windows->luma), chroma = Avx2::Load(windows->chroma);
-        store(taps + kTapY0 * n + 2 * i, _mm256_shuffle_epi8(window(p.y + windows->lumaBase), luma));
-        store(taps + kTapU0 * n + 2 * i, _mm256_shuffle_epi8(window(p.u + windows->chromaBase), chroma));
-        store(taps + kTapV0 * n + 2 * i, _mm256_shuffle_epi8(window(p.v + windows->chromaBase), chroma));
+        store(taps + kTapY0 * n + 2 * i, _mm256_shuffle_epi8(window(p.y + windows->lumaBase[0]), luma));
+        store(taps + kTapU0 * n + 2 * i, _mm256_shuffle_epi8(window(p.u + windows->chromaBase[0]), chroma));
+        store(taps + kTapV0 * n + 2 * i, _mm256_shuffle_epi8(window(p.v + windows->chromaBase[0]), chroma));
+    }
+}
+
+// The same through narrow windows: each half block's window in its own lane.
+void ExpandSignedNarrowWindowsAvx2(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
+                                   const SignedWindow* windows, int32_t padded)
+{
+    const size_t n = size_t(padded);
+    const SplitPlanes<const uint8_t> p = SplitPlanesOf(planes, sourceWidth);
+    const auto lanes = [](const uint8_t* plane, const uint32_t (&bases)[2]) {
+        return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(plane + bases[1]),
+                                   reinterpret_cast<const __m128i*>(plane + bases[0]));
+    };
+    const __m256i bias = _mm256_set1_epi8(int8_t(kSignedTapBias));
+    const auto store = [&](uint8_t* at, __m256i pairs) { StoreU(at, _mm256_xor_si256(pairs, bias)); };
+    for (size_t i = 0; i < n; i += kWindowColumns, ++windows) {
+        const __m256i luma = Avx2::Load(windows->luma), chroma = Avx2::Load(windows->chroma);
+        store(taps + kTapY0 * n + 2 * i, _mm256_shuffle_epi8(lanes(p.y, windows->lumaBase), luma));
+        store(taps + kTapU0 * n + 2 * i, _mm256_shuffle_epi8(lanes(p.u, windows->chromaBase), chroma));
+        store(taps + kTapV0 * n + 2 * i, _mm256_shuffle_epi8(lanes(p.v, windows->chromaBase), chroma));
     }
 }
 

@@ -168,7 +168,8 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
             k.expandPacked(taps[slot], line(r), f.inW, f.packedWindows, l.packedGroups, f.padded);
         } else if (l.signedTaps) {
             k.splitLine(table, line(r), f.inW);
-            k.expandSignedWindows(taps[slot], table, f.inW, f.signedWindows, f.padded);
+            (l.windowColumns == kWindowColumns ? k.expandSignedWindows : k.expandSignedNarrowWindows)(
+                taps[slot], table, f.inW, f.signedWindows, f.padded);
         } else if (l.windowColumns != 0) {
             k.splitLine(table, line(r), f.inW);
             (l.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,

@@ -43,6 +43,7 @@ void InitKernelsScalar(KernelSet& k)
                              .combineRowPairStreaming = nullptr,
                              .combinePanoramaStreaming = nullptr,
                              .expandSignedWindows = ExpandSignedWindowsScalar,
+                             .expandSignedNarrowWindows = ExpandSignedWindowsScalar,
                              .combineSigned = CombineSignedScalar,
                              .combineSignedPair = nullptr,
                              .combineSignedStreaming = nullptr,

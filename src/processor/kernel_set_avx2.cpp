@@ -24,6 +24,7 @@ void InitKernelsAvx2(KernelSet& k)
     k.linear.combineRowPairStreaming = CombineRowPairStreamingAvx2;
     k.linear.combinePanoramaStreaming = CombinePanoramaStreamingAvx2;
     k.linear.expandSignedWindows = ExpandSignedWindowsAvx2;
+    k.linear.expandSignedNarrowWindows = ExpandSignedNarrowWindowsAvx2;
     k.linear.combineSigned = CombineSignedAvx2;
     k.linear.combineSignedPair = CombineSignedPairAvx2;
     k.linear.combineSignedStreaming = CombineSignedStreamingAvx2;

@@ -537,56 +537,75 @@ TEST(LinearKernels, WindowedExpansionEqualsTheGather)
     SkipUnlessChecked(checked);
 }
 
-// The signed-window expansion gives the gather's tap row as signed pair rows
-// wherever the signed windows fit (enlargements, with c = 1, the last odd
-// index and the last index in the row), every form on split planes ending
-// against a protected page.
+// The signed-window expansions give the gather's tap row as signed pair rows
+// wherever their windows fit, with c = 1, the last odd index and the last
+// index in the row: full windows for enlargements, narrow ones for reductions
+// up to about 2 (and where full ones do not fit); every form on split planes
+// ending against a protected page.
 TEST(LinearKernels, SignedWindowExpansionIsTheGathersRowAsSignedPairs)
 {
-    const LinearKernels scalar = SelectKernels(CpuFeatures{}).linear;
-    const auto check = [&](const LinearKernels& k, const KernelForm& form) {
-        std::vector<int32_t> widths = WidthsAround(32, 2, {720, 1440, 1920});
-        for (const int32_t inW : {4, 6, 34, 64, 720, 1280})
-            for (const int32_t width : widths) {
-                if (width < inW) continue;
-                SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width);
-                const int32_t padded = PaddedColumns(width);
-                std::vector<uint32_t> col(static_cast<size_t>(padded));
-                const int64_t step = (int64_t{inW - 1} << 16) / (width > 1 ? width - 1 : 1);
-                for (int32_t i = 0; i < width; ++i) col[size_t(i)] = uint32_t((step * i) >> 16);
-                col[size_t(width) - 1] = uint32_t(inW - 2);
-                for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
-                std::vector<SignedWindow> windows(size_t(padded / kWindowColumns));
-                // They fit every enlargement by 9 / 8 or more (16 columns span at most 14 pixels).
-                if (!BuildSignedWindows(col.data(), padded, windows.data())) {
-                    ASSERT_LT(8 * width, 9 * inW);
-                    continue;
-                }
-                GuardedLines lines(inW, uint32_t(inW + width));
-                const uint8_t* line = lines.back.data() + lines.lineBytes;  // ends against the guard page
-                std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), gathered(size_t(kTapRuns * padded));
-                scalar.sourceTaps(table.data(), line, inW);
-                scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
-                GuardedBuffer planes(SplitPlaneBytes(inW));  // the windows load the planes' padding, defined
-                std::fill(planes.data(), planes.data() + SplitPlaneBytes(inW), uint8_t(0));
-                scalar.splitLine(planes.data(), line, inW);
-                const std::vector<uint8_t> pairs = SignedPairs(gathered.data(), padded);
-                std::vector<uint8_t> taps(pairs.size() + 2 * kBand, kCanary), expected = taps;
-                k.expandSignedWindows(taps.data() + kBand, planes.data(), inW, windows.data(), padded);
-                std::copy(pairs.begin(), pairs.end(), expected.begin() + kBand);
-                ASSERT_TRUE(SameElements(expected, taps, kBand));
-                if (inW == 720 && width == 1920)
-                    TimeKernel("linear split and signed windows 720 -> 1920", form,
-                               [&] { scalar.sourceTaps(table.data(), line, inW);
-                                     scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded); },
-                               [&] { k.splitLine(planes.data(), line, inW);
-                                     k.expandSignedWindows(taps.data() + kBand, planes.data(), inW, windows.data(),
-                                                           padded); });
-            }
+    struct Case {
+        const char* name;
+        int32_t columns;
+        ExpandSignedWindowsFn LinearKernels::*expand;
+        std::vector<int32_t> sourceWidths;
+        std::vector<int32_t> largeWidths;
     };
-    check(scalar, AllForms().front());  // the scalar form is held to the gather too
-    SkipUnlessChecked(CheckEachForm([](const KernelSet& k) { return k.linear.expandSignedWindows; },
-                                    [&](auto, auto, const KernelForm& form) { check(SelectKernels(form.cpu).linear, form); }));
+    const Case cases[] = {
+        {"signed windows", kWindowColumns, &LinearKernels::expandSignedWindows, {4, 6, 34, 64, 720, 1280}, {720, 1440, 1920}},
+        {"narrow signed windows", kNarrowColumns, &LinearKernels::expandSignedNarrowWindows, {34, 64, 720, 1920},
+         {640, 1280, 1440}},
+    };
+    const LinearKernels scalar = SelectKernels(CpuFeatures{}).linear;
+    int checked = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto check = [&](const LinearKernels& k, const KernelForm& form) {
+            std::vector<int32_t> widths = WidthsAround(32, 2, {});
+            widths.insert(widths.end(), c.largeWidths.begin(), c.largeWidths.end());
+            for (const int32_t inW : c.sourceWidths)
+                for (const int32_t width : widths) {
+                    SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width);
+                    const int32_t padded = PaddedColumns(width);
+                    std::vector<uint32_t> col(static_cast<size_t>(padded));
+                    const int64_t step = (int64_t{inW - 1} << 16) / (width > 1 ? width - 1 : 1);
+                    for (int32_t i = 0; i < width; ++i) col[size_t(i)] = uint32_t((step * i) >> 16);
+                    col[size_t(width) - 1] = uint32_t(inW - 2);
+                    for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
+                    std::vector<SignedWindow> windows(size_t(padded / kWindowColumns));
+                    // Full windows fit every enlargement by 9 / 8 or more (16 columns span at
+                    // most 14 pixels), narrow ones every reduction to 4 / 7 or less of it.
+                    if (!BuildSignedWindows(col.data(), padded, c.columns, windows.data())) {
+                        if (c.columns == kWindowColumns) ASSERT_LT(8 * width, 9 * inW);
+                        else ASSERT_LT(7 * width, 4 * inW);
+                        continue;
+                    }
+                    GuardedLines lines(inW, uint32_t(inW + width));
+                    const uint8_t* line = lines.back.data() + lines.lineBytes;  // ends against the guard page
+                    std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), gathered(size_t(kTapRuns * padded));
+                    scalar.sourceTaps(table.data(), line, inW);
+                    scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
+                    GuardedBuffer planes(SplitPlaneBytes(inW));  // the windows load the planes' padding, defined
+                    std::fill(planes.data(), planes.data() + SplitPlaneBytes(inW), uint8_t(0));
+                    scalar.splitLine(planes.data(), line, inW);
+                    const std::vector<uint8_t> pairs = SignedPairs(gathered.data(), padded);
+                    std::vector<uint8_t> taps(pairs.size() + 2 * kBand, kCanary), expected = taps;
+                    (k.*c.expand)(taps.data() + kBand, planes.data(), inW, windows.data(), padded);
+                    std::copy(pairs.begin(), pairs.end(), expected.begin() + kBand);
+                    ASSERT_TRUE(SameElements(expected, taps, kBand));
+                    if (inW == 720 && (width == 1920 || width == 640))
+                        TimeKernel(std::string("linear split and ") + c.name + " 720 -> " + std::to_string(width), form,
+                                   [&] { scalar.sourceTaps(table.data(), line, inW);
+                                         scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded); },
+                                   [&] { k.splitLine(planes.data(), line, inW);
+                                         (k.*c.expand)(taps.data() + kBand, planes.data(), inW, windows.data(), padded); });
+                }
+        };
+        check(scalar, AllForms().front());  // the scalar form is held to the gather too
+        checked += CheckEachForm([&](const KernelSet& k) { return k.linear.*c.expand; },
+                                 [&](auto, auto, const KernelForm& form) { check(SelectKernels(form.cpu).linear, form); });
+    }
+    SkipUnlessChecked(checked);
 }
 
 // Cases of the packed-line expansion: lines from shorter than a window (read

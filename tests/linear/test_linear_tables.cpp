@@ -255,7 +255,7 @@ TEST(LinearTables, PairWindowsServeHorizontalEnlargements)
             const bool signedTaps = set.signedTaps && f.path == LinearPath::kGeneral;
             EXPECT_EQ(f.layout.pairWindows, c.pairWindows);
             EXPECT_EQ(f.layout.signedTaps, signedTaps);
-            EXPECT_EQ(f.layout.windowColumns, signedTaps ? 0 : c.windowColumns);
+            EXPECT_EQ(f.layout.windowColumns, c.windowColumns);
             EXPECT_EQ(f.layout.splitTerms, set.splitTerms && f.path == LinearPath::kGeneral);
             if (signedTaps) {
                 EXPECT_NE(f.signedWindows, nullptr);
