@@ -207,9 +207,10 @@ static constexpr uint64_t PackedWindowCount(int32_t padded) { return uint64_t((p
 
 // The tap row of `padded` columns from a packed line of sourceWidth pixels
 // through its windows. Reads only bytes of the line; writes the kTapRuns
-// planes.
+// planes. As it reads the line it prefetches the line `ahead` (null: none)
+// at the same offsets (PrefetchAlong).
 using ExpandPackedFn = void (*)(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
-                                int32_t groups, int32_t padded);
+                                int32_t groups, int32_t padded, const uint8_t* ahead);
 
 // Where neither kind of column window holds the taps (reductions beyond
 // about 2), the SSE4.1 and AVX2 sets build a tap row straight from the packed
@@ -435,7 +436,7 @@ void ExpandNarrowWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sou
 void ExpandSignedWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const SignedWindow* windows,
                                int32_t padded);
 void ExpandPackedScalar(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
-                        int32_t groups, int32_t padded);
+                        int32_t groups, int32_t padded, const uint8_t* ahead);
 void ExpandQuadsScalar(uint8_t* taps, const uint8_t* line, const QuadWindows* windows, int32_t padded,
                        const uint8_t* ahead);
 void DeriveRecordsScalar(uint16_t* records, const uint16_t* colTerms, uint32_t fy, int32_t padded);

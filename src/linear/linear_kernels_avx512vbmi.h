@@ -10,7 +10,7 @@
 namespace zant {
 
 void ExpandPackedAvx512Vbmi(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
-                            int32_t groups, int32_t padded);
+                            int32_t groups, int32_t padded, const uint8_t* ahead);
 void HorizontalPackedAvx512Vbmi(uint8_t* dst, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
                                 int32_t groups, const uint16_t* rightWeights, int32_t padded, int32_t width);
 void HorizontalPackedStreamingAvx512Vbmi(uint8_t* dst, const uint8_t* line, int32_t sourceWidth,

@@ -209,7 +209,7 @@ uint8_t PackedTap(const uint8_t* line, const PackedWindow* windows, int32_t grou
 }  // namespace
 
 void ExpandPackedScalar(uint8_t* taps, const uint8_t* line, int32_t, const PackedWindow* windows, int32_t groups,
-                        int32_t padded)
+                        int32_t padded, const uint8_t*)
 {
     const size_t n = size_t(padded);
     for (int32_t t = 0; t < kTapRuns; ++t)

@@ -12,6 +12,9 @@
 // group's lanes from that group's permutes by a byte blend.
 #include <immintrin.h>
 
+#include <cstddef>
+
+#include "common/line_prefetch.h"
 #include "linear/linear_format.h"
 #include "linear/linear_kernels_avx512vbmi.h"
 
@@ -74,12 +77,18 @@ inline void TakeRuns(__m512i* run, const __m512i* index, const PackedWindow& w, 
     }
 }
 
-// A last block of 32 columns (padded is a multiple of 32) is stored under a mask.
+// A last block of 32 columns (padded is a multiple of 32) is stored under a
+// mask. The line ahead is prefetched up to the end of each block's last
+// window (the windows' bases rise with the columns).
 template <int32_t Groups, bool Whole>
-void ExpandPacked(uint8_t* taps, const uint8_t* line, int32_t lineBytes, const PackedWindow* windows, int32_t padded)
+void ExpandPacked(uint8_t* taps, const uint8_t* line, int32_t lineBytes, const PackedWindow* windows, int32_t padded,
+                  const uint8_t* ahead)
 {
     const size_t n = size_t(padded);
+    size_t fetched = 0;
     for (size_t i = 0; i < n; i += kPackedColumns, ++windows) {
+        const size_t read = size_t(windows->base[Groups - 1]) + kPackedWindowBytes;
+        PrefetchAlong(ahead, fetched, read < size_t(lineBytes) ? read : size_t(lineBytes));
         __m512i index[kTapRuns], run[kTapRuns];
         RunIndices(_mm512_loadu_si512(windows->luma), index);
         TakeRuns<Groups, Whole, kTapRuns>(run, index, *windows, line, lineBytes, ~__mmask64{0});
@@ -171,9 +180,10 @@ void ForGroups(int32_t groups, int32_t sourceWidth, Args... args)
 
 template <int32_t Groups, bool Whole>
 struct ExpandWith {
-    static void Run(int32_t lineBytes, uint8_t* taps, const uint8_t* line, const PackedWindow* windows, int32_t padded)
+    static void Run(int32_t lineBytes, uint8_t* taps, const uint8_t* line, const PackedWindow* windows, int32_t padded,
+                    const uint8_t* ahead)
     {
-        ExpandPacked<Groups, Whole>(taps, line, lineBytes, windows, padded);
+        ExpandPacked<Groups, Whole>(taps, line, lineBytes, windows, padded, ahead);
     }
 };
 
@@ -198,9 +208,9 @@ struct HorizontalStreamingWith {
 }  // namespace
 
 void ExpandPackedAvx512Vbmi(uint8_t* taps, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,
-                            int32_t groups, int32_t padded)
+                            int32_t groups, int32_t padded, const uint8_t* ahead)
 {
-    ForGroups<ExpandWith>(groups, sourceWidth, taps, line, windows, padded);
+    ForGroups<ExpandWith>(groups, sourceWidth, taps, line, windows, padded, ahead);
 }
 
 void HorizontalPackedAvx512Vbmi(uint8_t* dst, const uint8_t* line, int32_t sourceWidth, const PackedWindow* windows,

@@ -165,8 +165,10 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
             return;
         }
         if (l.packedGroups != 0) {
-            k.expandPacked(taps[slot], line(r), f.inW, f.packedWindows, l.packedGroups, f.padded);
-        } else if (l.signedTaps) {
+            k.expandPacked(taps[slot], line(r), f.inW, f.packedWindows, l.packedGroups, f.padded, ahead);
+            return;
+        }
+        if (l.signedTaps) {
             k.splitLine(table, line(r), f.inW);
             (l.windowColumns == kWindowColumns ? k.expandSignedWindows : k.expandSignedNarrowWindows)(
                 taps[slot], table, f.inW, f.signedWindows, f.padded);

@@ -662,7 +662,7 @@ TEST(LinearKernels, PackedExpansionEqualsTheGather)
             std::vector<uint8_t> expected(count + 2 * kBand, kCanary), actual = expected;
             SourceTapsScalar(table.data(), line, inW);
             GatherTapsScalar(expected.data() + kBand, table.data(), col.data(), padded);
-            ExpandPackedScalar(actual.data() + kBand, line, inW, windows.data(), groups, padded);
+            ExpandPackedScalar(actual.data() + kBand, line, inW, windows.data(), groups, padded, nullptr);
             ASSERT_TRUE(SameElements(expected, actual, kBand));
         }
     });
@@ -679,19 +679,22 @@ TEST(LinearKernels, PackedExpansionMatchesScalar)
             const int32_t padded = int32_t(col.size());
             const size_t count = size_t(kTapRuns) * size_t(padded);
             GuardedLines lines(inW, uint32_t(inW + padded + groups));
-            for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
-                std::vector<uint8_t> expected(count + 2 * kBand, kCanary), actual = expected;
-                scalar(expected.data() + kBand, line, inW, windows.data(), groups, padded);
-                candidate(actual.data() + kBand, line, inW, windows.data(), groups, padded);
-                ASSERT_TRUE(SameElements(expected, actual, kBand));
-            }
+            // Each line with the other as the line to prefetch ahead, and with none.
+            const uint8_t* lineAt[2] = {lines.back.data() + lines.lineBytes, lines.front.data()};
+            for (int32_t k = 0; k < 2; ++k)
+                for (const uint8_t* ahead : {lineAt[1 - k], static_cast<const uint8_t*>(nullptr)}) {
+                    std::vector<uint8_t> expected(count + 2 * kBand, kCanary), actual = expected;
+                    scalar(expected.data() + kBand, lineAt[k], inW, windows.data(), groups, padded, nullptr);
+                    candidate(actual.data() + kBand, lineAt[k], inW, windows.data(), groups, padded, ahead);
+                    ASSERT_TRUE(SameElements(expected, actual, kBand));
+                }
             if (uniform && inW == 1920 && (padded == 3840 || padded == 1280 || padded == 640)) {
                 std::vector<uint8_t> out(count);
                 const uint8_t* line = lines.front.data();
                 TimeKernel("linear packed expansion 1920 -> " + std::to_string(padded) + ", " + std::to_string(groups) +
                                " groups",
-                           form, [&] { scalar(out.data(), line, inW, windows.data(), groups, padded); },
-                           [&] { candidate(out.data(), line, inW, windows.data(), groups, padded); });
+                           form, [&] { scalar(out.data(), line, inW, windows.data(), groups, padded, nullptr); },
+                           [&] { candidate(out.data(), line, inW, windows.data(), groups, padded, nullptr); });
             }
         });
     });
@@ -736,7 +739,7 @@ TEST(LinearKernels, HorizontalPackedIsTheExpansionThenTheRule)
                             return std::vector<uint8_t>(row(v) - kBand, row(v) + rowBytes + kBand);
                         };
                         for (const uint8_t* line : {lines.back.data() + lines.lineBytes, lines.front.data()}) {
-                            ExpandPackedScalar(taps.data(), line, inW, windows.data(), groups, padded);
+                            ExpandPackedScalar(taps.data(), line, inW, windows.data(), groups, padded, nullptr);
                             HorizontalPlanesScalar(row(expected), taps.data(), a1.data(), padded, width);
                             if (scalar) {
                                 scalar(row(fused), line, inW, windows.data(), groups, a1.data(), padded, width);
