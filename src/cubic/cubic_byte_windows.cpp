@@ -16,28 +16,19 @@ uint64_t CubicPreparedBytesByteWindows(int32_t count)
 
 bool CubicPrepareByteWindows(const CubicColumns& columns, uint8_t* out)
 {
-    const int32_t width = columns.inputWidth;
-    if (width < kWindow) return false;
+    static_assert(kBlockColumns == kCubicWindowBlock);
     const int32_t blocks = columns.count / kBlockColumns;
-    const auto baseOf = [&](int32_t first) {
-        const int32_t start = int32_t(columns.index[first]) - 1;
-        return start < width - kWindow ? start : width - kWindow;  // the window stays inside the row
-    };
-    // Columns first .. first + n - 1 have their taps in the window at base.
+    const auto baseOf = [&](int32_t first) { return CubicWindowBase(columns, first, kWindow); };
     const auto fit = [&](int32_t first, int32_t n, int32_t base) {
-        for (int32_t j = first; j < first + n; ++j) {
-            const int32_t tap0 = int32_t(columns.index[j]) - 1 - base;
-            if (tap0 < 0 || tap0 + 3 >= kWindow) return false;
-        }
-        return true;
+        return CubicTapsFit(columns, first, n, base, kWindow);
     };
     // First check the weights and that every group of four fits, then write.
+    if (!CubicGroupsFit(columns, kWindow)) return false;
     for (int32_t j = 0; j < blocks * kBlockColumns; ++j) {
         const int16_t* w = columns.weights + kCubicTaps * ptrdiff_t{j};
         for (int t = 0; t < kCubicTaps; ++t)
             if (w[t] < 0 || w[t] > 255) return false;
         if (w[0] + w[1] > 256 || w[2] + w[3] > 256 || w[0] + w[1] + w[2] + w[3] != kCubicWeightSum) return false;
-        if (j % 4 == 0 && !fit(j, 4, baseOf(j))) return false;
     }
     for (int32_t b = 0; b < blocks; ++b) {
         uint8_t* block = out + kBlockBytes * size_t(b);

@@ -69,6 +69,39 @@ struct CubicColumns {
     const uint8_t* prepared;
 };
 
+namespace {
+
+// The window prepare steps. Prepared forms read their taps in blocks of 16
+// columns, each group of four columns from one window of `window` samples of
+// the plane row: from the group's first tap (sample c - 1 of its column
+// `first`), or the last window inside the row. Internal linkage: kernel
+// files compiled with a set's flags include this.
+constexpr int32_t kCubicWindowBlock = 16;
+inline int32_t CubicWindowBase(const CubicColumns& columns, int32_t first, int32_t window)
+{
+    const int32_t start = int32_t(columns.index[first]) - 1;
+    return start < columns.inputWidth - window ? start : columns.inputWidth - window;
+}
+// Columns first .. first + n - 1 have their taps in the window at base.
+inline bool CubicTapsFit(const CubicColumns& columns, int32_t first, int32_t n, int32_t base, int32_t window)
+{
+    for (int32_t j = first; j < first + n; ++j) {
+        const int32_t tap0 = int32_t(columns.index[j]) - 1 - base;
+        if (tap0 < 0 || tap0 + 3 >= window) return false;
+    }
+    return true;
+}
+// Every group of four of the whole blocks has its taps in its window.
+inline bool CubicGroupsFit(const CubicColumns& columns, int32_t window)
+{
+    if (columns.inputWidth < window) return false;
+    for (int32_t j = 0; j + 4 <= columns.count / kCubicWindowBlock * kCubicWindowBlock; j += 4)
+        if (!CubicTapsFit(columns, j, 4, CubicWindowBase(columns, j, window), window)) return false;
+    return true;
+}
+
+}  // namespace
+
 // Bytes the form's prepared data of count columns takes (0: it has none).
 using CubicPreparedBytesFn = uint64_t (*)(int32_t count);
 // Writes the prepared data of the columns (index, weights, count, inputWidth

@@ -46,17 +46,11 @@ uint64_t CubicPreparedBytesWordWindows(int32_t count)
 
 bool CubicPrepareWordWindows(const CubicColumns& columns, uint8_t* out)
 {
-    const int32_t width = columns.inputWidth;
-    if (width < kWindow) return false;
+    static_assert(kBlockColumns == kCubicWindowBlock);
     const int32_t blocks = columns.count / kBlockColumns;
     // First check that every group fits its window, then write.
-    auto baseOf = [&](int32_t first) {
-        const int32_t start = int32_t(columns.index[first]) - 1;
-        return start < width - kWindow ? start : width - kWindow;  // the window stays inside the row
-    };
-    for (int32_t j = 0; j + 4 <= blocks * kBlockColumns; j += 4)
-        if (int32_t(columns.index[j + 3]) + 2 - baseOf(j) >= kWindow) return false;
-
+    const auto baseOf = [&](int32_t first) { return CubicWindowBase(columns, first, kWindow); };
+    if (!CubicGroupsFit(columns, kWindow)) return false;
     for (int32_t b = 0; b < blocks; ++b) {
         uint8_t* block = out + kBlockBytes * size_t(b);
         std::memset(block, 0, kBlockBytes);

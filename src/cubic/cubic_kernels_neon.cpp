@@ -89,25 +89,6 @@ void HorizontalRow(const uint8_t* staged, ptrdiff_t planeStride, const CubicColu
         });
 }
 
-// The window of the group whose first column is `first` in a window of
-// `window` bytes: from its first tap, or the last window inside the row.
-int32_t WindowBase(const CubicColumns& columns, int32_t first, int32_t window)
-{
-    const int32_t start = int32_t(columns.index[first]) - 1;
-    return start < columns.inputWidth - window ? start : columns.inputWidth - window;
-}
-
-// Every group of the whole blocks has its taps in one window of `window` bytes.
-bool GroupsFit(const CubicColumns& columns, int32_t window)
-{
-    if (columns.inputWidth < window) return false;
-    for (int32_t j = 0; j < columns.count / kBlockColumns * kBlockColumns; ++j) {
-        const int32_t tap0 = int32_t(columns.index[j]) - 1 - WindowBase(columns, j / 4 * 4, window);
-        if (tap0 < 0 || tap0 + 3 >= window) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 // 32 pixels per step: one de-interleaving load parts the 64 bytes into the
@@ -149,7 +130,7 @@ bool CubicPrepareNeon(const CubicColumns& columns, uint8_t* out)
     }
     int32_t window = 0;
     for (const int32_t bytes : kWindows)
-        if (GroupsFit(columns, bytes)) {
+        if (CubicGroupsFit(columns, bytes)) {
             window = bytes;
             break;
         }
@@ -159,7 +140,7 @@ bool CubicPrepareNeon(const CubicColumns& columns, uint8_t* out)
         std::memcpy(block + kWindowBytes, &window, sizeof window);
         for (int g = 0; g < kGroups; ++g) {
             const int32_t first = b * kBlockColumns + 4 * g;
-            const int32_t base = WindowBase(columns, first, window);
+            const int32_t base = CubicWindowBase(columns, first, window);
             std::memcpy(block + kBase + 4 * size_t(g), &base, sizeof base);
             for (int k = 0; k < 4; ++k) {
                 const int32_t j = first + k;
