@@ -122,7 +122,7 @@ static bool BuildColumnWindows(const Index& colIndex, int32_t padded, int32_t co
 {
     bool fits = true;
     for (int32_t b = 0; b < padded / columns; ++b) {
-        uint32_t c[kWindowColumns];
+        uint32_t c[kWindowColumns] = {};  // the first `columns` used
         for (int32_t k = 0; k < columns; ++k) c[k] = colIndex[b * columns + k];
         const uint32_t low = *std::min_element(c, c + columns), high = *std::max_element(c, c + columns);
         const uint32_t chromaBase = low / 2;
@@ -157,7 +157,7 @@ static bool ForPairOffsets(const Index& colIndex, int32_t padded, int32_t column
 {
     bool fits = true;
     for (int32_t b = 0; b < padded / columns; ++b) {
-        uint32_t c[kWindowColumns];
+        uint32_t c[kWindowColumns] = {};  // the first `columns` used
         for (int32_t k = 0; k < columns; ++k) c[k] = colIndex[b * columns + k];
         const uint32_t low = *std::min_element(c, c + columns), high = *std::max_element(c, c + columns);
         const uint32_t chromaBase = low / 2;
