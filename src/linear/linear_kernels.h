@@ -138,8 +138,9 @@ static SplitPlanes<Byte> SplitPlanesOf(Byte* planes, int32_t sourceWidth)
 
 // Splits one line of sourceWidth pixels (even) into its planes: reads the
 // line's 2 * sourceWidth bytes, writes sourceWidth Y and sourceWidth / 2 U and
-// V samples.
-using SplitLineFn = void (*)(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
+// V samples; prefetches the line `ahead` (null: none) of as many bytes as it
+// reads them (PrefetchAlong).
+using SplitLineFn = void (*)(uint8_t* planes, const uint8_t* line, int32_t sourceWidth, const uint8_t* ahead);
 
 // The tap row of `padded` columns from a split line and the column windows
 // (padded / kWindowColumns of them, or padded / kNarrowColumns narrow ones).
@@ -426,7 +427,7 @@ constexpr int32_t kFixedWidth704 = 704;
 void SourceTapsScalar(uint8_t* table, const uint8_t* line, int32_t sourceWidth);
 void GatherTapsScalar(uint8_t* taps, const uint8_t* table, const uint32_t* colIndex, int32_t padded);
 void ExpandLineScalar(uint8_t* taps, const uint8_t* line, const uint32_t* colIndex, int32_t padded);
-void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
+void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth, const uint8_t* ahead);
 // The pixels from `first` (even) on only: the end of a SIMD form's line.
 void SplitLineFromScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth, int32_t first);
 void ExpandWindowsScalar(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,

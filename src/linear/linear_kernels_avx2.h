@@ -8,7 +8,7 @@
 
 namespace zant {
 
-void SplitLineAvx2(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
+void SplitLineAvx2(uint8_t* planes, const uint8_t* line, int32_t sourceWidth, const uint8_t* ahead);
 void HorizontalPlanesAvx2(uint8_t* dst, const uint8_t* taps, const uint16_t* rightWeights, int32_t padded,
                           int32_t width);
 void HorizontalWindowsAvx2(uint8_t* dst, const uint8_t* planes, int32_t sourceWidth, const PairWindow* windows,

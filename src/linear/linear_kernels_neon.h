@@ -8,7 +8,7 @@
 
 namespace zant {
 
-void SplitLineNeon(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
+void SplitLineNeon(uint8_t* planes, const uint8_t* line, int32_t sourceWidth, const uint8_t* ahead);
 void ExpandWindowsNeon(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
                        int32_t padded);
 void ExpandNarrowWindowsNeon(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,

@@ -8,7 +8,7 @@
 
 namespace zant {
 
-void SplitLineSse41(uint8_t* planes, const uint8_t* line, int32_t sourceWidth);
+void SplitLineSse41(uint8_t* planes, const uint8_t* line, int32_t sourceWidth, const uint8_t* ahead);
 void ExpandWindowsSse41(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth, const ColumnWindow* windows,
                         int32_t padded);
 void ExpandNarrowWindowsSse41(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,

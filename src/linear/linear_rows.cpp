@@ -121,7 +121,7 @@ void ExpandLineWordsScalar(uint16_t* taps, const uint8_t* line, const uint32_t* 
     ExpandInto<uint16_t, WordTapIndex>(taps, line, colIndex, padded);
 }
 
-void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
+void SplitLineScalar(uint8_t* planes, const uint8_t* line, int32_t sourceWidth, const uint8_t*)
 {
     SplitLineFromScalar(planes, line, sourceWidth, 0);
 }

@@ -10,6 +10,7 @@
 #include <immintrin.h>
 
 
+#include "common/line_prefetch.h"
 #include "common/output_stores.h"
 #include "common/simd_avx2.h"
 #include "linear/linear_format.h"
@@ -456,8 +457,9 @@ void HorizontalWindowsAvx2(uint8_t* dst, const uint8_t* planes, int32_t sourceWi
 // Blocks of 32 pixels: the even bytes packed are Y, the odd bytes packed are
 // U V U V ..., whose even and odd bytes packed are U and V; each in-lane pack
 // leaves its 8-byte quarters in the order 0, 2, 1, 3, which the permutation
-// mends. The last pixels by the rule.
-void SplitLineAvx2(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
+// mends. The last pixels by the rule. Each block prefetches its 64 bytes of
+// the line ahead.
+void SplitLineAvx2(uint8_t* planes, const uint8_t* line, int32_t sourceWidth, const uint8_t* ahead)
 {
     uint8_t* y = planes;
     uint8_t* u = planes + LumaPlaneBytes(sourceWidth);
@@ -468,7 +470,9 @@ void SplitLineAvx2(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
         return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), _MM_SHUFFLE(3, 1, 2, 0));
     };
     int32_t p = 0;
+    size_t fetched = 0;
     for (; p + 32 <= sourceWidth; p += 32) {
+        PrefetchAlong(ahead, fetched, 2 * size_t(p) + 64);
         const __m256i a = load(line + 2 * size_t(p)), b = load(line + 2 * size_t(p) + 32);
         StoreU(y + p, pack(_mm256_and_si256(a, lowBytes), _mm256_and_si256(b, lowBytes)));
         const __m256i chroma = pack(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8));
@@ -482,6 +486,7 @@ void SplitLineAvx2(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
         y[2 * m + 1] = line[4 * m + 2];
         v[m] = line[4 * m + 3];
     }
+    PrefetchAlong(ahead, fetched, 2 * size_t(sourceWidth));
 }
 
 // Per block of sixteen columns four window loads and six byte shuffles.

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+#include "common/line_prefetch.h"
 #include "common/simd_neon.h"
 #include "linear/linear_format.h"
 #include "linear/linear_kernels_neon.h"
@@ -108,7 +109,9 @@ struct ColumnRuns {
 // even pixels' luma, U, the odd pixels' luma and V; the two lumas are stored
 // interleaved. A last block of 16 pixels likewise, then the last pixels by
 // the rule.
-void SplitLineNeon(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
+// The line ahead is prefetched after the split, in one burst: the prefetch
+// along the reads is measured on x86-64 only.
+void SplitLineNeon(uint8_t* planes, const uint8_t* line, int32_t sourceWidth, const uint8_t* ahead)
 {
     const auto p = SplitPlanesOf(planes, sourceWidth);
     int32_t x = 0;
@@ -126,6 +129,7 @@ void SplitLineNeon(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
         x += 16;
     }
     SplitLineFromScalar(planes, line, sourceWidth, x);
+    if (ahead) PrefetchLine(ahead, 2 * sourceWidth);
 }
 
 // Per block of sixteen columns four window loads and six table lookups

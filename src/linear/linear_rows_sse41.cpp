@@ -10,6 +10,7 @@
 #include <smmintrin.h>
 #include <tmmintrin.h>
 
+#include "common/line_prefetch.h"
 #include "common/simd_sse41.h"
 #include "linear/linear_format.h"
 #include "linear/linear_kernels_sse41.h"
@@ -34,14 +35,16 @@ void StoreU(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v);
 // its Y (8 bytes), U (4) and V (4); the low halves of two joined are 16 Y,
 // their high 32-bit quarters interleaved U U V V of eight pixels each, whose
 // halves joined with the next pair's are 16 U and 16 V. The last pixels by
-// the rule.
-void SplitLineSse41(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
+// the rule. Each block prefetches its 64 bytes of the line ahead.
+void SplitLineSse41(uint8_t* planes, const uint8_t* line, int32_t sourceWidth, const uint8_t* ahead)
 {
     const auto p = SplitPlanesOf(planes, sourceWidth);
     const __m128i order = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 5, 9, 13, 3, 7, 11, 15);
+    size_t fetched = 0;
     EachStep<32>(
         0, sourceWidth,
         [&](int32_t x) {
+            PrefetchAlong(ahead, fetched, 2 * size_t(x) + 64);
             const uint8_t* at = line + 2 * size_t(x);
             __m128i s[4];
             for (int k = 0; k < 4; ++k) s[k] = _mm_shuffle_epi8(LoadU(at + 16 * k), order);
@@ -52,6 +55,7 @@ void SplitLineSse41(uint8_t* planes, const uint8_t* line, int32_t sourceWidth)
             StoreU(p.v + x / 2, _mm_unpackhi_epi64(lo, hi));
         },
         [&](int32_t x, int32_t) { SplitLineFromScalar(planes, line, sourceWidth, x); });
+    PrefetchAlong(ahead, fetched, 2 * size_t(sourceWidth));
 }
 
 // Per block of sixteen columns four window loads and six byte shuffles.

@@ -160,23 +160,21 @@ void ScaleGeneral(const LinearFrame& f, uint8_t* dst, const uint8_t* src, int32_
     uint8_t* const table = f.lineTaps + 2 * TapRowBytes(f.padded, false);  // the source taps or the split planes
     const LinearLayout& l = f.layout;
     const auto expand = [&](int32_t slot, int64_t r, const uint8_t* ahead) {
-        if (l.quadWindows) {
-            k.expandQuads(taps[slot], line(r), f.quadWindows, f.padded, ahead);
-            return;
+        // The quad and packed windows and the split read the line from its
+        // start and prefetch the line ahead along their reads; the others
+        // after them.
+        if (l.quadWindows) return k.expandQuads(taps[slot], line(r), f.quadWindows, f.padded, ahead);
+        if (l.packedGroups != 0)
+            return k.expandPacked(taps[slot], line(r), f.inW, f.packedWindows, l.packedGroups, f.padded, ahead);
+        if (l.signedTaps || l.windowColumns != 0) {
+            k.splitLine(table, line(r), f.inW, ahead);
+            const bool wide = l.windowColumns == kWindowColumns;
+            if (l.signedTaps)
+                return (wide ? k.expandSignedWindows : k.expandSignedNarrowWindows)(taps[slot], table, f.inW,
+                                                                                    f.signedWindows, f.padded);
+            return (wide ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW, f.windows, f.padded);
         }
-        if (l.packedGroups != 0) {
-            k.expandPacked(taps[slot], line(r), f.inW, f.packedWindows, l.packedGroups, f.padded, ahead);
-            return;
-        }
-        if (l.signedTaps) {
-            k.splitLine(table, line(r), f.inW);
-            (l.windowColumns == kWindowColumns ? k.expandSignedWindows : k.expandSignedNarrowWindows)(
-                taps[slot], table, f.inW, f.signedWindows, f.padded);
-        } else if (l.windowColumns != 0) {
-            k.splitLine(table, line(r), f.inW);
-            (l.windowColumns == kWindowColumns ? k.expandWindows : k.expandNarrowWindows)(taps[slot], table, f.inW,
-                                                                                       f.windows, f.padded);
-        } else if (ExpandsFromLine(f.inW, f.width)) {
+        if (ExpandsFromLine(f.inW, f.width)) {
             k.expandLine(taps[slot], line(r), f.colIndex, f.padded);
         } else {
             k.sourceTaps(table, line(r), f.inW);
@@ -233,7 +231,7 @@ void ScaleLinearFrame(const LinearFrame& f, uint8_t* dst, const uint8_t* src, in
         if (f.layout.pairWindows) {
             uint8_t* const planes = f.lineTaps;
             for (int32_t j = 0; j < f.height; ++j) {
-                k.splitLine(planes, src + j * ptrdiff_t{srcStride}, f.inW);
+                k.splitLine(planes, src + j * ptrdiff_t{srcStride}, f.inW, nullptr);
                 k.horizontalWindows(dst + j * dstStep, planes, f.inW, f.pairWindows, f.padded, f.width);
             }
             return;
@@ -246,7 +244,7 @@ void ScaleLinearFrame(const LinearFrame& f, uint8_t* dst, const uint8_t* src, in
             uint8_t* const taps = f.lineTaps;
             uint8_t* const planes = f.lineTaps + TapRowBytes(f.padded, false);
             for (int32_t j = 0; j < f.height; ++j) {
-                k.splitLine(planes, src + j * ptrdiff_t{srcStride}, f.inW);
+                k.splitLine(planes, src + j * ptrdiff_t{srcStride}, f.inW, nullptr);
                 expandWindows(taps, planes, f.inW, f.windows, f.padded);
                 k.horizontalPlanes(dst + j * dstStep, taps, f.rightWeights, f.padded, f.width);
             }

@@ -515,8 +515,8 @@ TEST(LinearKernels, WindowedExpansionEqualsTheGather)
                     scalar.sourceTaps(table.data(), line, inW);
                     scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
                     std::vector<uint8_t> planes(SplitPlaneBytes(inW), 0), splitScalar = planes;
-                    k.splitLine(planes.data(), line, inW);
-                    scalar.splitLine(splitScalar.data(), line, inW);
+                    k.splitLine(planes.data(), line, inW, lines.front.data());
+                    scalar.splitLine(splitScalar.data(), line, inW, nullptr);
                     ASSERT_TRUE(SameElements(splitScalar, planes)) << "split planes";
                     std::vector<uint8_t> taps(gathered.size() + 2 * kBand, kCanary), expected = taps;
                     (k.*c.expand)(taps.data() + kBand, planes.data(), inW, windows.data(), padded);
@@ -526,7 +526,7 @@ TEST(LinearKernels, WindowedExpansionEqualsTheGather)
                         TimeKernel("linear split and windows 720 -> 1920", form,
                                    [&] { scalar.sourceTaps(table.data(), line, inW);
                                          scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded); },
-                                   [&] { k.splitLine(planes.data(), line, inW);
+                                   [&] { k.splitLine(planes.data(), line, inW, lines.front.data());
                                          (k.*c.expand)(taps.data() + kBand, planes.data(), inW, windows.data(), padded); });
                 }
         };
@@ -587,7 +587,7 @@ TEST(LinearKernels, SignedWindowExpansionIsTheGathersRowAsSignedPairs)
                     scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
                     GuardedBuffer planes(SplitPlaneBytes(inW));  // the windows load the planes' padding, defined
                     std::fill(planes.data(), planes.data() + SplitPlaneBytes(inW), uint8_t(0));
-                    scalar.splitLine(planes.data(), line, inW);
+                    scalar.splitLine(planes.data(), line, inW, nullptr);
                     const std::vector<uint8_t> pairs = SignedPairs(gathered.data(), padded);
                     std::vector<uint8_t> taps(pairs.size() + 2 * kBand, kCanary), expected = taps;
                     (k.*c.expand)(taps.data() + kBand, planes.data(), inW, windows.data(), padded);
@@ -597,7 +597,7 @@ TEST(LinearKernels, SignedWindowExpansionIsTheGathersRowAsSignedPairs)
                         TimeKernel(std::string("linear split and ") + c.name + " 720 -> " + std::to_string(width), form,
                                    [&] { scalar.sourceTaps(table.data(), line, inW);
                                          scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded); },
-                                   [&] { k.splitLine(planes.data(), line, inW);
+                                   [&] { k.splitLine(planes.data(), line, inW, lines.front.data());
                                          (k.*c.expand)(taps.data() + kBand, planes.data(), inW, windows.data(), padded); });
                 }
         };
@@ -1328,16 +1328,16 @@ TEST(LinearKernels, HorizontalWindowsAreTheGatherThenTheRule)
                     scalar.gatherTaps(taps.data(), table.data(), col.data(), padded);
                     GuardedBuffer planes(SplitPlaneBytes(inW));  // the windows read up to the V plane's padding
                     std::memset(planes.data(), 0, planes.size());
-                    split(planes.data(), line, inW);
+                    split(planes.data(), line, inW, nullptr);
                     std::vector<uint8_t> expected(2 * size_t(width) + 2 * kBand, kCanary), actual = expected;
                     HorizontalPlanesScalar(expected.data() + kBand, taps.data(), a1.data(), padded, width);
                     candidate(actual.data() + kBand, planes.data(), inW, windows.data(), padded, width);
                     ASSERT_TRUE(SameElements(expected, actual, kBand));
                     if (uniform && inW == 720 && width == 1280)
                         TimeKernel("linear horizontal windows 720 -> 1280, with the split", form,
-                                   [&] { scalar.splitLine(planes.data(), line, inW);
+                                   [&] { scalar.splitLine(planes.data(), line, inW, nullptr);
                                          scalar.horizontalWindows(actual.data() + kBand, planes.data(), inW, windows.data(), padded, width); },
-                                   [&] { split(planes.data(), line, inW);
+                                   [&] { split(planes.data(), line, inW, nullptr);
                                          candidate(actual.data() + kBand, planes.data(), inW, windows.data(), padded, width); });
                 }
         }
