@@ -469,30 +469,43 @@ TEST(LinearKernels, WordTapRowsAreTheByteRowsReordered)
     SkipUnlessChecked(checked);
 }
 
-// The split-line expansion gives the gather's tap row wherever the windows
-// fit, with c = 1, the last odd index and the last index in the row: windows
-// of 16 columns for every enlargement and equal widths (and reductions up to
-// about 16 / 15), narrow windows of 8 for reductions up to 2. Every form of
-// the split and of the expansion, the scalar ones included, on a line ending
-// against a protected page; each form's split planes are the scalar ones.
-TEST(LinearKernels, WindowedExpansionEqualsTheGather)
+// The split-line expansions give the gather's tap row wherever their windows
+// fit, with c = 1, the last odd index and the last index in the row: column
+// windows of 16 columns for every enlargement and equal widths (and
+// reductions up to about 16 / 15), narrow windows of 8 for reductions up to
+// 2; signed windows, full and narrow, the row as signed pair rows where they
+// fit (full ones every enlargement by 9 / 8 or more, narrow ones every
+// reduction to 4 / 7 or less). Every form of the split and of the expansion,
+// the scalar ones included, on a line and split planes ending against a
+// protected page; each form's split planes are the scalar ones.
+template <class Window>
+struct WindowCase {
+    const char* name;
+    int32_t columns;
+    void (*LinearKernels::*expand)(uint8_t*, const uint8_t*, int32_t, const Window*, int32_t);
+    std::vector<int32_t> sourceWidths;
+    std::vector<int32_t> largeWidths;
+    bool reductions;  // reductions up to 2; otherwise enlargements and equal widths
+};
+
+bool BuildWindows(const std::vector<uint32_t>& col, int32_t padded, int32_t columns, std::vector<ColumnWindow>& w)
 {
-    struct Case {
-        const char* name;
-        int32_t columns;
-        ExpandWindowsFn LinearKernels::*expand;
-        std::vector<int32_t> sourceWidths;
-        std::vector<int32_t> largeWidths;
-        bool reductions;  // reductions up to 2; otherwise enlargements and equal widths
-    };
-    const Case cases[] = {
-        {"windows", kWindowColumns, &LinearKernels::expandWindows, {4, 6, 34, 64, 720, 1280}, {720, 1440, 1920}, false},
-        {"narrow windows", kNarrowColumns, &LinearKernels::expandNarrowWindows, {34, 64, 720, 1920}, {640, 1280, 1440},
-         true},
-    };
+    w.resize(size_t(padded / columns));
+    return BuildColumnWindows(col.data(), padded, columns, w.data());
+}
+bool BuildWindows(const std::vector<uint32_t>& col, int32_t padded, int32_t columns, std::vector<SignedWindow>& w)
+{
+    w.resize(size_t(padded / kWindowColumns));
+    return BuildSignedWindows(col.data(), padded, columns, w.data());
+}
+
+template <class Window>
+int CheckWindowedExpansions(const std::vector<WindowCase<Window>>& cases)
+{
+    constexpr bool signedPairs = std::is_same_v<Window, SignedWindow>;
     const LinearKernels scalar = SelectKernels(CpuFeatures{}).linear;
     int checked = 0;
-    for (const Case& c : cases) {
+    for (const WindowCase<Window>& c : cases) {
         SCOPED_TRACE(c.name);
         const auto check = [&](const LinearKernels& k, const KernelForm& form) {
             std::vector<int32_t> widths = WidthsAround(32, 2, {});
@@ -507,23 +520,31 @@ TEST(LinearKernels, WindowedExpansionEqualsTheGather)
                     for (int32_t i = 0; i < width; ++i) col[size_t(i)] = uint32_t((step * i) >> 16);
                     col[size_t(width) - 1] = uint32_t(inW - 2);
                     for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
-                    std::vector<ColumnWindow> windows(size_t(padded / c.columns));
-                    ASSERT_TRUE(BuildColumnWindows(col.data(), padded, c.columns, windows.data()));
+                    std::vector<Window> windows;
+                    if (!BuildWindows(col, padded, c.columns, windows)) {
+                        ASSERT_TRUE(signedPairs && (c.reductions ? 7 * width < 4 * inW : 8 * width < 9 * inW));
+                        continue;
+                    }
                     GuardedLines lines(inW, uint32_t(inW + width));
                     const uint8_t* line = lines.back.data() + lines.lineBytes;  // ends against the guard page
                     std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), gathered(size_t(kTapRuns * padded));
                     scalar.sourceTaps(table.data(), line, inW);
                     scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
-                    std::vector<uint8_t> planes(SplitPlaneBytes(inW), 0), splitScalar = planes;
+                    if (signedPairs) gathered = SignedPairs(gathered.data(), padded);
+                    const size_t planeBytes = size_t(SplitPlaneBytes(inW));
+                    GuardedBuffer planes(planeBytes);  // the windows load the planes' padding, defined
+                    std::fill(planes.data(), planes.data() + planeBytes, uint8_t(0));
+                    std::vector<uint8_t> splitScalar(planeBytes, 0);
                     k.splitLine(planes.data(), line, inW, lines.front.data());
                     scalar.splitLine(splitScalar.data(), line, inW, nullptr);
-                    ASSERT_TRUE(SameElements(splitScalar, planes)) << "split planes";
+                    ASSERT_TRUE(SameElements(splitScalar, std::vector<uint8_t>(planes.data(), planes.data() + planeBytes)))
+                        << "split planes";
                     std::vector<uint8_t> taps(gathered.size() + 2 * kBand, kCanary), expected = taps;
                     (k.*c.expand)(taps.data() + kBand, planes.data(), inW, windows.data(), padded);
                     std::copy(gathered.begin(), gathered.end(), expected.begin() + kBand);
                     ASSERT_TRUE(SameElements(expected, taps, kBand));
-                    if (inW == 720 && width == 1920)
-                        TimeKernel("linear split and windows 720 -> 1920", form,
+                    if (inW == 720 && (width == 1920 || width == 640))
+                        TimeKernel(std::string("linear split and ") + c.name + " 720 -> " + std::to_string(width), form,
                                    [&] { scalar.sourceTaps(table.data(), line, inW);
                                          scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded); },
                                    [&] { k.splitLine(planes.data(), line, inW, lines.front.data());
@@ -534,78 +555,20 @@ TEST(LinearKernels, WindowedExpansionEqualsTheGather)
         checked += CheckEachForm([&](const KernelSet& k) { return std::pair(k.linear.splitLine, k.linear.*c.expand); },
                                  [&](auto, auto, const KernelForm& form) { check(SelectKernels(form.cpu).linear, form); });
     }
-    SkipUnlessChecked(checked);
+    return checked;
 }
 
-// The signed-window expansions give the gather's tap row as signed pair rows
-// wherever their windows fit, with c = 1, the last odd index and the last
-// index in the row: full windows for enlargements, narrow ones for reductions
-// up to about 2 (and where full ones do not fit); every form on split planes
-// ending against a protected page.
-TEST(LinearKernels, SignedWindowExpansionIsTheGathersRowAsSignedPairs)
+TEST(LinearKernels, WindowedExpansionEqualsTheGather)
 {
-    struct Case {
-        const char* name;
-        int32_t columns;
-        ExpandSignedWindowsFn LinearKernels::*expand;
-        std::vector<int32_t> sourceWidths;
-        std::vector<int32_t> largeWidths;
-    };
-    const Case cases[] = {
-        {"signed windows", kWindowColumns, &LinearKernels::expandSignedWindows, {4, 6, 34, 64, 720, 1280}, {720, 1440, 1920}},
-        {"narrow signed windows", kNarrowColumns, &LinearKernels::expandSignedNarrowWindows, {34, 64, 720, 1920},
-         {640, 1280, 1440}},
-    };
-    const LinearKernels scalar = SelectKernels(CpuFeatures{}).linear;
-    int checked = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto check = [&](const LinearKernels& k, const KernelForm& form) {
-            std::vector<int32_t> widths = WidthsAround(32, 2, {});
-            widths.insert(widths.end(), c.largeWidths.begin(), c.largeWidths.end());
-            for (const int32_t inW : c.sourceWidths)
-                for (const int32_t width : widths) {
-                    SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width);
-                    const int32_t padded = PaddedColumns(width);
-                    std::vector<uint32_t> col(static_cast<size_t>(padded));
-                    const int64_t step = (int64_t{inW - 1} << 16) / (width > 1 ? width - 1 : 1);
-                    for (int32_t i = 0; i < width; ++i) col[size_t(i)] = uint32_t((step * i) >> 16);
-                    col[size_t(width) - 1] = uint32_t(inW - 2);
-                    for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
-                    std::vector<SignedWindow> windows(size_t(padded / kWindowColumns));
-                    // Full windows fit every enlargement by 9 / 8 or more (16 columns span at
-                    // most 14 pixels), narrow ones every reduction to 4 / 7 or less of it.
-                    if (!BuildSignedWindows(col.data(), padded, c.columns, windows.data())) {
-                        if (c.columns == kWindowColumns) ASSERT_LT(8 * width, 9 * inW);
-                        else ASSERT_LT(7 * width, 4 * inW);
-                        continue;
-                    }
-                    GuardedLines lines(inW, uint32_t(inW + width));
-                    const uint8_t* line = lines.back.data() + lines.lineBytes;  // ends against the guard page
-                    std::vector<uint8_t> table(size_t(inW) * kSourceTapBytes), gathered(size_t(kTapRuns * padded));
-                    scalar.sourceTaps(table.data(), line, inW);
-                    scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded);
-                    GuardedBuffer planes(SplitPlaneBytes(inW));  // the windows load the planes' padding, defined
-                    std::fill(planes.data(), planes.data() + SplitPlaneBytes(inW), uint8_t(0));
-                    scalar.splitLine(planes.data(), line, inW, nullptr);
-                    const std::vector<uint8_t> pairs = SignedPairs(gathered.data(), padded);
-                    std::vector<uint8_t> taps(pairs.size() + 2 * kBand, kCanary), expected = taps;
-                    (k.*c.expand)(taps.data() + kBand, planes.data(), inW, windows.data(), padded);
-                    std::copy(pairs.begin(), pairs.end(), expected.begin() + kBand);
-                    ASSERT_TRUE(SameElements(expected, taps, kBand));
-                    if (inW == 720 && (width == 1920 || width == 640))
-                        TimeKernel(std::string("linear split and ") + c.name + " 720 -> " + std::to_string(width), form,
-                                   [&] { scalar.sourceTaps(table.data(), line, inW);
-                                         scalar.gatherTaps(gathered.data(), table.data(), col.data(), padded); },
-                                   [&] { k.splitLine(planes.data(), line, inW, lines.front.data());
-                                         (k.*c.expand)(taps.data() + kBand, planes.data(), inW, windows.data(), padded); });
-                }
-        };
-        check(scalar, AllForms().front());  // the scalar form is held to the gather too
-        checked += CheckEachForm([&](const KernelSet& k) { return k.linear.*c.expand; },
-                                 [&](auto, auto, const KernelForm& form) { check(SelectKernels(form.cpu).linear, form); });
-    }
-    SkipUnlessChecked(checked);
+    const std::vector<int32_t> enlarged = {4, 6, 34, 64, 720, 1280}, reduced = {34, 64, 720, 1920};
+    SkipUnlessChecked(
+        CheckWindowedExpansions<ColumnWindow>(
+            {{"windows", kWindowColumns, &LinearKernels::expandWindows, enlarged, {720, 1440, 1920}, false},
+             {"narrow windows", kNarrowColumns, &LinearKernels::expandNarrowWindows, reduced, {640, 1280, 1440}, true}}) +
+        CheckWindowedExpansions<SignedWindow>(
+            {{"signed windows", kWindowColumns, &LinearKernels::expandSignedWindows, enlarged, {720, 1440, 1920}, false},
+             {"narrow signed windows", kNarrowColumns, &LinearKernels::expandSignedNarrowWindows, reduced,
+              {640, 1280, 1440}, true}}));
 }
 
 // Cases of the packed-line expansion: lines from shorter than a window (read
