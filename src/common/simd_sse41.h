@@ -31,6 +31,9 @@ struct Sse41 : Sse2 {
         return _mm_blendv_epi8(otherwise, ifZero, _mm_cmpeq_epi16(x, Zero()));
     }
 
+    // Byte by byte: b where mask's byte has its top bit set, else a.
+    static V BlendBytes(V a, V b, V mask) { return _mm_blendv_epi8(a, b, mask); }
+
     // Lane by lane (a b + 2^14) >> 15 of signed 16-bit a and b.
     static V MulHiRound16(V a, V b) { return _mm_mulhrs_epi16(a, b); }
 

@@ -377,6 +377,18 @@ struct LinearSimd {
             }
             const V highByte = S::Set16(int16_t(0xFF00));
             Output<count, 2> out;
+            if constexpr (requires(V v) { S::BlendBytes(v, v, v); }) {
+                // The luma byte (its high byte zero) and the chroma byte above
+                // it by one byte blend (SSE4.1) instead of an and and an or.
+                for (size_t r = 0; r < count; ++r) {
+                    const V lo = S::BlendBytes(S::template Srl16<7>(even[r].y),
+                                               S::template Sll16<1>(S::Add16(even[r].u, odd[r].u)), highByte);
+                    const V hi = S::BlendBytes(S::template Srl16<7>(odd[r].y),
+                                               S::template Sll16<1>(S::Add16(even[r].v, odd[r].v)), highByte);
+                    S::InterleaveWords(lo, hi, out[r][0], out[r][1]);
+                }
+                return out;
+            }
             for (size_t r = 0; r < count; ++r) {
                 const V lo = S::OrAnd(S::template Srl16<7>(even[r].y),
                                       S::template Sll16<1>(S::Add16(even[r].u, odd[r].u)), highByte);
