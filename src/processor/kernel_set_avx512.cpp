@@ -32,12 +32,11 @@ void InitKernelsAvx512(KernelSet& k)
     k.linear.horizontalPlanes = HorizontalPlanesAvx512;
     // Its combination's split blocks read the reordered terms; horizontal-only
     // enlargements take the AVX2 set's rows from the split line through pair
-    // windows, which beat the expansion and this set's tap-plane rule. The
-    // AVX2 set's quad windows are laid out for plain terms, and their
-    // expansion beside this combination is not measured: frames beyond the
-    // column windows keep the index table.
+    // windows, which beat the expansion and this set's tap-plane rule; the
+    // reductions beyond the column windows take the AVX2 set's quad windows,
+    // laid out with the reordered terms.
     k.linear.prepareWindows = PreparePairWindows;
-    k.linear.prepareQuads = PrepareNone;
+    k.linear.prepareQuads = PrepareSplitQuadWindows;
     k.linear.prepareIndexed = PrepareSplitIndexedBytes;
 }
 

@@ -266,11 +266,11 @@ TEST(LinearTables, PairWindowsServeHorizontalEnlargements)
 #endif
 
 #if defined(ZANT_SSE41) || defined(ZANT_AVX2)
-// With the SSE4.1 and AVX2 forms, the general path's reductions beyond the
-// column windows (about 2.3) up to about 4.3 read lines through quad windows,
-// with the reordered terms for the SSE4.1 combination and the plain ones for
-// AVX2's; the horizontal-only path and the sets before SSE4.1 never do.
-// Tables only.
+// With the SSE4.1, AVX2 and AVX-512 forms, the general path's reductions
+// beyond the column windows (about 2.3) up to about 4.3 read lines through
+// quad windows, with the reordered terms for the SSE4.1 and AVX-512
+// combinations and the plain ones for AVX2's; the horizontal-only path and
+// the sets before SSE4.1 never do. Tables only.
 TEST(LinearTables, QuadWindowsServeTheReductionsBeyondTheColumnWindows)
 {
     struct Set {
@@ -283,6 +283,9 @@ TEST(LinearTables, QuadWindowsServeTheReductionsBeyondTheColumnWindows)
 #endif
 #if defined(ZANT_AVX2)
     sets.push_back({"avx2", false});
+#endif
+#if defined(ZANT_AVX512)
+    sets.push_back({"avx512", true});
 #endif
     struct Case {
         LinearSetup setup;
