@@ -219,6 +219,18 @@ struct LinearSimd {
         return S::Add16(S::template Srl16<Shift>(p0), S::template Srl16<Shift>(p1));
     }
 
+    // An output word from its luma byte (luma's high byte zero) and the
+    // chroma byte in chroma's high byte (highByte: 0xFF00 in every lane):
+    // luma | (chroma & highByte), one byte blend where the set has one
+    // (S::BlendBytes, SSE4.1) instead of an and and an or.
+    [[gnu::always_inline]] static V JoinBytes(V luma, V chroma, V highByte)
+    {
+        if constexpr (requires { S::BlendBytes(luma, chroma, highByte); })
+            return S::BlendBytes(luma, chroma, highByte);
+        else
+            return S::OrAnd(luma, chroma, highByte);
+    }
+
     // Count vectors (std::array would drop the vector types' attributes).
     // The accessors are always inlined: under the sanitizers GCC otherwise
     // checks a Vectors<1> against the accessor of Vectors<2> and reports an
@@ -377,23 +389,11 @@ struct LinearSimd {
             }
             const V highByte = S::Set16(int16_t(0xFF00));
             Output<count, 2> out;
-            if constexpr (requires(V v) { S::BlendBytes(v, v, v); }) {
-                // The luma byte (its high byte zero) and the chroma byte above
-                // it by one byte blend (SSE4.1) instead of an and and an or.
-                for (size_t r = 0; r < count; ++r) {
-                    const V lo = S::BlendBytes(S::template Srl16<7>(even[r].y),
-                                               S::template Sll16<1>(S::Add16(even[r].u, odd[r].u)), highByte);
-                    const V hi = S::BlendBytes(S::template Srl16<7>(odd[r].y),
-                                               S::template Sll16<1>(S::Add16(even[r].v, odd[r].v)), highByte);
-                    S::InterleaveWords(lo, hi, out[r][0], out[r][1]);
-                }
-                return out;
-            }
             for (size_t r = 0; r < count; ++r) {
-                const V lo = S::OrAnd(S::template Srl16<7>(even[r].y),
-                                      S::template Sll16<1>(S::Add16(even[r].u, odd[r].u)), highByte);
-                const V hi = S::OrAnd(S::template Srl16<7>(odd[r].y),
-                                      S::template Sll16<1>(S::Add16(even[r].v, odd[r].v)), highByte);
+                const V lo = JoinBytes(S::template Srl16<7>(even[r].y),
+                                       S::template Sll16<1>(S::Add16(even[r].u, odd[r].u)), highByte);
+                const V hi = JoinBytes(S::template Srl16<7>(odd[r].y),
+                                       S::template Sll16<1>(S::Add16(even[r].v, odd[r].v)), highByte);
                 S::InterleaveWords(lo, hi, out[r][0], out[r][1]);
             }
             return out;

@@ -577,6 +577,25 @@ TEST(LinearKernels, WindowedExpansionEqualsTheGather)
 // columns stop fitting, by the uniform mapping of the horizontal-only path
 // and by random steps of 0 .. 3 pixels; and every group count whose windows
 // fit. check(inW, col, groups, windows, uniform) runs one case.
+// The padded columns of `width` output columns from a line of in_w pixels:
+// the horizontal-only mapping (uniform), or from first() on in steps of
+// step(), held to in_w - 2; the padding repeats the last column.
+template <class First, class Step>
+std::vector<uint32_t> MappedColumns(int32_t inW, int32_t width, bool uniform, First first, Step step)
+{
+    const int32_t padded = PaddedColumns(width);
+    std::vector<uint32_t> col(static_cast<size_t>(padded));
+    if (uniform) {
+        std::vector<uint16_t> pairs(2 * size_t(width));
+        BuildHorizontalPairs(inW, width, col.data(), pairs.data());
+    } else {
+        uint32_t c = first();
+        for (int32_t i = 0; i < width; ++i, c += step()) col[size_t(i)] = std::min(c, uint32_t(inW - 2));
+    }
+    for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
+    return col;
+}
+
 template <class Check>
 void ForPackedCases(Check check)
 {
@@ -589,15 +608,8 @@ void ForPackedCases(Check check)
             for (const bool uniform : {true, false}) {
                 SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width << (uniform ? "" : ", random steps"));
                 const int32_t padded = PaddedColumns(width);
-                std::vector<uint32_t> col(static_cast<size_t>(padded));
-                if (uniform) {
-                    std::vector<uint16_t> pairs(2 * size_t(width));
-                    BuildHorizontalPairs(inW, width, col.data(), pairs.data());
-                } else {
-                    uint32_t c = Lcg16(state) % 3;
-                    for (int32_t i = 0; i < width; ++i, c += Lcg16(state) % 4) col[size_t(i)] = std::min(c, uint32_t(inW - 2));
-                }
-                for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
+                const std::vector<uint32_t> col = MappedColumns(
+                    inW, width, uniform, [&] { return Lcg16(state) % 3u; }, [&] { return Lcg16(state) % 4u; });
                 for (int32_t groups = 1; groups <= kPackedGroupsMost; groups *= 2) {
                     std::vector<PackedWindow> windows(PackedWindowCount(padded));
                     if (!BuildPackedWindows(col.data(), padded, inW, groups, windows.data())) continue;
@@ -1266,16 +1278,9 @@ TEST(LinearKernels, HorizontalWindowsAreTheGatherThenTheRule)
                     if (uniform && width <= inW) continue;
                     SCOPED_TRACE(testing::Message() << "in_w " << inW << ", width " << width << (uniform ? "" : ", random steps"));
                     const int32_t padded = PaddedColumns(width);
-                    std::vector<uint32_t> col(static_cast<size_t>(padded));
-                    if (uniform) {
-                        std::vector<uint16_t> pairs(2 * size_t(width));
-                        BuildHorizontalPairs(inW, width, col.data(), pairs.data());
-                    } else {
-                        uint32_t c = Lcg16(state) % 2;
-                        for (int32_t i = 0; i < width; ++i, c += Lcg16(state) % 3 == 0 ? 1u : 0u)
-                            col[size_t(i)] = std::min(c, uint32_t(inW - 2));
-                    }
-                    for (int32_t i = width; i < padded; ++i) col[size_t(i)] = col[size_t(width) - 1];
+                    const std::vector<uint32_t> col =
+                        MappedColumns(inW, width, uniform, [&] { return Lcg16(state) % 2u; },
+                                      [&] { return Lcg16(state) % 3 == 0 ? 1u : 0u; });
                     std::vector<uint16_t> a1(static_cast<size_t>(padded));
                     for (size_t i = 0; i < a1.size(); ++i)
                         a1[i] = i % 5 == 0 ? uint16_t(kPairOne * (i % 2)) : uint16_t(Lcg16(state) % (kPairOne + 1));
