@@ -2,6 +2,9 @@
 // The platform layer: aligned blocks, the lock, events and threads; and a
 // processor driven from several host threads at once.
 #include <gtest/gtest.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <atomic>
 #include <cfloat>
@@ -158,6 +161,32 @@ TEST(Platform, ThreadsRunTheirRoutineAndAreCounted)
     EXPECT_EQ(ran.load(), 1);
     EXPECT_EQ(LiveThreadCount(), before);
     CloseEvent(release);
+}
+
+// Leaving the processor gives back the processors the thread may run on; a
+// thread held to one processor stays on it.
+TEST(Platform, LeavingTheProcessorKeepsWhereTheThreadMayRun)
+{
+#if defined(__linux__)
+    cpu_set_t before, after;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    LeaveCurrentProcessor();
+    ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&before, &after));
+    std::thread([] {
+        cpu_set_t one, now;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        const int cpu = sched_getcpu();
+        LeaveCurrentProcessor();
+        EXPECT_EQ(sched_getcpu(), cpu);
+        ASSERT_EQ(sched_getaffinity(0, sizeof now, &now), 0);
+        EXPECT_TRUE(CPU_EQUAL(&one, &now));
+    }).join();
+#else
+    LeaveCurrentProcessor();  // where the platform cannot move threads, nothing happens
+#endif
 }
 
 // Settings, reads and frames from four host threads at once: every call

@@ -18,6 +18,20 @@
 // forms, both threads pinned to one core: 0.43 ms a frame spinning, 0.32
 // blocking (the two halves one after the other); pinned to two free cores,
 // 0.165 either way.
+//
+// Leaving a shared processor. Once both threads share one, they stayed so:
+// the blocked worker is woken onto the processor it last ran on, the
+// caller's, and a loaded system (or one whose other processors run
+// low-priority work) does not look for an idle one; every frame then took
+// as long as its two halves one after the other, for seconds at a time (the
+// cubic times of a run were bimodal, CPU time equal to wall time in the slow
+// mode). So a worker that finds it ran its half on the caller's processor
+// moves itself to another one it may run on, after its done signal
+// (LeaveCurrentProcessor: its affinity narrowed for a moment and given
+// back). 720x480 -> 1920x1080, AVX2 build, the process held to two cores:
+// 0.530 -> 0.302 ms a frame; with a low-priority busy loop on the second
+// core 0.531 -> 0.270; not held, two copies of the former form 0.270 and
+// 0.514 against 0.275.
 #include "common/split_worker.h"
 
 #include <algorithm>
@@ -207,6 +221,10 @@ uint32_t CSplitWorker::CubicWorkerProc(void* worker)
         }
         SetEvent(w.m_hDoneEvent);  // also after a failed wait, so no frame is left waiting
         w.m_nJobsDone.store(seen, std::memory_order_relaxed);
+        if (waited == 0 && SharesProcessor(w.m_nCallerProcessor)) {
+            LeaveCurrentProcessor();  // see "Leaving a shared processor" above
+            w.m_nWorkerProcessor.store(CurrentProcessor(), std::memory_order_relaxed);
+        }
     } while (w.m_bWorkerStopped.load() == 0);
     return 1;
 }

@@ -83,6 +83,11 @@ int LiveThreadCount();
 // platform does not tell.
 int32_t CurrentProcessor();
 
+// Moves the calling thread off the processor it runs on to another one it
+// may run on, and leaves the processors it may run on as they were; nothing
+// where it may run on one only or the platform cannot.
+void LeaveCurrentProcessor();
+
 // Tells a child of fork() from the process that set the mark, cheaply enough
 // to ask per frame, and without a process-wide fork handler: each mark finds
 // out on its own. Where the kernel can give it (Linux's MADV_WIPEONFORK), the

@@ -60,6 +60,19 @@ int32_t CurrentProcessor()
 #endif
 }
 
+void LeaveCurrentProcessor()
+{
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
+    const int self = sched_getcpu();
+    if (self < 0 || self >= CPU_SETSIZE || !CPU_ISSET(self, &allowed)) return;
+    cpu_set_t others = allowed;
+    CPU_CLR(self, &others);
+    if (sched_setaffinity(0, sizeof others, &others) == 0) sched_setaffinity(0, sizeof allowed, &allowed);
+#endif
+}
+
 struct ThreadObject {
     std::thread thread;
 };

@@ -72,6 +72,8 @@ int LiveThreadCount() { return g_liveThreads.load(); }
 
 int32_t CurrentProcessor() { return int32_t(GetCurrentProcessorNumber()); }
 
+void LeaveCurrentProcessor() {}
+
 // Default stack size, started at once.
 ThreadHandle StartThread(ThreadProc proc, void* arg)
 {
