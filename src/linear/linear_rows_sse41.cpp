@@ -79,25 +79,33 @@ void ExpandWindowsSse41(uint8_t* taps, const uint8_t* planes, int32_t sourceWidt
 
 // Per two narrow windows (sixteen columns) two byte shuffles per tap run,
 // one in each window; the zero mask bytes leave each one's eight taps in its
-// low half, and one unpack joins the two halves.
+// low half, and one unpack joins the two halves. Every window and mask is
+// loaded once, before the stores, which the compiler must assume could
+// change them (the U and V windows were loaded twice, and the bases after
+// each store: 24 vector loads per sixteen columns, now 14).
 void ExpandNarrowWindowsSse41(uint8_t* taps, const uint8_t* planes, int32_t sourceWidth,
                               const ColumnWindow* windows, int32_t padded)
 {
     const size_t n = size_t(padded);
     const auto p = SplitPlanesOf(planes, sourceWidth);
+    struct Loaded {
+        __m128i y, y1, u, v, luma, first, second;
+    };
+    const auto load = [&](const ColumnWindow& w) {
+        return Loaded{LoadU(p.y + w.lumaBase), LoadU(p.y + w.lumaBase + 1), LoadU(p.u + w.chromaBase),
+                      LoadU(p.v + w.chromaBase), LoadU(w.luma), LoadU(w.first), LoadU(w.second)};
+    };
     for (size_t i = 0; i < n; i += 2 * kNarrowColumns, windows += 2) {
-        const ColumnWindow& a = windows[0];
-        const ColumnWindow& b = windows[1];
-        const auto run = [&](int32_t t, const uint8_t* wa, const uint8_t* wb, const uint8_t* ma, const uint8_t* mb) {
-            StoreU(taps + t * n + i, _mm_unpacklo_epi64(_mm_shuffle_epi8(LoadU(wa), LoadU(ma)),
-                                                        _mm_shuffle_epi8(LoadU(wb), LoadU(mb))));
+        const Loaded a = load(windows[0]), b = load(windows[1]);
+        const auto run = [&](int32_t t, __m128i wa, __m128i ma, __m128i wb, __m128i mb) {
+            StoreU(taps + t * n + i, _mm_unpacklo_epi64(_mm_shuffle_epi8(wa, ma), _mm_shuffle_epi8(wb, mb)));
         };
-        run(kTapY0, p.y + a.lumaBase, p.y + b.lumaBase, a.luma, b.luma);
-        run(kTapY1, p.y + a.lumaBase + 1, p.y + b.lumaBase + 1, a.luma, b.luma);
-        run(kTapU0, p.u + a.chromaBase, p.u + b.chromaBase, a.first, b.first);
-        run(kTapU1, p.u + a.chromaBase, p.u + b.chromaBase, a.second, b.second);
-        run(kTapV0, p.v + a.chromaBase, p.v + b.chromaBase, a.first, b.first);
-        run(kTapV1, p.v + a.chromaBase, p.v + b.chromaBase, a.second, b.second);
+        run(kTapY0, a.y, a.luma, b.y, b.luma);
+        run(kTapY1, a.y1, a.luma, b.y1, b.luma);
+        run(kTapU0, a.u, a.first, b.u, b.first);
+        run(kTapU1, a.u, a.second, b.u, b.second);
+        run(kTapV0, a.v, a.first, b.v, b.first);
+        run(kTapV1, a.v, a.second, b.v, b.second);
     }
 }
 
