@@ -117,15 +117,32 @@ LinearPrepared PrepareIndexedWords(const LinearMapping& mapping, LinearTables& t
 // The windows of `columns` columns (kWindowColumns or kNarrowColumns),
 // padded / columns of them; false where some block's taps do not fit one
 // window.
+// The source indices of block b's `columns` columns, their lowest and highest
+// and the first chroma macropixel, from which every window form's offsets are
+// counted.
+struct BlockSpan {
+    uint32_t c[kWindowColumns];  // the first `columns` used, the rest 0
+    uint32_t low, high, chromaBase;
+};
+template <class Index>
+static BlockSpan BlockSpanOf(const Index& colIndex, int32_t b, int32_t columns)
+{
+    BlockSpan s = {};
+    for (int32_t k = 0; k < columns; ++k) s.c[k] = colIndex[b * columns + k];
+    s.low = *std::min_element(s.c, s.c + columns);
+    s.high = *std::max_element(s.c, s.c + columns);
+    s.chromaBase = s.low / 2;
+    return s;
+}
+
 template <class Index>
 static bool BuildColumnWindows(const Index& colIndex, int32_t padded, int32_t columns, ColumnWindow* windows)
 {
     bool fits = true;
     for (int32_t b = 0; b < padded / columns; ++b) {
-        uint32_t c[kWindowColumns] = {};  // the first `columns` used
-        for (int32_t k = 0; k < columns; ++k) c[k] = colIndex[b * columns + k];
-        const uint32_t low = *std::min_element(c, c + columns), high = *std::max_element(c, c + columns);
-        const uint32_t chromaBase = low / 2;
+        const BlockSpan span = BlockSpanOf(colIndex, b, columns);
+        const uint32_t* c = span.c;
+        const uint32_t low = span.low, high = span.high, chromaBase = span.chromaBase;
         // Y(c + 1) comes from the window at lumaBase + 1 with c's offset, and
         // the second chroma macropixel of the highest index is (high + 1) / 2.
         fits = fits && high - low < 16 && (high + 1) / 2 - chromaBase < 16;
@@ -157,10 +174,9 @@ static bool ForPairOffsets(const Index& colIndex, int32_t padded, int32_t column
 {
     bool fits = true;
     for (int32_t b = 0; b < padded / columns; ++b) {
-        uint32_t c[kWindowColumns] = {};  // the first `columns` used
-        for (int32_t k = 0; k < columns; ++k) c[k] = colIndex[b * columns + k];
-        const uint32_t low = *std::min_element(c, c + columns), high = *std::max_element(c, c + columns);
-        const uint32_t chromaBase = low / 2;
+        const BlockSpan span = BlockSpanOf(colIndex, b, columns);
+        const uint32_t* c = span.c;
+        const uint32_t low = span.low, high = span.high, chromaBase = span.chromaBase;
         // From Y(low) to Y(high + 1), and the second chroma macropixel of high.
         fits = fits && high + 1 - low < 16 && (high + 1) / 2 - chromaBase < 16;
         if (!build) continue;
