@@ -13,6 +13,7 @@
 
 #include "common/simd_avx2.h"
 #include "cubic/cubic_byte_windows.h"
+#include "cubic/cubic_byte_windows_pass.h"
 #include "cubic/cubic_kernels_avx2.h"
 #include "cubic/cubic_kernels_simd.h"
 #include "cubic/cubic_kernels_sse2.h"
@@ -213,26 +214,8 @@ void HorizontalQuads(const uint8_t* staged, ptrdiff_t planeStride, const uint8_t
 void CubicHorizontalAvx2(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
                          ptrdiff_t hStride)
 {
-    if (!columns.prepared) {
-        CubicHorizontalSse2(staged, planeStride, columns, h, hStride);
-        return;
-    }
-    EachStep<bytes::kBlockColumns>(
-        0, columns.count,
-        [&](int32_t j) {
-            const uint8_t* block = columns.prepared + bytes::kBlockBytes * size_t(j / bytes::kBlockColumns);
-            int32_t form;
-            std::memcpy(&form, block + bytes::kForm, sizeof form);
-            if (form == bytes::kPairsShared)
-                HorizontalPairs<true>(staged, planeStride, block, h + j, hStride);
-            else if (form == bytes::kPairs)
-                HorizontalPairs<false>(staged, planeStride, block, h + j, hStride);
-            else
-                HorizontalQuads(staged, planeStride, block, h + j, hStride);
-        },
-        [&](int32_t j, int32_t) {
-            CubicHorizontalSse2(staged, planeStride, ColumnsFrom(columns, j, nullptr), h + j, hStride);
-        });
+    HorizontalByteWindows<HorizontalPairs<true>, HorizontalPairs<false>, HorizontalQuads>(staged, planeStride, columns,
+                                                                                       h, hStride);
 }
 
 // 16 columns (32 output bytes) per step, then the last ones by the scalar

@@ -15,6 +15,7 @@
 #include "cubic/cubic_kernels_sse2.h"
 #include "cubic/cubic_kernels_sse41.h"
 #include "cubic/cubic_byte_windows.h"
+#include "cubic/cubic_byte_windows_pass.h"
 
 namespace zant {
 
@@ -111,26 +112,8 @@ void CubicStageSse41(const uint8_t* src, uint8_t* staged, ptrdiff_t planeStride,
 void CubicHorizontalSse41(const uint8_t* staged, ptrdiff_t planeStride, const CubicColumns& columns, int16_t* h,
                           ptrdiff_t hStride)
 {
-    if (!columns.prepared) {
-        CubicHorizontalSse2(staged, planeStride, columns, h, hStride);
-        return;
-    }
-    EachStep<kBlockColumns>(
-        0, columns.count,
-        [&](int32_t j) {
-            const uint8_t* block = columns.prepared + kBlockBytes * size_t(j / kBlockColumns);
-            int32_t form;
-            std::memcpy(&form, block + kForm, sizeof form);
-            if (form == kPairsShared)
-                HorizontalPairs<true>(staged, planeStride, block, h + j, hStride);
-            else if (form == kPairs)
-                HorizontalPairs<false>(staged, planeStride, block, h + j, hStride);
-            else
-                HorizontalQuads(staged, planeStride, block, h + j, hStride);
-        },
-        [&](int32_t j, int32_t) {
-            CubicHorizontalSse2(staged, planeStride, ColumnsFrom(columns, j, nullptr), h + j, hStride);
-        });
+    HorizontalByteWindows<HorizontalPairs<true>, HorizontalPairs<false>, HorizontalQuads>(staged, planeStride, columns,
+                                                                                       h, hStride);
 }
 
 // 8 columns (16 output bytes) per step, then the last ones by the scalar

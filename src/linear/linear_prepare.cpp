@@ -81,14 +81,14 @@ namespace {
 // path, where the step's set asks for them.
 bool SplitTermsFor(const LinearMapping& m, bool splitTerms) { return splitTerms && m.path == LinearPath::kGeneral; }
 
-// Packed windows of the fewest groups that fit, with byte tap rows; the
-// reordered terms too where splitTerms.
-LinearPrepared LayPackedWindows(const LinearMapping& m, LinearTables& t, bool splitTerms)
+// Packed windows of the fewest groups that fit, with byte tap rows and the
+// reordered terms on the general path.
+LinearPrepared LayPackedWindows(const LinearMapping& m, LinearTables& t)
 {
     for (int32_t groups = 1; groups <= kPackedGroupsMost; groups *= 2) {
         if (!BuildPackedWindows(m, m.padded, m.inW, groups, nullptr)) continue;
         const LinearPrepared laid =
-            Lay(m, t, LinearLayout{.packedGroups = groups, .splitTerms = SplitTermsFor(m, splitTerms)});
+            Lay(m, t, LinearLayout{.packedGroups = groups, .splitTerms = SplitTermsFor(m, true)});
         if (laid == LinearPrepared::kServed) BuildPackedWindows(m, m.padded, m.inW, groups, t.m_pPackedWindows.get());
         return laid;
     }
@@ -120,19 +120,9 @@ LinearPrepared LayColumnWindows(const LinearMapping& m, LinearTables& t, bool sp
 
 }  // namespace
 
-LinearPrepared PreparePackedWindows(const LinearMapping& m, LinearTables& t) { return LayPackedWindows(m, t, false); }
-
-LinearPrepared PrepareSplitPackedWindows(const LinearMapping& m, LinearTables& t)
-{
-    return LayPackedWindows(m, t, true);
-}
+LinearPrepared PrepareSplitPackedWindows(const LinearMapping& m, LinearTables& t) { return LayPackedWindows(m, t); }
 
 LinearPrepared PrepareColumnWindows(const LinearMapping& m, LinearTables& t) { return LayColumnWindows(m, t, false); }
-
-LinearPrepared PrepareSplitColumnWindows(const LinearMapping& m, LinearTables& t)
-{
-    return LayColumnWindows(m, t, true);
-}
 
 namespace {
 

@@ -76,21 +76,18 @@ struct LinearTables {
 LinearPrepared PrepareNone(const LinearMapping& mapping, LinearTables& tables);  // declines every configuration
 // Packed windows of the fewest groups a block that hold the taps (1, 2 or 4:
 // one for every enlargement, two for equal widths and reductions up to about
-// 2, four up to about 4); declines where none do. Byte tap rows, plain terms.
-LinearPrepared PreparePackedWindows(const LinearMapping& mapping, LinearTables& tables);
-// The same windows with the reordered terms too on the general path.
+// 2, four up to about 4); declines where none do. Byte tap rows, and the
+// reordered terms too on the general path.
 LinearPrepared PrepareSplitPackedWindows(const LinearMapping& mapping, LinearTables& tables);
 // Column windows of kWindowColumns columns where they hold every block's taps
 // (enlargements), else of kNarrowColumns (reductions up to about 2); declines
 // where neither do. Byte tap rows, plain terms.
 LinearPrepared PrepareColumnWindows(const LinearMapping& mapping, LinearTables& tables);
-// The same windows with the reordered terms too on the general path, for a
-// combination that loads a block's even and odd columns from byte tap rows
-// into separate registers.
-LinearPrepared PrepareSplitColumnWindows(const LinearMapping& mapping, LinearTables& tables);
 // On the horizontal-only path pair windows (PairWindow) where they hold
 // every block's taps, for rows filtered straight from the split line;
-// otherwise as PrepareSplitColumnWindows.
+// otherwise the column windows with the reordered terms too on the general
+// path, for a combination that loads a block's even and odd columns from
+// byte tap rows into separate registers.
 LinearPrepared PreparePairWindows(const LinearMapping& mapping, LinearTables& tables);
 // The same pair windows, otherwise as PrepareColumnWindows, but signed
 // windows and signed pair rows (SignedTapIndex) on the general path where
